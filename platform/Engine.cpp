@@ -1,0 +1,400 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/Console.h"
+
+namespace Platform {
+
+namespace {
+// A plain pointer: the engine lives until Reset, and is still reachable at exit.
+Engine* g_engine = nullptr;
+Engine* g_dying = nullptr;  // the engine being torn down, for destructors that still reach it
+}  // namespace
+
+Engine::Engine() = default;
+
+Engine::~Engine() {
+  // Tear down without lifecycle calls: this is the end of the process (or of a test).
+  for (auto& t : tasks_)
+    if (t->root) t->root.destroy();
+  tasks_.clear();
+  for (auto& r : scene_.roots_) r->MarkDestroyed();
+  auto roots = std::move(scene_.roots_);
+  roots.clear();
+  auto modules = std::move(modules_);
+  moduleOrder_.clear();
+  modules.clear();
+}
+
+Engine& Engine::Current() {
+  if (g_dying) return *g_dying;
+  if (!g_engine) g_engine = new Engine();
+  return *g_engine;
+}
+
+void Engine::Reset() {
+  Engine* old = g_engine;
+  g_engine = nullptr;
+  g_dying = old;
+  delete old;
+  g_dying = nullptr;
+}
+
+void Engine::Guard(const std::string& what, const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& ex) {
+    Console::LogError("Exception in " + what + ": " + ex.what());
+  } catch (...) {
+    Console::LogError("Exception in " + what + ": unknown error");
+  }
+}
+
+std::vector<Component*> Engine::LiveComponents() const {
+  std::vector<Component*> out;
+  for (const auto& r : scene_.roots_)
+    r->Walk(false, [&](const GameObject& o) {
+      for (const auto& c : o.components_)
+        if (!c->destroyed_ && c->enabled_) out.push_back(c.get());
+      return true;
+    });
+  return out;
+}
+
+void Engine::Step(float dt) {
+  if (dt < 0.0f) dt = 0.0f;
+  time_.frameCount += 1;
+  time_.unscaledDeltaTime = dt;
+  time_.deltaTime = dt * time_.timeScale;
+  time_.unscaledTime += dt;
+  time_.time += time_.deltaTime;
+
+  RunPhase(FramePhase::Poll);
+
+  // Start before the first update; components added during this loop start next frame.
+  {
+    std::vector<std::shared_ptr<Component>> live;
+    for (auto* c : LiveComponents()) live.push_back(c->shared_from_this());
+    for (auto& c : live)
+      if (!c->started_ && c->isActiveAndEnabled()) {
+        c->started_ = true;
+        Guard("Start", [&] { c->Start(); });
+      }
+    for (auto& c : live)
+      if (c->started_ && c->isActiveAndEnabled()) Guard("Update", [&] { c->Update(); });
+  }
+  RunPhase(FramePhase::Update);
+
+  RunTasks(FramePhase::Tasks);
+  RunPhase(FramePhase::Tasks);
+  RunPhase(FramePhase::Tweens);
+
+  {
+    std::vector<std::shared_ptr<Component>> live;
+    for (auto* c : LiveComponents()) live.push_back(c->shared_from_this());
+    for (auto& c : live)
+      if (c->started_ && c->isActiveAndEnabled()) Guard("LateUpdate", [&] { c->LateUpdate(); });
+  }
+  RunPhase(FramePhase::LateUpdate);
+
+  inEndOfFrame_ = true;
+  RunTasks(FramePhase::EndOfFrame);
+  auto callbacks = std::move(endOfFrame_);
+  endOfFrame_.clear();
+  for (auto& cb : callbacks) Guard("end of frame", cb);
+  RunPhase(FramePhase::EndOfFrame);
+  inEndOfFrame_ = false;
+
+  FlushDestroyed();
+  ReapTasks();
+}
+
+void Engine::Run(float seconds, float frameSeconds) {
+  if (frameSeconds <= 0.0f) return;
+  const double end = time_.unscaledTime + seconds - 1e-9;
+  while (time_.unscaledTime < end && !quitRequested_) Step(frameSeconds);
+}
+
+void Engine::RunPhase(FramePhase phase) {
+  auto mods = moduleOrder_;
+  for (auto* m : mods) Guard("engine module", [&] { m->OnFrame(phase); });
+}
+
+void Engine::AtEndOfFrame(std::function<void()> callback) {
+  if (callback) endOfFrame_.push_back(std::move(callback));
+}
+
+void Engine::Notify(const std::function<void(Component&)>& f, const std::string& what) {
+  std::vector<std::shared_ptr<Component>> live;
+  for (auto* c : LiveComponents()) live.push_back(c->shared_from_this());
+  for (auto& c : live)
+    if (c->isActiveAndEnabled()) Guard(what, [&] { f(*c); });
+}
+
+void Engine::Pause() {
+  if (paused_) return;
+  paused_ = true;
+  Notify([](Component& c) { c.OnApplicationPause(true); }, "OnApplicationPause");
+}
+
+void Engine::Resume() {
+  if (!paused_) return;
+  paused_ = false;
+  Notify([](Component& c) { c.OnApplicationPause(false); }, "OnApplicationPause");
+}
+
+void Engine::Shutdown() {
+  Notify([](Component& c) { c.OnApplicationQuit(); }, "OnApplicationQuit");
+  auto roots = scene_.roots_;
+  for (auto& r : roots) DestroyNow(r.get());
+  ReapTasks();
+  quitRequested_ = true;
+}
+
+void Engine::LoadScene(const std::string& name) {
+  auto roots = scene_.roots_;
+  for (auto& r : roots)
+    if (!r->persistent_) DestroyNow(r.get());
+  scene_.name_ = name;
+}
+
+// ---- objects ----
+
+void Engine::RegisterRoot(std::shared_ptr<GameObject> object) { scene_.roots_.push_back(std::move(object)); }
+
+std::shared_ptr<GameObject> Engine::DetachRoot(GameObject* object) {
+  auto& roots = scene_.roots_;
+  auto it = std::find_if(roots.begin(), roots.end(), [&](auto& r) { return r.get() == object; });
+  if (it == roots.end()) return nullptr;
+  auto keep = *it;
+  roots.erase(it);
+  return keep;
+}
+
+void Engine::ScheduleDestroy(GameObject* object) {
+  if (object->destroyed_ || object->pendingDestroy_) return;
+  object->pendingDestroy_ = true;
+  pendingObjects_.push_back(object->weak_from_this());
+}
+
+void Engine::ScheduleDestroy(Component* component) {
+  if (component->destroyed_) return;
+  pendingComponents_.push_back(component->weak_from_this());
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  if (c->destroyed_) return;
+  StopTasksOf(*c);
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    Guard("OnDisable", [&] { c->OnDisable(); });
+  }
+  c->destroyed_ = true;
+  if (c->awoken_) Guard("OnDestroy", [&] { c->OnDestroy(); });
+  GameObject& o = c->gameObject();
+  auto& comps = o.components_;
+  auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
+  if (it != comps.end()) comps.erase(it);
+}
+
+void Engine::DestroyNow(GameObject* object) {
+  if (!object || object->destroyed_) return;
+  std::shared_ptr<GameObject> keep = object->shared_from_this();
+  // Children first, then the object's own components.
+  auto kids = object->children_;
+  for (auto& k : kids) DestroyNow(k.get());
+  auto comps = object->components_;
+  for (auto& c : comps) {
+    if (c->destroyed_) continue;
+    StopTasksOf(*c);
+    if (c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      Guard("OnDisable", [&] { c->OnDisable(); });
+    }
+  }
+  object->destroyed_ = true;
+  for (auto& c : comps) {
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    if (c->awoken_) Guard("OnDestroy", [&] { c->OnDestroy(); });
+  }
+  if (object->parent_) {
+    auto& sib = object->parent_->children_;
+    sib.erase(std::remove_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == object; }),
+              sib.end());
+    object->parent_ = nullptr;
+  } else {
+    DetachRoot(object);
+  }
+  object->children_.clear();
+  object->components_.clear();
+}
+
+void Engine::FlushDestroyed() {
+  // Destroying may schedule more; keep going until nothing is pending.
+  while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
+    auto comps = std::move(pendingComponents_);
+    pendingComponents_.clear();
+    for (auto& w : comps)
+      if (auto c = w.lock()) DestroyComponentNow(c.get());
+    auto objs = std::move(pendingObjects_);
+    pendingObjects_.clear();
+    for (auto& w : objs)
+      if (auto o = w.lock()) DestroyNow(o.get());
+  }
+}
+
+// ---- tasks ----
+
+namespace detail {
+void SetWait(Task::promise_type& p, WaitKind kind, double seconds, std::function<bool()> pred) {
+  Engine& e = Engine::Current();
+  const FrameTime& t = e.time();
+  p.wait = kind;
+  p.predicate = std::move(pred);
+  p.setAtFrame = t.frameCount;
+  if (kind == WaitKind::Seconds) p.until = t.time + seconds;
+  if (kind == WaitKind::SecondsRealtime) p.until = t.unscaledTime + seconds;
+  // A wait for the end of the frame begun during that phase waits for the next one.
+  if (kind == WaitKind::EndOfFrame && !e.inEndOfFrame()) p.setAtFrame = t.frameCount - 1;
+}
+}  // namespace detail
+
+bool Task::Awaiter::await_suspend(Handle parent) {
+  child.promise().parent = parent;
+  parent.promise().child = child;
+  child.resume();
+  if (child.done()) {
+    parent.promise().child = {};
+    return false;
+  }
+  return true;
+}
+
+void Task::Awaiter::await_resume() {
+  if (!child) return;
+  auto error = child.promise().error;
+  child.destroy();
+  child = {};
+  if (error) std::rethrow_exception(error);
+}
+
+bool Engine::Ready(const Task::promise_type& p, FramePhase phase) const {
+  const bool laterFrame = time_.frameCount > p.setAtFrame;
+  switch (p.wait) {
+    case WaitKind::None: return phase == FramePhase::Tasks;
+    case WaitKind::NextFrame: return phase == FramePhase::Tasks && laterFrame;
+    case WaitKind::EndOfFrame: return phase == FramePhase::EndOfFrame && laterFrame;
+    case WaitKind::Seconds: return phase == FramePhase::Tasks && laterFrame && time_.time >= p.until;
+    case WaitKind::SecondsRealtime:
+      return phase == FramePhase::Tasks && laterFrame && time_.unscaledTime >= p.until;
+    case WaitKind::Until: return phase == FramePhase::Tasks && laterFrame && p.predicate && p.predicate();
+  }
+  return false;
+}
+
+void Engine::Resume(TaskEntry& entry, Task::Handle h) {
+  entry.running = true;
+  h.promise().wait = WaitKind::None;
+  h.promise().predicate = nullptr;
+  h.resume();
+  entry.running = false;
+}
+
+bool Engine::Advance(TaskEntry& entry, FramePhase phase) {
+  Task::Handle leaf = entry.root;
+  while (leaf.promise().child) leaf = leaf.promise().child;
+  bool ready = false;
+  Guard("task wait condition", [&] { ready = Ready(leaf.promise(), phase); });
+  if (!ready) return false;
+  Resume(entry, leaf);
+  // A nested task that finished hands control back to the task that awaited it.
+  while (leaf.done() && leaf != entry.root && !entry.stopped) {
+    Task::Handle parent = leaf.promise().parent;
+    parent.promise().child = {};
+    Resume(entry, parent);  // the awaiter rethrows the child's error and frees it
+    leaf = parent;
+  }
+  return entry.root.done();
+}
+
+TaskHandle Engine::StartTask(Component& owner, Task task) {
+  if (!task.valid()) return {};
+  if (owner.destroyed_ || !owner.owner_ || !owner.owner_->activeInHierarchy()) {
+    Console::LogError("A task could not be started because its object '" +
+                      (owner.owner_ ? owner.owner_->name() : std::string("?")) + "' is inactive");
+    return {};
+  }
+  auto entry = std::make_shared<TaskEntry>(TaskEntry{nextTaskId_++, task.release(), owner.weak_from_this()});
+  tasks_.push_back(entry);
+  // The first step runs now, as an engine does.
+  Guard("task", [&] { Resume(*entry, entry->root); });
+  if (entry->root && entry->root.done()) {
+    if (auto err = entry->root.promise().error) Guard("task", [&] { std::rethrow_exception(err); });
+    entry->stopped = true;
+  }
+  ReapTasks();
+  return TaskHandle{entry->id};
+}
+
+void Engine::RunTasks(FramePhase phase) {
+  // Only the tasks that exist now take part; tasks started meanwhile ran their first step already.
+  auto snapshot = tasks_;
+  for (auto& entry : snapshot) {
+    if (entry->stopped || !entry->root) continue;
+    auto owner = entry->owner.lock();
+    if (!owner || owner->destroyed_ || !owner->owner_ || !owner->owner_->activeInHierarchy()) {
+      entry->stopped = true;
+      continue;
+    }
+    bool finished = false;
+    Guard("task", [&] { finished = Advance(*entry, phase); });
+    if (finished && entry->root) {
+      if (auto err = entry->root.promise().error) Guard("task", [&] { std::rethrow_exception(err); });
+      entry->stopped = true;
+    }
+  }
+  ReapTasks();
+}
+
+void Engine::ReapTasks() {
+  for (auto& t : tasks_)
+    if (t->stopped && !t->running && t->root) {
+      auto h = t->root;
+      t->root = {};
+      h.destroy();
+    }
+  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->root && !t->running; }),
+               tasks_.end());
+}
+
+void Engine::StopTask(TaskHandle handle) {
+  for (auto& t : tasks_)
+    if (t->id == handle.id) t->stopped = true;
+  ReapTasks();
+}
+
+void Engine::StopTasksOf(const Component& owner) {
+  for (auto& t : tasks_) {
+    auto o = t->owner.lock();
+    if (!o || o.get() == &owner) t->stopped = true;
+  }
+  ReapTasks();
+}
+
+bool Engine::IsRunning(TaskHandle handle) const {
+  for (auto& t : tasks_)
+    if (t->id == handle.id) return !t->stopped;
+  return false;
+}
+
+size_t Engine::taskCount() const {
+  size_t n = 0;
+  for (auto& t : tasks_)
+    if (!t->stopped) ++n;
+  return n;
+}
+
+}  // namespace Platform

@@ -1,0 +1,162 @@
+#pragma once
+// The engine loop. One Step(dt) is one frame, always in this order:
+//   1. time advances (scaled by the time scale; unscaled time by dt itself)
+//   2. input/output polling of the modules (HTTP transport)
+//   3. Start of components that have not started, then every Update
+//   4. tasks waiting for the next frame, seconds or a condition
+//   5. tweens
+//   6. every LateUpdate
+//   7. tasks waiting for the end of the frame, then end-of-frame callbacks
+//   8. objects and components destroyed during the frame are torn down
+// Everything runs on the calling thread. An exception that escapes one callback
+// is logged to the console and the frame goes on, as an engine does.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Scene.h"
+#include "platform/Task.h"
+
+namespace Platform {
+
+enum class FramePhase { Poll, Update, Tasks, Tweens, LateUpdate, EndOfFrame };
+
+// A facility that takes part in the frame (tweens, the HTTP transport, ...).
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  virtual void OnFrame(FramePhase phase) = 0;
+};
+
+struct FrameTime {
+  double time = 0.0;            // scaled seconds since start
+  double unscaledTime = 0.0;    // unscaled seconds since start
+  float deltaTime = 0.0f;       // scaled duration of this frame
+  float unscaledDeltaTime = 0.0f;
+  float timeScale = 1.0f;
+  int64_t frameCount = 0;
+};
+
+class Engine {
+ public:
+  // The running engine; made on first use.
+  static Engine& Current();
+  // Tears everything down and starts a fresh engine (a new process, for tests).
+  static void Reset();
+
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  void Step(float dt);
+  // Runs frames of the given length until `seconds` of unscaled time have passed.
+  void Run(float seconds, float frameSeconds = 1.0f / 60.0f);
+
+  // Application notices, sent to every component of an active object.
+  void Pause();
+  void Resume();
+  bool isPaused() const { return paused_; }
+  // Sends the quit notice, then destroys every object.
+  void Shutdown();
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // Scene changes: every object not kept across scene changes is destroyed.
+  void LoadScene(const std::string& name);
+  Scene& scene() { return scene_; }
+
+  const FrameTime& time() const { return time_; }
+  void setTimeScale(float scale) { time_.timeScale = scale < 0.0f ? 0.0f : scale; }
+
+  // Modules are created on first use and live as long as this engine.
+  template <class T>
+  T& module() {
+    auto it = modules_.find(typeid(T));
+    if (it == modules_.end()) {
+      auto m = std::make_unique<T>();
+      T& ref = *m;
+      moduleOrder_.push_back(m.get());
+      modules_.emplace(typeid(T), std::move(m));
+      return ref;
+    }
+    return static_cast<T&>(*it->second);
+  }
+
+  // Runs once at the end of this frame (step 7).
+  void AtEndOfFrame(std::function<void()> callback);
+
+  // Runs f and logs what escapes it, naming `what`.
+  static void Guard(const std::string& what, const std::function<void()>& f);
+
+  // Tasks.
+  TaskHandle StartTask(Component& owner, Task task);
+  void StopTask(TaskHandle handle);
+  void StopTasksOf(const Component& owner);
+  bool IsRunning(TaskHandle handle) const;
+  size_t taskCount() const;
+
+  // Objects by lifecycle (used by GameObject).
+  void RegisterRoot(std::shared_ptr<GameObject> object);
+  std::shared_ptr<GameObject> DetachRoot(GameObject* object);
+  void ScheduleDestroy(GameObject* object);
+  void ScheduleDestroy(Component* component);
+  void DestroyNow(GameObject* object);
+  void DestroyComponentNow(Component* component);
+
+  bool inEndOfFrame() const { return inEndOfFrame_; }
+
+ private:
+  Engine();
+
+  struct TaskEntry {
+    uint64_t id;
+    Task::Handle root;
+    std::weak_ptr<Component> owner;
+    bool stopped = false;
+    bool running = false;
+  };
+
+  void RunPhase(FramePhase phase);
+  void RunTasks(FramePhase phase);
+  // Resumes the innermost awaited task of the entry when its wait is over;
+  // returns true when the whole task finished.
+  bool Advance(TaskEntry& entry, FramePhase phase);
+  bool Ready(const Task::promise_type& p, FramePhase phase) const;
+  void Resume(TaskEntry& entry, Task::Handle h);
+  void ReapTasks();
+  void FlushDestroyed();
+  std::vector<Component*> LiveComponents() const;
+  void Notify(const std::function<void(Component&)>& f, const std::string& what);
+
+  FrameTime time_;
+  Scene scene_;
+  bool paused_ = false;
+  bool quitRequested_ = false;
+  bool inEndOfFrame_ = false;
+  std::vector<std::shared_ptr<TaskEntry>> tasks_;
+  uint64_t nextTaskId_ = 1;
+  std::vector<std::weak_ptr<GameObject>> pendingObjects_;
+  std::vector<std::weak_ptr<Component>> pendingComponents_;
+  std::vector<std::function<void()>> endOfFrame_;
+  std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
+  std::vector<EngineModule*> moduleOrder_;
+};
+
+// Read access to the frame clock, as game code expects it.
+namespace Time {
+inline float deltaTime() { return Engine::Current().time().deltaTime; }
+inline float unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
+inline float time() { return static_cast<float>(Engine::Current().time().time); }
+inline float unscaledTime() { return static_cast<float>(Engine::Current().time().unscaledTime); }
+// Headless, real time is the unscaled frame time.
+inline float realtimeSinceStartup() { return unscaledTime(); }
+inline float timeScale() { return Engine::Current().time().timeScale; }
+inline void setTimeScale(float s) { Engine::Current().setTimeScale(s); }
+inline int frameCount() { return static_cast<int>(Engine::Current().time().frameCount); }
+}  // namespace Time
+
+}  // namespace Platform

@@ -1,0 +1,39 @@
+#pragma once
+// Test support: a fresh engine for every test, and helpers that drive frames.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/Engine.h"
+
+namespace Platform::Testing {
+
+// Steps frames of `dt` until `done` holds or `maxFrames` ran; returns whether it holds.
+bool StepUntil(const std::function<bool()>& done, int maxFrames = 600, float dt = 1.0f / 60.0f);
+
+// A temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The folder of the project's shipped assets.
+std::filesystem::path AssetsDir();
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+}  // namespace Platform::Testing

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/Engine.h"
+#include "platform/testing/EngineFixture.h"
+
+using namespace Platform;
+
+namespace {
+
+struct Host : Component {};
+using TaskTest = Testing::EngineFixture;
+
+Task Sequence(std::vector<std::string>& log) {
+  log.push_back("begin");
+  co_await NextFrame();
+  log.push_back("next@" + std::to_string(Time::frameCount()));
+  co_await WaitSeconds(1.0f);
+  log.push_back("seconds@" + std::to_string(Time::frameCount()));
+  co_await EndOfFrame();
+  log.push_back("eof@" + std::to_string(Time::frameCount()));
+}
+
+TEST_F(TaskTest, WaitsFollowTheFrameClock) {
+  std::vector<std::string> log;
+  auto& host = GameObject::Create("host").AddComponent<Host>();
+  host.StartTask(Sequence(log));
+  EXPECT_EQ(log, std::vector<std::string>{"begin"});  // first step runs at once
+  for (int i = 0; i < 4; ++i) Engine::Current().Step(0.5f);
+  // frame 1 resumes after NextFrame; 1 s later is frame 3; end of that same frame.
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "next@1", "seconds@3", "eof@3"}));
+  EXPECT_EQ(Engine::Current().taskCount(), 0u);
+}
+
+TEST_F(TaskTest, ScaledWaitHoldsAtTimeScaleZeroRealtimeDoesNot) {
+  int scaled = 0, real = 0;
+  auto& host = GameObject::Create("host").AddComponent<Host>();
+  host.StartTask([](int& n) -> Task { co_await WaitSeconds(1.0f); ++n; }(scaled));
+  host.StartTask([](int& n) -> Task { co_await WaitSecondsRealtime(1.0f); ++n; }(real));
+  Time::setTimeScale(0.0f);
+  for (int i = 0; i < 3; ++i) Engine::Current().Step(0.5f);
+  EXPECT_EQ(scaled, 0);
+  EXPECT_EQ(real, 1);
+  Time::setTimeScale(1.0f);
+  for (int i = 0; i < 2; ++i) Engine::Current().Step(0.5f);
+  EXPECT_EQ(scaled, 1);
+}
+
+TEST_F(TaskTest, WaitUntilAndNestedTasks) {
+  bool flag = false;
+  std::vector<std::string> log;
+  auto& host = GameObject::Create("host").AddComponent<Host>();
+  auto inner = [](std::vector<std::string>& l) -> Task {
+    l.push_back("inner");
+    co_await NextFrame();
+    l.push_back("inner done");
+  };
+  host.StartTask([](bool& f, std::vector<std::string>& l, auto mk) -> Task {
+    co_await WaitUntil([&f] { return f; });
+    l.push_back("flag");
+    co_await mk(l);
+    l.push_back("outer done");
+  }(flag, log, inner));
+  Engine::Current().Step(0.1f);
+  EXPECT_TRUE(log.empty());
+  flag = true;
+  Engine::Current().Step(0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"flag", "inner"}));
+  Engine::Current().Step(0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"flag", "inner", "inner done", "outer done"}));
+}
+
+TEST_F(TaskTest, TasksEndWithTheirOwnerOrWhenStopped) {
+  int ticks = 0;
+  auto loop = [](int& n) -> Task {
+    for (;;) {
+      co_await NextFrame();
+      ++n;
+    }
+  };
+  GameObject& go = GameObject::Create("host");
+  auto& host = go.AddComponent<Host>();
+  TaskHandle h = host.StartTask(loop(ticks));
+  Engine::Current().Step(0.1f);
+  EXPECT_EQ(ticks, 1);
+  host.StopTask(h);
+  EXPECT_FALSE(Engine::Current().IsRunning(h));
+  Engine::Current().Step(0.1f);
+  EXPECT_EQ(ticks, 1);
+
+  host.StartTask(loop(ticks));
+  go.SetActive(false);  // deactivation ends the object's tasks
+  go.SetActive(true);
+  Engine::Current().Step(0.1f);
+  EXPECT_EQ(ticks, 1);
+
+  host.StartTask(loop(ticks));
+  GameObject::Destroy(&go);
+  Engine::Current().Step(0.1f);
+  Engine::Current().Step(0.1f);
+  EXPECT_EQ(ticks, 2);  // the update of the destroying frame, then nothing
+  EXPECT_EQ(Engine::Current().taskCount(), 0u);
+}
+
+TEST_F(TaskTest, ErrorsInsideATaskAreLoggedAndEndOnlyThatTask) {
+  ConsoleCapture capture;
+  int other = 0;
+  auto& host = GameObject::Create("host").AddComponent<Host>();
+  host.StartTask([]() -> Task {
+    co_await NextFrame();
+    throw std::runtime_error("task failed");
+  }());
+  host.StartTask([](int& n) -> Task {
+    co_await NextFrame();
+    co_await NextFrame();
+    ++n;
+  }(other));
+  Engine::Current().Step(0.1f);
+  Engine::Current().Step(0.1f);
+  EXPECT_TRUE(capture.Contains("task failed", LogType::Error));
+  EXPECT_EQ(other, 1);
+}
+
+TEST_F(TaskTest, TaskOnInactiveObjectIsRefused) {
+  ConsoleCapture capture;
+  GameObject& go = GameObject::Create("idle");
+  auto& host = go.AddComponent<Host>();
+  go.SetActive(false);
+  EXPECT_FALSE(host.StartTask([]() -> Task { co_return; }()));
+  EXPECT_TRUE(capture.Contains("inactive", LogType::Error));
+}
+
+}  // namespace
