@@ -1,0 +1,221 @@
+#include "platform/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/Console.h"
+
+namespace fs = std::filesystem;
+
+namespace Platform {
+
+namespace {
+std::mutex& ResMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& Root() {
+  static std::string root = "assets";
+  return root;
+}
+struct SpriteCache {
+  bool indexLoaded = false;
+  std::map<std::string, std::shared_ptr<Sprite>> sprites;
+};
+SpriteCache& Sprites() {
+  static SpriteCache c;
+  return c;
+}
+
+void LoadIndexLocked();
+}  // namespace
+
+void Resources::SetRoot(const std::string& folder) {
+  {
+    std::lock_guard<std::mutex> lock(ResMutex());
+    Root() = folder;
+  }
+  ClearCache();
+  Settings::Reload();
+}
+
+std::string Resources::root() {
+  std::lock_guard<std::mutex> lock(ResMutex());
+  return Root();
+}
+
+bool Resources::IsSafeName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
+  if (name.find('\0') != std::string::npos) return false;
+  for (const auto& part : fs::path(name))
+    if (part == ".." || part == ".") return false;
+  return true;
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& name) {
+  if (!IsSafeName(name)) {
+    Console::LogError("Resources: refused resource name '" + name + "'");
+    return std::nullopt;
+  }
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::path(Resources::root()), ec);
+  for (const char* ext : {".json", ".txt", ".md", ""}) {
+    fs::path candidate = root / (name + ext);
+    if (!fs::is_regular_file(candidate, ec)) continue;
+    // A link may not lead outside the assets folder.
+    const fs::path real = fs::weakly_canonical(candidate, ec);
+    auto rel = real.lexically_relative(root);
+    if (ec || rel.empty() || *rel.begin() == "..") {
+      Console::LogError("Resources: refused resource outside the assets folder '" + name + "'");
+      return std::nullopt;
+    }
+    std::ifstream in(real, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  return std::nullopt;
+}
+
+namespace {
+void LoadIndexLocked() {
+  auto& cache = Sprites();
+  if (cache.indexLoaded) return;
+  cache.indexLoaded = true;
+  // Read without the lock held by the caller's path: LoadText takes no resource lock.
+  auto text = Resources::LoadText("Sprites/index");
+  if (!text) return;
+  auto json = nlohmann::json::parse(*text, nullptr, false);
+  if (!json.is_object()) {
+    Console::LogError("Resources: the sprite index is not a JSON object");
+    return;
+  }
+  for (auto& [key, value] : json.items()) {
+    auto s = std::make_shared<Sprite>();
+    s->name = key;
+    if (value.is_array() && value.size() >= 2 && value[0].is_number() && value[1].is_number()) {
+      s->width = value[0].get<float>();
+      s->height = value[1].get<float>();
+    }
+    cache.sprites.emplace(key, s);
+  }
+}
+}  // namespace
+
+std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& name) {
+  std::lock_guard<std::mutex> lock(ResMutex());
+  LoadIndexLocked();
+  auto it = Sprites().sprites.find(name);
+  return it == Sprites().sprites.end() ? nullptr : it->second;
+}
+
+void Resources::RegisterSprite(const std::string& name, float width, float height) {
+  std::lock_guard<std::mutex> lock(ResMutex());
+  auto s = std::make_shared<Sprite>();
+  s->name = name;
+  s->width = width;
+  s->height = height;
+  Sprites().sprites[name] = s;
+}
+
+std::vector<std::string> Resources::SpriteNames() {
+  std::lock_guard<std::mutex> lock(ResMutex());
+  LoadIndexLocked();
+  std::vector<std::string> out;
+  for (auto& [k, v] : Sprites().sprites) out.push_back(k);
+  return out;
+}
+
+void Resources::ClearCache() {
+  std::lock_guard<std::mutex> lock(ResMutex());
+  Sprites() = SpriteCache{};
+}
+
+// ---- Settings ----
+
+namespace {
+std::mutex& SettingsMutex() {
+  static std::mutex m;
+  return m;
+}
+struct SettingsState {
+  bool loaded = false;
+  nlohmann::json values = nlohmann::json::object();
+  std::map<std::string, std::string> overrides;
+};
+SettingsState& State() {
+  static SettingsState s;
+  return s;
+}
+const nlohmann::json* FindLocked(const std::string& key) {
+  auto& s = State();
+  if (!s.loaded) {
+    s.loaded = true;
+    auto text = Resources::LoadText("settings");
+    if (text) {
+      auto json = nlohmann::json::parse(*text, nullptr, false);
+      if (json.is_object())
+        s.values = std::move(json);
+      else
+        Console::LogError("Settings: the settings asset is not a JSON object");
+    }
+  }
+  auto it = s.values.find(key);
+  return it == s.values.end() ? nullptr : &*it;
+}
+}  // namespace
+
+std::optional<std::string> Settings::GetString(const std::string& key) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  auto o = State().overrides.find(key);
+  if (o != State().overrides.end()) return o->second;
+  const auto* v = FindLocked(key);
+  if (!v) return std::nullopt;
+  if (v->is_string()) return v->get<std::string>();
+  return v->dump();
+}
+
+std::string Settings::GetString(const std::string& key, const std::string& fallback) {
+  auto v = GetString(key);
+  return v ? *v : fallback;
+}
+
+double Settings::GetNumber(const std::string& key, double fallback) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  auto o = State().overrides.find(key);
+  if (o != State().overrides.end()) {
+    try {
+      size_t used = 0;
+      double d = std::stod(o->second, &used);
+      return used == o->second.size() ? d : fallback;
+    } catch (...) {
+      return fallback;
+    }
+  }
+  const auto* v = FindLocked(key);
+  return v && v->is_number() ? v->get<double>() : fallback;
+}
+
+bool Settings::GetBool(const std::string& key, bool fallback) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  auto o = State().overrides.find(key);
+  if (o != State().overrides.end()) return o->second == "true" || o->second == "1";
+  const auto* v = FindLocked(key);
+  return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+void Settings::Set(const std::string& key, const std::string& value) {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  State().overrides[key] = value;
+}
+
+void Settings::Reload() {
+  std::lock_guard<std::mutex> lock(SettingsMutex());
+  State() = SettingsState{};
+}
+
+}  // namespace Platform

@@ -1,0 +1,52 @@
+#pragma once
+// Named resources from the assets folder, as an engine ships them: text assets
+// ("Data/player" is assets/Data/player.json or .txt), sprites and templates.
+// Names are confined to the assets folder: an absolute name, a "..", a
+// backslash or a link that leads outside is refused.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+struct Sprite {
+  std::string name;
+  float width = 1.0f;   // in pixels
+  float height = 1.0f;
+  float pixelsPerUnit = 100.0f;
+};
+
+class Resources {
+ public:
+  // The assets folder; defaults to "assets" in the working directory.
+  static void SetRoot(const std::string& folder);
+  static std::string root();
+
+  // The text of a text asset, or nothing when there is none (or the name is refused).
+  static std::optional<std::string> LoadText(const std::string& name);
+  static bool IsSafeName(const std::string& name);
+
+  // Sprites are listed in the text asset "Sprites/index" ({"name": [width, height]})
+  // or registered in code; null when unknown.
+  static std::shared_ptr<Sprite> LoadSprite(const std::string& name);
+  static void RegisterSprite(const std::string& name, float width = 100.0f, float height = 100.0f);
+  static std::vector<std::string> SpriteNames();
+  // Forgets registered sprites and the cached index (tests).
+  static void ClearCache();
+};
+
+// Settings that must not be built into the code (secrets, addresses, time-outs),
+// read from the text asset "settings".
+class Settings {
+ public:
+  static std::optional<std::string> GetString(const std::string& key);
+  static std::string GetString(const std::string& key, const std::string& fallback);
+  static double GetNumber(const std::string& key, double fallback);
+  static bool GetBool(const std::string& key, bool fallback);
+  // Overrides a value for this run (tests, host options).
+  static void Set(const std::string& key, const std::string& value);
+  static void Reload();
+};
+
+}  // namespace Platform
