@@ -150,6 +150,8 @@ void Engine::Shutdown() {
   auto roots = scene_.roots_;
   for (auto& r : roots) DestroyNow(r.get());
   ReapTasks();
+  auto mods = moduleOrder_;
+  for (auto* m : mods) Guard("engine module shutdown", [&] { m->OnShutdown(); });
   quitRequested_ = true;
 }
 

@@ -30,6 +30,8 @@ class EngineModule {
  public:
   virtual ~EngineModule() = default;
   virtual void OnFrame(FramePhase phase) = 0;
+  // The application is shutting down, after every object was destroyed (saves go here).
+  virtual void OnShutdown() {}
 };
 
 struct FrameTime {
@@ -60,7 +62,7 @@ class Engine {
   void Pause();
   void Resume();
   bool isPaused() const { return paused_; }
-  // Sends the quit notice, then destroys every object.
+  // Sends the quit notice, destroys every object, then tells the modules.
   void Shutdown();
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }

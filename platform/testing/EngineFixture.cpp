@@ -4,6 +4,8 @@
 #include <random>
 #include <unistd.h>
 
+#include "platform/Device.h"
+
 namespace Platform::Testing {
 
 bool StepUntil(const std::function<bool()>& done, int maxFrames, float dt) {
@@ -41,7 +43,14 @@ std::filesystem::path AssetsDir() {
 #endif
 }
 
-void EngineFixture::SetUp() { Engine::Reset(); }
-void EngineFixture::TearDown() { Engine::Reset(); }
+void EngineFixture::SetUp() {
+  Engine::Reset();
+  Device::SetDataPath(dataDir_.str());
+}
+
+void EngineFixture::TearDown() {
+  Engine::Reset();
+  Device::SetDataPath("");
+}
 
 }  // namespace Platform::Testing

@@ -30,10 +30,16 @@ class TempDir {
 // The folder of the project's shipped assets.
 std::filesystem::path AssetsDir();
 
+// A fresh engine for every test, with an empty data directory of its own, so
+// that preferences and files of one test never reach another.
 class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  const TempDir& dataDir() const { return dataDir_; }
+
+ private:
+  TempDir dataDir_;
 };
 
 }  // namespace Platform::Testing

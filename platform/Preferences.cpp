@@ -1,0 +1,257 @@
+#include "platform/Preferences.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <variant>
+
+#include "platform/AtomicFile.h"
+#include "platform/Console.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace Platform {
+
+namespace {
+
+// The file is one JSON object with a member per key; each member is an object
+// with one member named after the kind: {"level": {"int": 3}, "name": {"string": "Ann"}}.
+// A finite float is a JSON number (the double of a float reads back to the same
+// float); any other float is the text of its 8 hex digits, so every bit survives.
+constexpr const char* kInt = "int";
+constexpr const char* kFloat = "float";
+constexpr const char* kString = "string";
+
+using Value = std::variant<int, float, std::string>;
+
+// Well-formed UTF-8 only (no overlong forms, no surrogates), which is what the JSON writer accepts.
+bool IsUtf8(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, lo = 0xA0;
+    else if (c == 0xED) len = 3, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) len = 3;
+    else if (c == 0xF0) len = 4, lo = 0x90;
+    else if (c == 0xF4) len = 4, hi = 0x8F;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else return false;
+    if (i + len > n) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (size_t k = 2; k < len; ++k)
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    i += len;
+  }
+  return true;
+}
+
+json FloatToJson(float f) {
+  if (std::isfinite(f)) return static_cast<double>(f);
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", std::bit_cast<uint32_t>(f));
+  return std::string(hex);
+}
+
+std::optional<float> FloatFromJson(const json& j) {
+  if (j.is_number()) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(d);
+  }
+  if (!j.is_string()) return std::nullopt;
+  const std::string& s = j.get_ref<const std::string&>();
+  if (s.size() != 8) return std::nullopt;
+  uint32_t bits = 0;
+  for (char c : s) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else return std::nullopt;
+    bits = bits << 4 | static_cast<uint32_t>(v);
+  }
+  return std::bit_cast<float>(bits);
+}
+
+std::optional<int> IntFromJson(const json& j) {
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    return static_cast<int>(u);
+  }
+  if (j.is_number_integer()) {
+    const auto i = j.get<int64_t>();
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(i);
+  }
+  return std::nullopt;
+}
+
+struct PreferenceStore : EngineModule {
+  std::map<std::string, Value> values;
+  std::string folder;  // the data directory the values were read from
+  bool loaded = false;
+  bool dirty = false;   // changed since the last load or save
+
+  void OnFrame(FramePhase) override {}
+  void OnShutdown() override {
+    if (loaded && dirty && folder == Device::dataPath()) Save();
+  }
+
+  std::map<std::string, Value>& Values() {
+    const std::string current = Device::dataPath();
+    if (!loaded || folder != current) Load(current);
+    return values;
+  }
+
+  void Load(const std::string& from) {
+    values.clear();
+    folder = from;
+    loaded = true;
+    dirty = false;
+    const fs::path file = fs::path(from) / Preferences::kFileName;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;
+    std::string reason;
+    if (!Parse(file, reason)) {
+      values.clear();
+      auto aside = MoveAside(file);
+      Console::LogError("Preferences: the file '" + file.string() + "' is damaged (" + reason + "); " +
+                        (aside ? "kept as '" + aside->string() + "'" : std::string("it could not be moved aside")) +
+                        ", starting empty");
+    }
+  }
+
+  bool Parse(const fs::path& file, std::string& reason) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      reason = "it cannot be read";
+      return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const json doc = json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+      reason = "it is not JSON";
+      return false;
+    }
+    if (!doc.is_object()) {
+      reason = "it is not an object of entries";
+      return false;
+    }
+    for (const auto& [key, entry] : doc.items()) {
+      if (!entry.is_object() || entry.size() != 1) {
+        reason = "the entry '" + key + "' is not one typed value";
+        return false;
+      }
+      const auto first = entry.begin();
+      const std::string& kind = first.key();
+      const json& v = first.value();
+      std::optional<Value> value;
+      if (kind == kInt) {
+        if (auto i = IntFromJson(v)) value = *i;
+      } else if (kind == kFloat) {
+        if (auto f = FloatFromJson(v)) value = *f;
+      } else if (kind == kString) {
+        if (v.is_string()) value = v.get<std::string>();
+      }
+      if (!value) {
+        reason = "the entry '" + key + "' holds no valid " + kind + " value";
+        return false;
+      }
+      values.emplace(key, std::move(*value));
+    }
+    return true;
+  }
+
+  bool Save() {
+    Values();
+    json doc = json::object();
+    for (const auto& [key, value] : values) {
+      if (const int* i = std::get_if<int>(&value)) doc[key] = {{kInt, *i}};
+      else if (const float* f = std::get_if<float>(&value)) doc[key] = {{kFloat, FloatToJson(*f)}};
+      else doc[key] = {{kString, std::get<std::string>(value)}};
+    }
+    std::string error;
+    if (!WriteFileAtomically(fs::path(folder) / Preferences::kFileName, doc.dump(2) + "\n", error)) {
+      Console::LogError("Preferences: could not save: " + error);
+      return false;
+    }
+    dirty = false;
+    return true;
+  }
+
+  void Set(const std::string& key, Value value) {
+    const std::string* text = std::get_if<std::string>(&value);
+    if (!IsUtf8(key) || (text && !IsUtf8(*text))) {
+      Console::LogError("Preferences: refused a key or text that is not UTF-8");
+      return;
+    }
+    Values()[key] = std::move(value);
+    dirty = true;
+  }
+
+  template <class T>
+  const T* Get(const std::string& key) {
+    auto& v = Values();
+    auto it = v.find(key);
+    return it == v.end() ? nullptr : std::get_if<T>(&it->second);
+  }
+};
+
+PreferenceStore& Store() { return Engine::Current().module<PreferenceStore>(); }
+
+}  // namespace
+
+int Preferences::GetInt(const std::string& key, int defaultValue) {
+  const int* v = Store().Get<int>(key);
+  return v ? *v : defaultValue;
+}
+
+float Preferences::GetFloat(const std::string& key, float defaultValue) {
+  const float* v = Store().Get<float>(key);
+  return v ? *v : defaultValue;
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) {
+  const std::string* v = Store().Get<std::string>(key);
+  return v ? *v : defaultValue;
+}
+
+void Preferences::SetInt(const std::string& key, int value) { Store().Set(key, value); }
+void Preferences::SetFloat(const std::string& key, float value) { Store().Set(key, value); }
+void Preferences::SetString(const std::string& key, const std::string& value) { Store().Set(key, value); }
+
+bool Preferences::HasKey(const std::string& key) { return Store().Values().count(key) > 0; }
+
+void Preferences::DeleteKey(const std::string& key) {
+  PreferenceStore& s = Store();
+  if (s.Values().erase(key) > 0) s.dirty = true;
+}
+
+void Preferences::DeleteAll() {
+  PreferenceStore& s = Store();
+  s.Values().clear();
+  s.dirty = true;
+}
+
+bool Preferences::Save() { return Store().Save(); }
+
+fs::path Preferences::filePath() { return fs::path(Device::dataPath()) / kFileName; }
+
+}  // namespace Platform

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Preferences.h"
+#include "platform/testing/EngineFixture.h"
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// A new process over the same data directory.
+void Restart() { Engine::Reset(); }
+
+using PreferencesTest = Testing::EngineFixture;
+
+TEST_F(PreferencesTest, EveryKindRoundTripsAcrossARestart) {
+  const std::vector<std::pair<std::string, int>> ints = {
+      {"zero", 0}, {"minus", -1}, {"min", std::numeric_limits<int>::min()}, {"max", std::numeric_limits<int>::max()}};
+  const std::vector<std::pair<std::string, float>> floats = {
+      {"tenth", 0.1f},
+      {"negzero", -0.0f},
+      {"tiny", std::numeric_limits<float>::denorm_min()},
+      {"smallest normal", std::numeric_limits<float>::min()},
+      {"largest", std::numeric_limits<float>::max()},
+      {"lowest", std::numeric_limits<float>::lowest()},
+      {"third", 1.0f / 3.0f},
+      {"inf", std::numeric_limits<float>::infinity()},
+      {"neginf", -std::numeric_limits<float>::infinity()},
+      {"nan payload", std::bit_cast<float>(uint32_t{0xFFC01234})},
+  };
+  const std::vector<std::pair<std::string, std::string>> strings = {
+      {"empty", ""},
+      {"text", "hello world"},
+      {"unicode", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8C\xBD"},
+      {"tagged", "42#T#System.Int64#T#lib"},
+      {"json", "{\"a\": [1, 2], \"b\": \"\\\"\"}"},
+      {"controls", std::string("tab\tline\nnul\0end", 16)},
+  };
+  for (auto& [k, v] : ints) Preferences::SetInt("i/" + k, v);
+  for (auto& [k, v] : floats) Preferences::SetFloat("f/" + k, v);
+  for (auto& [k, v] : strings) Preferences::SetString("s/" + k, v);
+  ASSERT_TRUE(Preferences::Save());
+  Restart();
+  for (auto& [k, v] : ints) EXPECT_EQ(Preferences::GetInt("i/" + k, 7), v) << k;
+  for (auto& [k, v] : floats)
+    EXPECT_EQ(std::bit_cast<uint32_t>(Preferences::GetFloat("f/" + k, 7.0f)), std::bit_cast<uint32_t>(v)) << k;
+  for (auto& [k, v] : strings) EXPECT_EQ(Preferences::GetString("s/" + k, "default"), v) << k;
+}
+
+TEST_F(PreferencesTest, OddKeysRoundTrip) {
+  const std::vector<std::string> keys = {
+      "",
+      "database_int_Keys",
+      "a||b||",
+      "#T#",
+      "quote\"d 'single'",
+      "back\\slash/and/slash",
+      "line\nbreak\ttab",
+      std::string("nul\0inside", 10),
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x90\x84",
+      "{\"not\": \"json\"}",
+      " spaced ",
+  };
+  for (size_t i = 0; i < keys.size(); ++i) Preferences::SetInt(keys[i], static_cast<int>(i) + 1);
+  ASSERT_TRUE(Preferences::Save());
+  Restart();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_TRUE(Preferences::HasKey(keys[i])) << i;
+    EXPECT_EQ(Preferences::GetInt(keys[i]), static_cast<int>(i) + 1) << i;
+  }
+  EXPECT_FALSE(Preferences::HasKey("a"));
+  EXPECT_FALSE(Preferences::HasKey("nul"));  // the key is not cut at its NUL
+}
+
+TEST_F(PreferencesTest, SaveWritesAtOnceAndNothingElseDoes) {
+  const fs::path file = Preferences::filePath();
+  EXPECT_EQ(file, dataDir().path() / "preferences.json");
+  Preferences::SetInt("level", 3);
+  Preferences::SetString("name", "Ann");
+  EXPECT_FALSE(fs::exists(file));  // a write stays in memory
+  Engine::Current().Step(0.016f);
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_TRUE(Preferences::Save());
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  const auto doc = nlohmann::json::parse(ReadFile(file));
+  EXPECT_EQ(doc["level"]["int"], 3);
+  EXPECT_EQ(doc["name"]["string"], "Ann");
+
+  // Later writes reach the file only with the next save.
+  Preferences::SetInt("level", 4);
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 3);
+  EXPECT_EQ(Preferences::GetString("name"), "Ann");
+}
+
+TEST_F(PreferencesTest, UnsavedValuesAreLostWithoutSaveOrShutdown) {
+  Preferences::SetInt("coins", 10);
+  Restart();
+  EXPECT_FALSE(Preferences::HasKey("coins"));
+  EXPECT_FALSE(fs::exists(Preferences::filePath()));
+}
+
+TEST_F(PreferencesTest, ShutdownSavesWhatTheQuitAndDestroyStepsWrote) {
+  struct Writer : Component {
+    void OnApplicationQuit() override { Preferences::SetInt("quit", 1); }
+    void OnDestroy() override { Preferences::SetString("destroyed", "yes"); }
+  };
+  Preferences::SetFloat("volume", 0.5f);
+  GameObject::Create("writer").AddComponent<Writer>();
+  Engine::Current().Step(0.016f);
+  Engine::Current().Shutdown();
+  EXPECT_TRUE(Engine::Current().quitRequested());
+  Restart();
+  EXPECT_EQ(Preferences::GetFloat("volume"), 0.5f);
+  EXPECT_EQ(Preferences::GetInt("quit"), 1);
+  EXPECT_EQ(Preferences::GetString("destroyed"), "yes");
+}
+
+TEST_F(PreferencesTest, AReadOfAnotherKindGivesTheDefaultAndAWriteReplacesTheKind) {
+  Preferences::SetInt("k", 5);
+  EXPECT_EQ(Preferences::GetFloat("k", 1.5f), 1.5f);
+  EXPECT_EQ(Preferences::GetString("k", "d"), "d");
+  Preferences::SetString("k", "five");
+  EXPECT_EQ(Preferences::GetInt("k", -1), -1);
+  EXPECT_EQ(Preferences::GetString("k"), "five");
+  EXPECT_EQ(Preferences::GetInt("missing", 9), 9);
+  EXPECT_EQ(Preferences::GetString("missing"), "");
+  EXPECT_EQ(Preferences::GetFloat("missing"), 0.0f);
+}
+
+TEST_F(PreferencesTest, DeleteKeyAndDeleteAllReachTheFileOnSave) {
+  Preferences::SetInt("a", 1);
+  Preferences::SetInt("b", 2);
+  Preferences::SetString("c", "3");
+  ASSERT_TRUE(Preferences::Save());
+  Restart();
+  Preferences::DeleteKey("a");
+  Preferences::DeleteKey("not there");
+  EXPECT_FALSE(Preferences::HasKey("a"));
+  EXPECT_TRUE(Preferences::HasKey("b"));
+  ASSERT_TRUE(Preferences::Save());
+  Restart();
+  EXPECT_FALSE(Preferences::HasKey("a"));
+  EXPECT_EQ(Preferences::GetInt("b"), 2);
+
+  Preferences::DeleteAll();
+  EXPECT_FALSE(Preferences::HasKey("b"));
+  EXPECT_FALSE(Preferences::HasKey("c"));
+  Engine::Current().Shutdown();  // a deletion is a change that shutdown saves
+  Restart();
+  EXPECT_FALSE(Preferences::HasKey("b"));
+  EXPECT_FALSE(Preferences::HasKey("c"));
+  EXPECT_EQ(nlohmann::json::parse(ReadFile(Preferences::filePath())), nlohmann::json::object());
+}
+
+TEST_F(PreferencesTest, ADamagedFileIsKeptAsideReportedAndTheStoreStartsEmpty) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty file", ""},
+      {"not json", "{\"a\": {\"int\": 1}"},
+      {"not utf-8", "{\"a\": {\"string\": \"\xC3\x28\"}}"},
+      {"array", "[1, 2, 3]"},
+      {"bare value", "{\"a\": 5}"},
+      {"two kinds", "{\"a\": {\"int\": 1, \"float\": 2}}"},
+      {"unknown kind", "{\"a\": {\"bool\": true}}"},
+      {"fraction as int", "{\"a\": {\"int\": 1.5}}"},
+      {"int too large", "{\"a\": {\"int\": 2147483648}}"},
+      {"float too large", "{\"a\": {\"float\": 1e300}}"},
+      {"float bits not hex", "{\"a\": {\"float\": \"zzzzzzzz\"}}"},
+      {"number as string", "{\"a\": {\"string\": 5}}"},
+      {"one bad entry among good", "{\"a\": {\"int\": 1}, \"b\": {\"string\": null}}"},
+  };
+  const fs::path file = Preferences::filePath();
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dataDir().path());
+    fs::create_directories(dataDir().path());
+    WriteFile(file, text);
+    Restart();
+    ConsoleCapture capture;
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    EXPECT_TRUE(capture.Contains("damaged", LogType::Error));
+    EXPECT_TRUE(capture.Contains(file.string(), LogType::Error));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadFile(file.string() + ".damaged"), text);
+    // The store works on: new values are saved beside the kept copy.
+    Preferences::SetInt("fresh", 1);
+    ASSERT_TRUE(Preferences::Save());
+    Restart();
+    EXPECT_EQ(Preferences::GetInt("fresh"), 1);
+    EXPECT_EQ(ReadFile(file.string() + ".damaged"), text);
+  }
+}
+
+TEST_F(PreferencesTest, ASecondDamagedFileDoesNotReplaceTheFirstKeptCopy) {
+  const fs::path file = Preferences::filePath();
+  WriteFile(file, "first");
+  Restart();
+  EXPECT_FALSE(Preferences::HasKey("x"));
+  WriteFile(file, "second");
+  Restart();
+  EXPECT_FALSE(Preferences::HasKey("x"));
+  EXPECT_EQ(ReadFile(file.string() + ".damaged"), "first");
+  EXPECT_EQ(ReadFile(file.string() + ".damaged-2"), "second");
+}
+
+TEST_F(PreferencesTest, AFileFromOutsideWithValidEntriesIsRead) {
+  WriteFile(Preferences::filePath(),
+            "{\"n\": {\"int\": -7}, \"f\": {\"float\": 0.25}, \"bits\": {\"float\": \"7f800000\"}, "
+            "\"s\": {\"string\": \"\\u00e9\"}}");
+  EXPECT_EQ(Preferences::GetInt("n"), -7);
+  EXPECT_EQ(Preferences::GetFloat("f"), 0.25f);
+  EXPECT_EQ(Preferences::GetFloat("bits"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(Preferences::GetString("s"), "\xC3\xA9");
+}
+
+TEST_F(PreferencesTest, ChangingTheDataDirectoryReadsTheNewFolder) {
+  Preferences::SetInt("where", 1);
+  ASSERT_TRUE(Preferences::Save());
+  Testing::TempDir other;
+  Device::SetDataPath(other.str());
+  EXPECT_FALSE(Preferences::HasKey("where"));
+  Preferences::SetInt("where", 2);
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::SetInt("unsaved", 1);
+  EXPECT_EQ(Preferences::filePath(), other.path() / "preferences.json");
+
+  Device::SetDataPath(dataDir().str());
+  EXPECT_EQ(Preferences::GetInt("where"), 1);
+  Device::SetDataPath(other.str());
+  EXPECT_EQ(Preferences::GetInt("where"), 2);
+  EXPECT_FALSE(Preferences::HasKey("unsaved"));  // dropped with the change, as by a restart
+}
+
+TEST_F(PreferencesTest, ASaveThatFailsIsReportedAndKeepsTheValues) {
+  Testing::TempDir dir;
+  const fs::path notAFolder = dir.path() / "file";
+  WriteFile(notAFolder, "x");
+  Device::SetDataPath(notAFolder.string());
+  ConsoleCapture capture;
+  Preferences::SetInt("kept", 5);
+  EXPECT_FALSE(Preferences::Save());
+  EXPECT_TRUE(capture.Contains("could not save", LogType::Error));
+  EXPECT_EQ(Preferences::GetInt("kept"), 5);
+  EXPECT_EQ(ReadFile(notAFolder), "x");
+}
+
+TEST_F(PreferencesTest, KeysAndTextsThatAreNotUtf8AreRefused) {
+  ConsoleCapture capture;
+  Preferences::SetInt("bad\xFF", 1);
+  Preferences::SetString("good", "overlong \xC0\xAF");
+  Preferences::SetString("surrogate", "\xED\xA0\x80");
+  EXPECT_EQ(capture.Count(LogType::Error), 3u);
+  EXPECT_FALSE(Preferences::HasKey("bad\xFF"));
+  EXPECT_FALSE(Preferences::HasKey("good"));
+  EXPECT_FALSE(Preferences::HasKey("surrogate"));
+  Preferences::SetString("fine", "\xF4\x8F\xBF\xBF");  // the last code point
+  EXPECT_TRUE(Preferences::Save());
+  Restart();
+  EXPECT_EQ(Preferences::GetString("fine"), "\xF4\x8F\xBF\xBF");
+}
+
+}  // namespace
