@@ -1,0 +1,111 @@
+#include "app/Host.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/Console.h"
+#include "platform/Engine.h"
+#include "platform/Resources.h"
+
+namespace Sowmere::Host {
+
+Host::Host(Options options, std::ostream& out) : options_(std::move(options)), out_(out) {
+  AddCommand("frames", [](Host& h, const ScriptLine& l) {
+    const int n = static_cast<int>(NumberArg(l, 0, 0, 1e7));
+    for (int i = 0; i < n && !h.quit(); ++i) Platform::Engine::Current().Step(kFrameSeconds);
+  });
+  AddCommand("wait", [](Host& h, const ScriptLine& l) { h.Advance(NumberArg(l, 0, 0, 1e6)); });
+  AddCommand("pause", [](Host&, const ScriptLine&) { Platform::Engine::Current().Pause(); });
+  AddCommand("resume", [](Host&, const ScriptLine&) { Platform::Engine::Current().Resume(); });
+  AddCommand("away", [](Host& h, const ScriptLine& l) {
+    // The player leaves: the game is paused, the wall clock moves on, the game resumes.
+    const double seconds = NumberArg(l, 0, 0, 1e9);
+    Platform::Engine& e = Platform::Engine::Current();
+    const bool wasPaused = e.isPaused();
+    e.Pause();
+    h.clock_->Advance(seconds);
+    if (!wasPaused) e.Resume();
+  });
+  AddCommand("state", [](Host& h, const ScriptLine&) { h.out() << h.State().dump() << "\n"; });
+  AddCommand("quit", [](Host& h, const ScriptLine&) { h.Stop(); });
+}
+
+Host::~Host() { Stop(); }
+
+bool Host::quit() const { return stopped_ || Platform::Engine::Current().quitRequested(); }
+
+void Host::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+
+void Host::AddStateSection(const std::string& name, StateSection section) {
+  sections_.emplace_back(name, std::move(section));
+}
+
+bool Host::Start() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!options_.assetsDir.empty()) Platform::Resources::SetRoot(options_.assetsDir);
+  if (!fs::is_directory(Platform::Resources::root(), ec)) {
+    out_ << "sowmere: no assets folder at " << Platform::Resources::root() << "\n";
+    return false;
+  }
+  fs::create_directories(options_.dataDir, ec);
+  if (ec) {
+    out_ << "sowmere: cannot use the data folder " << options_.dataDir << ": " << ec.message() << "\n";
+    return false;
+  }
+  // The wall clock starts at the real time and then moves with the frames.
+  clock_ = std::make_unique<Platform::ManualClock>(Platform::Clock::UtcNowMilliseconds());
+  Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) {
+    out_ << "[" << Platform::LogTypeName(type) << "] " << text << "\n";
+  });
+  return true;
+}
+
+void Host::Advance(double seconds) {
+  const int frames = static_cast<int>(std::llround(seconds / kFrameSeconds));
+  for (int i = 0; i < frames && !quit(); ++i) {
+    Platform::Engine::Current().Step(kFrameSeconds);
+    clock_->Advance(kFrameSeconds);
+  }
+}
+
+nlohmann::ordered_json Host::State() const {
+  const auto& t = Platform::Engine::Current().time();
+  nlohmann::ordered_json j;
+  j["frame"] = t.frameCount;
+  j["time"] = std::round(t.unscaledTime * 1000.0) / 1000.0;
+  j["gameTime"] = std::round(t.time * 1000.0) / 1000.0;
+  j["timeScale"] = t.timeScale;
+  j["paused"] = Platform::Engine::Current().isPaused();
+  for (const auto& [name, section] : sections_) j[name] = section();
+  return j;
+}
+
+int Host::RunScript(const std::vector<ScriptLine>& lines) {
+  for (const auto& line : lines) {
+    if (quit()) break;
+    auto it = commands_.find(line.command);
+    try {
+      if (it == commands_.end()) throw ScriptError{line.number, "unknown command '" + line.command + "'"};
+      it->second(*this, line);
+    } catch (const ScriptError& e) {
+      out_ << "sowmere: script line " << e.line << ": " << e.message << " (" << line.text << ")\n";
+      return 2;
+    }
+  }
+  return 0;
+}
+
+int Host::RunSeconds(double seconds) {
+  Advance(seconds);
+  return 0;
+}
+
+void Host::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  Platform::Engine::Current().Shutdown();
+  Platform::Console::SetSink({});
+}
+
+}  // namespace Sowmere::Host

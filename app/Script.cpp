@@ -1,0 +1,44 @@
+#include "app/Script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace Sowmere::Host {
+
+std::vector<ScriptLine> ParseScript(std::istream& in) {
+  std::vector<ScriptLine> out;
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+    std::istringstream words(raw);
+    ScriptLine line;
+    line.number = number;
+    std::string w;
+    while (words >> w) (line.command.empty() ? line.command : line.args.emplace_back()) = w;
+    if (line.command.empty()) continue;
+    const auto b = raw.find_first_not_of(" \t\r");
+    const auto e = raw.find_last_not_of(" \t\r");
+    line.text = raw.substr(b, e - b + 1);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+double NumberArg(const ScriptLine& line, size_t index, double min, double max) {
+  if (index >= line.args.size())
+    throw ScriptError{line.number, "'" + line.command + "' needs a number"};
+  const std::string& s = line.args[index];
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(value))
+    throw ScriptError{line.number, "'" + s + "' is not a number"};
+  if (value < min || value > max)
+    throw ScriptError{line.number, "'" + s + "' is out of range (" + std::to_string(min) + " to " +
+                                       std::to_string(max) + ")"};
+  return value;
+}
+
+}  // namespace Sowmere::Host

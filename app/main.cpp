@@ -1,1 +1,82 @@
-int main(){return 0;}
+// sowmere: the game, played headless. See `sowmere --help`.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "app/Host.h"
+#include "app/Script.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: sowmere [--data DIR] [--assets DIR] [--script FILE|-] [--seconds N]\n"
+    "  --data DIR     data folder of the game (default: $XDG_DATA_HOME/sowmere)\n"
+    "  --assets DIR   the shipped assets (default: ./assets)\n"
+    "  --script FILE  script to play, '-' for standard input (default: the demo script)\n"
+    "  --seconds N    without a script: run N seconds of game time\n"
+    "script lines: frames N | wait SECONDS | pause | resume | away SECONDS | state | quit\n";
+
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/sowmere";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/sowmere";
+  return "sowmere-data";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Sowmere::Host::Options options;
+  options.dataDir = DefaultDataDir();
+  options.assetsDir = "assets";
+  bool scriptGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "sowmere: " << a << " needs a value\n" << kUsage;
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--data") options.dataDir = value();
+    else if (a == "--assets") options.assetsDir = value();
+    else if (a == "--script") { options.script = value(); scriptGiven = true; }
+    else if (a == "--seconds") {
+      const std::string v = value();
+      char* end = nullptr;
+      options.seconds = std::strtod(v.c_str(), &end);
+      if (end == v.c_str() || *end || options.seconds < 0) {
+        std::cerr << "sowmere: --seconds needs a number of seconds\n";
+        return 2;
+      }
+    } else if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else {
+      std::cerr << "sowmere: unknown option " << a << "\n" << kUsage;
+      return 2;
+    }
+  }
+
+  Sowmere::Host::Host host(options, std::cout);
+  if (!host.Start()) return 1;
+
+  if (!scriptGiven && options.seconds >= 0) return host.RunSeconds(options.seconds);
+
+  std::vector<Sowmere::Host::ScriptLine> lines;
+  if (options.script == "-") {
+    lines = Sowmere::Host::ParseScript(std::cin);
+  } else {
+    const std::string path = scriptGiven ? options.script : options.assetsDir + "/demo.script";
+    std::ifstream in(path);
+    if (!in) {
+      std::cerr << "sowmere: cannot read the script " << path << "\n";
+      return 2;
+    }
+    lines = Sowmere::Host::ParseScript(in);
+  }
+  const int status = host.RunScript(lines);
+  host.Stop();
+  return status;
+}

@@ -60,5 +60,6 @@ function(sowmere_testing)
     target_link_libraries(platform_testing PUBLIC platform GTest::gtest GTest::gmock
                           GTest::gtest_main PkgConfig::HTTPLIB)
     target_compile_options(platform_testing PRIVATE ${SOWMERE_WARNINGS})
+    target_compile_definitions(platform_testing PRIVATE SOWMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   endif()
 endfunction()

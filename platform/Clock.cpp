@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -98,13 +99,15 @@ int64_t Clock::FromUtc(const CivilTime& utc) {
   return static_cast<int64_t>(t) * 1000 + utc.millisecond;
 }
 
-ManualClock::ManualClock(int64_t start) : now_(start) {
-  Clock::SetSource([this] { return now_; });
+ManualClock::ManualClock(int64_t start) : now_(static_cast<double>(start)) {
+  Clock::SetSource([this] { return now(); });
 }
+
+int64_t ManualClock::now() const { return static_cast<int64_t>(std::floor(now_ + 1e-6)); }
 
 ManualClock::~ManualClock() { Clock::SetSource({}); }
 
-void ManualClock::Advance(double seconds) { now_ += static_cast<int64_t>(seconds * 1000.0); }
-void ManualClock::Set(int64_t ms) { now_ = ms; }
+void ManualClock::Advance(double seconds) { now_ += seconds * 1000.0; }
+void ManualClock::Set(int64_t ms) { now_ = static_cast<double>(ms); }
 
 }  // namespace Platform

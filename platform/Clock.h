@@ -50,10 +50,10 @@ class ManualClock {
 
   void Advance(double seconds);
   void Set(int64_t utcMilliseconds);
-  int64_t now() const { return now_; }
+  int64_t now() const;
 
  private:
-  int64_t now_;
+  double now_;  // fractional milliseconds, so that frames of 1/60 s add up exactly
 };
 
 }  // namespace Platform

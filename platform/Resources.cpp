@@ -30,8 +30,6 @@ SpriteCache& Sprites() {
   static SpriteCache c;
   return c;
 }
-
-void LoadIndexLocked();
 }  // namespace
 
 void Resources::SetRoot(const std::string& folder) {
@@ -82,18 +80,22 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
 }
 
 namespace {
-void LoadIndexLocked() {
+// Reads the sprite index once; the text is read without the lock held.
+void EnsureIndex() {
+  {
+    std::lock_guard<std::mutex> lock(ResMutex());
+    if (Sprites().indexLoaded) return;
+  }
+  auto text = Resources::LoadText("Sprites/index");
+  nlohmann::json json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json::object();
+  if (!json.is_object()) {
+    Console::LogError("Resources: the sprite index is not a JSON object");
+    json = nlohmann::json::object();
+  }
+  std::lock_guard<std::mutex> lock(ResMutex());
   auto& cache = Sprites();
   if (cache.indexLoaded) return;
   cache.indexLoaded = true;
-  // Read without the lock held by the caller's path: LoadText takes no resource lock.
-  auto text = Resources::LoadText("Sprites/index");
-  if (!text) return;
-  auto json = nlohmann::json::parse(*text, nullptr, false);
-  if (!json.is_object()) {
-    Console::LogError("Resources: the sprite index is not a JSON object");
-    return;
-  }
   for (auto& [key, value] : json.items()) {
     auto s = std::make_shared<Sprite>();
     s->name = key;
@@ -101,14 +103,14 @@ void LoadIndexLocked() {
       s->width = value[0].get<float>();
       s->height = value[1].get<float>();
     }
-    cache.sprites.emplace(key, s);
+    cache.sprites.emplace(key, s);  // sprites registered in code win
   }
 }
 }  // namespace
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& name) {
+  EnsureIndex();
   std::lock_guard<std::mutex> lock(ResMutex());
-  LoadIndexLocked();
   auto it = Sprites().sprites.find(name);
   return it == Sprites().sprites.end() ? nullptr : it->second;
 }
@@ -123,8 +125,8 @@ void Resources::RegisterSprite(const std::string& name, float width, float heigh
 }
 
 std::vector<std::string> Resources::SpriteNames() {
+  EnsureIndex();
   std::lock_guard<std::mutex> lock(ResMutex());
-  LoadIndexLocked();
   std::vector<std::string> out;
   for (auto& [k, v] : Sprites().sprites) out.push_back(k);
   return out;

@@ -1,0 +1,61 @@
+#pragma once
+// The headless host: plays the engine's role for the game. It owns the frame
+// clock (60 frames per second of game time), the wall clock (which moves with
+// the frames, and jumps while the game is away), reads a script and prints.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/Script.h"
+#include "platform/Clock.h"
+
+namespace Sowmere::Host {
+
+struct Options {
+  std::string dataDir;
+  std::string assetsDir;
+  std::string script;    // a file, "-" for standard input, empty for the demo script
+  double seconds = -1;   // run this long when there is no script
+};
+
+class Host {
+ public:
+  static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+  Host(Options options, std::ostream& out);
+  ~Host();
+
+  // Starts the engine and the game; returns false when it cannot.
+  bool Start();
+  // Runs a script; returns the process exit status.
+  int RunScript(const std::vector<ScriptLine>& lines);
+  int RunSeconds(double seconds);
+  void Stop();
+
+  // Runs frames until `seconds` of game time (unscaled) passed or the game quit.
+  void Advance(double seconds);
+  nlohmann::ordered_json State() const;
+
+  // Later parts of the game add script commands and sections of the state line.
+  using Command = std::function<void(Host&, const ScriptLine&)>;
+  void AddCommand(const std::string& name, Command command);
+  using StateSection = std::function<nlohmann::ordered_json()>;
+  void AddStateSection(const std::string& name, StateSection section);
+
+  std::ostream& out() { return out_; }
+  bool quit() const;
+
+ private:
+  Options options_;
+  std::ostream& out_;
+  std::unique_ptr<Platform::ManualClock> clock_;
+  std::map<std::string, Command> commands_;
+  std::vector<std::pair<std::string, StateSection>> sections_;
+  bool stopped_ = false;
+};
+
+}  // namespace Sowmere::Host

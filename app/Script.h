@@ -1,0 +1,30 @@
+#pragma once
+// The host's script language: one command per line, "#" starts a comment.
+#include <functional>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Sowmere::Host {
+
+struct ScriptLine {
+  int number = 0;
+  std::string text;               // the whole line, trimmed
+  std::string command;            // the first word
+  std::vector<std::string> args;  // the other words
+};
+
+// Thrown for a line that cannot be run; the host names the line and exits with 2.
+struct ScriptError {
+  int line;
+  std::string message;
+};
+
+// Splits a script into its lines, without comments and blank lines.
+std::vector<ScriptLine> ParseScript(std::istream& in);
+
+// Reads a number argument or throws a ScriptError naming the line.
+double NumberArg(const ScriptLine& line, size_t index, double min, double max);
+
+}  // namespace Sowmere::Host

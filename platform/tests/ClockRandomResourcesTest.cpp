@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/testing/EngineFixture.h"
+
+using namespace Platform;
+
+namespace {
+
+TEST(ClockTest, ManualClockAndLocalCalendarAcrossDaylightSaving) {
+  Clock::SetTimeZone("Europe/Berlin");
+  // 2026-03-29 00:30 UTC is 01:30 CET; one hour later clocks jump to 03:30 CEST.
+  const int64_t start = Clock::FromUtc({2026, 3, 29, 0, 30, 0, 0});
+  ManualClock clock(start);
+  CivilTime before = Clock::LocalNow();
+  EXPECT_EQ(before.hour, 1);
+  EXPECT_EQ(before.utcOffsetSeconds, 3600);
+  clock.Advance(3600);
+  CivilTime after = Clock::LocalNow();
+  EXPECT_EQ(after.hour, 3);
+  EXPECT_EQ(after.minute, 30);
+  EXPECT_EQ(after.utcOffsetSeconds, 7200);
+  EXPECT_EQ(after.day, 29);
+  EXPECT_EQ(Clock::FromLocal(after), clock.now());
+  Clock::SetTimeZone("");
+}
+
+TEST(ClockTest, UtcRoundTripAndNegativeInstants) {
+  for (int64_t ms : {int64_t{0}, int64_t{-1}, int64_t{1767225600123}, int64_t{-86400001}}) {
+    EXPECT_EQ(Clock::FromUtc(Clock::ToUtc(ms)), ms) << ms;
+  }
+  CivilTime t = Clock::ToUtc(-1);
+  EXPECT_EQ(t.year, 1969);
+  EXPECT_EQ(t.millisecond, 999);
+}
+
+TEST(RandomTest, SeededSourceRepeatsAndRangesHoldTheirBounds) {
+  Random::InitState(42);
+  std::vector<int> first;
+  for (int i = 0; i < 20; ++i) first.push_back(Random::Range(0, 10));
+  Random::InitState(42);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Random::Range(0, 10), first[i]);
+  for (int i = 0; i < 1000; ++i) {
+    int v = Random::Range(-3, 3);
+    EXPECT_GE(v, -3);
+    EXPECT_LT(v, 3);
+    float f = Random::Range(1.5f, 2.5f);
+    EXPECT_GE(f, 1.5f);
+    EXPECT_LE(f, 2.5f);
+  }
+  EXPECT_EQ(Random::Range(5, 5), 5);  // empty range
+  EXPECT_EQ(Random::Range(5, 2), 5);
+}
+
+TEST(RandomTest, GuidsAreWellFormedAndDistinct) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 100; ++i) {
+    std::string g = Random::NewGuid();
+    ASSERT_EQ(g.size(), 36u);
+    EXPECT_EQ(g[8], '-');
+    EXPECT_EQ(g[14], '4');
+    seen.insert(g);
+  }
+  EXPECT_EQ(seen.size(), 100u);
+}
+
+class ResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir.path() / "assets" / "Data");
+    std::ofstream(dir.path() / "assets" / "Data" / "player.json") << R"({"gold": 5})";
+    std::ofstream(dir.path() / "assets" / "notes.txt") << "plain";
+    std::ofstream(dir.path() / "secret.json") << "outside";
+    std::ofstream(dir.path() / "assets" / "settings.json") << R"({"url": "http://x", "timeout": 20, "on": true})";
+    std::filesystem::create_directories(dir.path() / "assets" / "Sprites");
+    std::ofstream(dir.path() / "assets" / "Sprites" / "index.json") << R"({"corn_1": [64, 32]})";
+    std::filesystem::create_symlink(dir.path() / "secret.json", dir.path() / "assets" / "link.json");
+    Resources::SetRoot((dir.path() / "assets").string());
+  }
+  void TearDown() override { Resources::SetRoot(Testing::AssetsDir().string()); }
+  Testing::TempDir dir;
+};
+
+TEST_F(ResourcesTest, TextAssetsByNameStayInsideTheAssetsFolder) {
+  EXPECT_EQ(Resources::LoadText("Data/player").value_or(""), R"({"gold": 5})");
+  EXPECT_EQ(Resources::LoadText("notes").value_or(""), "plain");
+  EXPECT_FALSE(Resources::LoadText("Data/missing"));
+  ConsoleCapture capture;
+  for (const char* bad : {"../secret", "/etc/passwd", "Data/../../secret", "Data\\player", "", "link"})
+    EXPECT_FALSE(Resources::LoadText(bad)) << bad;
+  EXPECT_GE(capture.Count(LogType::Error), 5u);
+}
+
+TEST_F(ResourcesTest, SettingsAndSprites) {
+  EXPECT_EQ(Settings::GetString("url", ""), "http://x");
+  EXPECT_EQ(Settings::GetNumber("timeout", 0), 20);
+  EXPECT_TRUE(Settings::GetBool("on", false));
+  EXPECT_EQ(Settings::GetNumber("missing", 7), 7);
+  Settings::Set("timeout", "15");
+  EXPECT_EQ(Settings::GetNumber("timeout", 0), 15);
+  auto sprite = Resources::LoadSprite("corn_1");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->width, 64);
+  EXPECT_EQ(Resources::LoadSprite("nothing"), nullptr);
+}
+
+}  // namespace
