@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/Console.h"
+#include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 
@@ -53,6 +54,7 @@ bool Host::Start() {
     out_ << "sowmere: cannot use the data folder " << options_.dataDir << ": " << ec.message() << "\n";
     return false;
   }
+  Platform::Device::SetDataPath(options_.dataDir);
   // The wall clock starts at the real time and then moves with the frames.
   clock_ = std::make_unique<Platform::ManualClock>(Platform::Clock::UtcNowMilliseconds());
   Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) {
