@@ -1,0 +1,102 @@
+#include "platform/ui/Canvas.h"
+
+#include <cmath>
+
+#include "platform/ui/Display.h"
+
+namespace Platform::UI {
+
+void Canvas::setScaleFactor(float f) {
+  scaleFactor_ = f > 0.0f ? f : 1.0f;
+  Refresh();
+}
+
+bool Canvas::isRootCanvas() const {
+  for (GameObject* p = gameObject().parent(); p; p = p->parent())
+    if (p->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+Canvas* Canvas::rootCanvas() {
+  Canvas* root = this;
+  for (GameObject* p = gameObject().parent(); p; p = p->parent())
+    if (auto* c = p->GetComponent<Canvas>()) root = c;
+  return root;
+}
+
+void Canvas::Refresh() {
+  if (!isRootCanvas()) return;
+  const int w = Display::width(), h = Display::height();
+  appliedW_ = w;
+  appliedH_ = h;
+  appliedScale_ = scaleFactor_;
+  auto& rt = RectTransform::Of(gameObject());
+  const float s = scaleFactor_;
+  rt.setAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
+  rt.setPivot({0.5f, 0.5f});
+  rt.setSizeDelta({static_cast<float>(w) / s, static_cast<float>(h) / s});
+  transform().setLocalScale({s, s, 1.0f});
+  transform().setPosition({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f});
+}
+
+void Canvas::Awake() { Refresh(); }
+
+void Canvas::Update() {
+  if (isRootCanvas() &&
+      (appliedW_ != Display::width() || appliedH_ != Display::height() || appliedScale_ != scaleFactor_))
+    Refresh();
+}
+
+float CanvasScaler::ComputeScaleFactor() const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
+  const float w = static_cast<float>(Display::width()), h = static_cast<float>(Display::height());
+  if (w <= 0.0f || h <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+  // Blend the two ratios in log space, so that matching half way between a
+  // wider and a taller screen gives the geometric mean.
+  const float logW = std::log2(w / referenceResolution.x);
+  const float logH = std::log2(h / referenceResolution.y);
+  const float m = Mathf::Clamp01(matchWidthOrHeight);
+  return std::pow(2.0f, logW + (logH - logW) * m);
+}
+
+void CanvasScaler::Handle() {
+  auto* canvas = gameObject().GetComponent<Canvas>();
+  if (!canvas || !canvas->isRootCanvas()) return;
+  const float f = ComputeScaleFactor();
+  if (f != canvas->scaleFactor()) canvas->setScaleFactor(f);
+}
+
+namespace {
+template <class F>
+void WalkGroups(const GameObject& object, F f) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    for (auto* g : o->GetComponents<CanvasGroup>()) {
+      if (!g->enabled()) continue;
+      if (!f(*g)) return;
+      if (g->ignoreParentGroups) return;
+    }
+}
+}  // namespace
+
+bool CanvasGroup::AllowsInteraction(const GameObject& object) {
+  bool ok = true;
+  WalkGroups(object, [&](const CanvasGroup& g) { return ok = g.interactable; });
+  return ok;
+}
+
+bool CanvasGroup::AllowsRaycasts(const GameObject& object) {
+  bool ok = true;
+  WalkGroups(object, [&](const CanvasGroup& g) { return ok = g.blocksRaycasts; });
+  return ok;
+}
+
+float CanvasGroup::EffectiveAlpha(const GameObject& object) {
+  float a = 1.0f;
+  WalkGroups(object, [&](const CanvasGroup& g) {
+    a *= g.alpha();
+    return true;
+  });
+  return a;
+}
+
+}  // namespace Platform::UI

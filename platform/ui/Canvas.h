@@ -1,0 +1,75 @@
+#pragma once
+// Canvases: the root of a UI tree drawn over the screen. World units under a
+// root canvas are screen pixels (origin at the lower-left corner), so the
+// world position of a UI element is its position on screen. The canvas's own
+// rectangle covers the screen in canvas units (pixels / scale factor).
+#include "platform/Event.h"
+#include "platform/Math.h"
+#include "platform/Scene.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Platform::UI {
+
+class Canvas : public Component {
+ public:
+  // Canvases with a higher order are in front.
+  int sortingOrder = 0;
+  float referencePixelsPerUnit = 100.0f;
+
+  float scaleFactor() const { return scaleFactor_; }
+  void setScaleFactor(float f);
+
+  // A nested canvas belongs to the root canvas above it.
+  bool isRootCanvas() const;
+  Canvas* rootCanvas();
+
+  // Fits the root canvas's rectangle to the screen again (done each frame when
+  // the screen or the scale changed).
+  void Refresh();
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  float scaleFactor_ = 1.0f;
+  int appliedW_ = -1;
+  int appliedH_ = -1;
+  float appliedScale_ = -1.0f;
+};
+
+// Scales the canvas on its object with the screen.
+class CanvasScaler : public Component {
+ public:
+  enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
+  float scaleFactor = 1.0f;                   // constant pixel size
+  Vector2 referenceResolution{800.0f, 600.0f};  // scale with screen size
+  float matchWidthOrHeight = 0.0f;            // 0: match width, 1: match height
+
+  // The scale factor the settings give for the current screen.
+  float ComputeScaleFactor() const;
+  void Handle();
+
+  void OnEnable() override { Handle(); }
+  void Update() override { Handle(); }
+};
+
+// Fades and gates a whole subtree.
+class CanvasGroup : public Component {
+ public:
+  float alpha() const { return alpha_; }
+  void setAlpha(float a) { alpha_ = Mathf::Clamp01(a); }
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  bool ignoreParentGroups = false;
+
+  // Walks the groups from an object upwards, as the engine combines them.
+  static bool AllowsInteraction(const GameObject& object);
+  static bool AllowsRaycasts(const GameObject& object);
+  static float EffectiveAlpha(const GameObject& object);
+
+ private:
+  float alpha_ = 1.0f;
+};
+
+}  // namespace Platform::UI

@@ -1,0 +1,96 @@
+#pragma once
+// What a canvas draws: images, texts and rich texts. Headless, each keeps the
+// state a renderer would draw from. A graphic under a canvas is hit by the UI
+// raycast where its rectangle covers the point (see EventSystem).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Graphics.h"
+#include "platform/Math.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Platform::UI {
+
+class Canvas;
+
+class Graphic : public Component {
+ public:
+  Color color = Color::white();
+  std::shared_ptr<Material> material;  // null: the default material
+  bool raycastTarget = true;
+
+  RectTransform& rectTransform() const { return RectTransform::Of(gameObject()); }
+  // The root canvas this graphic is drawn on, or null.
+  Canvas* canvas() const;
+  // Whether the graphic is hit at this screen point (ignoring what lies in front).
+  virtual bool Raycast(const Vector2& screenPoint) const;
+
+  void Awake() override { RectTransform::Of(gameObject()); }
+};
+
+class Image : public Graphic {
+ public:
+  enum class Type { Simple, Sliced, Tiled, Filled };
+  enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+
+  std::shared_ptr<Sprite> sprite;
+  Type type = Type::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  bool preserveAspect = false;
+
+  float fillAmount() const { return fillAmount_; }
+  void setFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
+
+  // Sizes the rectangle to the sprite's pixel size at the canvas's reference
+  // pixels per unit; nothing without a sprite.
+  void SetNativeSize();
+
+ private:
+  float fillAmount_ = 1.0f;
+};
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  int fontSize = 14;
+};
+
+// A label that interprets rich-text tags: colour, bold, italic, size, indent,
+// margin, highlight, strike-through, underline, line breaks and links.
+// Headless layout, for finding the link under a point: characters of width
+// fontSize / 2 and lines of height fontSize * 1.2, from the rectangle's upper
+// left corner, wrapped at its width and at line breaks.
+class RichText : public Graphic {
+ public:
+  struct Link {
+    std::string id;
+    std::string text;
+    size_t first = 0;  // index of its first character in the parsed text
+    size_t length = 0;
+  };
+
+  std::string text;
+  int fontSize = 14;
+
+  // The text without its tags.
+  std::string GetParsedText() const;
+  std::vector<Link> GetLinks() const;
+  // Index of the link under a screen point, or -1.
+  int FindIntersectingLink(const Vector2& screenPoint) const;
+  // The screen point at the middle of a link's first character (for the host).
+  Vector2 LinkPosition(int index) const;
+
+ private:
+  struct Parsed {
+    std::string text;
+    std::vector<Link> links;
+  };
+  Parsed Parse() const;
+  // Local position of a character's cell (lower-left corner).
+  bool CellOf(const std::string& parsed, size_t index, Vector2& cell) const;
+};
+
+}  // namespace Platform::UI

@@ -1,0 +1,171 @@
+#include "platform/ui/ScrollRect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/ui/Canvas.h"
+
+namespace Platform::UI {
+
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
+  smoothTime = std::max(0.0001f, smoothTime);
+  const float omega = 2.0f / smoothTime;
+  const float x = omega * deltaTime;
+  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float change = current - target;
+  const float temp = (velocity + omega * change) * deltaTime;
+  velocity = (velocity - omega * temp) * decay;
+  float result = target + (change + temp) * decay;
+  // Never overshoot the target.
+  if ((target - current > 0.0f) == (result > target)) {
+    result = target;
+    velocity = deltaTime > 0.0f ? (result - target) / deltaTime : 0.0f;
+  }
+  return result;
+}
+
+void ScrollRect::Awake() { RectTransform::Of(gameObject()); }
+
+RectTransform* ScrollRect::viewRect() const {
+  if (auto* v = viewport.get()) return v;
+  return gameObject().GetComponent<RectTransform>();
+}
+
+float ScrollRect::PixelScale() const {
+  float scale = transform().lossyScale().x;
+  if (auto* c = content.get()) {
+    if (auto* p = c->gameObject().parent()) scale = p->transform().lossyScale().x;
+  }
+  return scale != 0.0f ? 1.0f / scale : 1.0f;
+}
+
+float ScrollRect::RubberDelta(float overStretching, float viewSize) {
+  if (viewSize == 0.0f) return 0.0f;
+  const float a = std::fabs(overStretching);
+  return (1.0f - 1.0f / (a * 0.55f / viewSize + 1.0f)) * viewSize * (overStretching < 0.0f ? -1.0f : 1.0f);
+}
+
+Vector2 ScrollRect::CalculateOffset(const Vector2& delta) const {
+  Vector2 offset{};
+  auto* c = content.get();
+  auto* view = viewRect();
+  if (!c || !view || movementType == MovementType::Unrestricted) return offset;
+  // Both rectangles in the view's local coordinates.
+  const Rect vr = view->rect();
+  Vector3 corners[4];
+  c->GetWorldCorners(corners);
+  Vector2 cmin{1e30f, 1e30f}, cmax{-1e30f, -1e30f};
+  for (auto& w : corners) {
+    const Vector3 l = view->transform().InverseTransformPoint(w);
+    cmin = {std::min(cmin.x, l.x), std::min(cmin.y, l.y)};
+    cmax = {std::max(cmax.x, l.x), std::max(cmax.y, l.y)};
+  }
+  // Content smaller than the view is treated as filling it around its pivot.
+  const Vector2 pivot = c->pivot();
+  auto expand = [](float& lo, float& hi, float viewSize, float p) {
+    const float size = hi - lo;
+    if (size < viewSize) {
+      const float extra = viewSize - size;
+      lo -= extra * p;
+      hi += extra * (1.0f - p);
+    }
+  };
+  expand(cmin.x, cmax.x, vr.width, pivot.x);
+  expand(cmin.y, cmax.y, vr.height, pivot.y);
+  // The content's parent is the view (or shares its scale), so a delta in its
+  // anchored position is a delta in view units.
+  if (horizontal) {
+    const float lo = cmin.x + delta.x, hi = cmax.x + delta.x;
+    const float minOffset = vr.x - lo, maxOffset = vr.x + vr.width - hi;
+    if (minOffset < -0.001f) offset.x = minOffset;
+    else if (maxOffset > 0.001f) offset.x = maxOffset;
+  }
+  if (vertical) {
+    const float lo = cmin.y + delta.y, hi = cmax.y + delta.y;
+    const float maxOffset = vr.y + vr.height - hi, minOffset = vr.y - lo;
+    if (maxOffset > 0.001f) offset.y = maxOffset;
+    else if (minOffset < -0.001f) offset.y = minOffset;
+  }
+  return offset;
+}
+
+void ScrollRect::SetContentAnchoredPosition(Vector2 position) {
+  auto* c = content.get();
+  if (!c) return;
+  const Vector2 now = c->anchoredPosition();
+  if (!horizontal) position.x = now.x;
+  if (!vertical) position.y = now.y;
+  if (!(position == now)) c->setAnchoredPosition(position);
+}
+
+void ScrollRect::OnBeginDrag(PointerEventData& data) {
+  if (!isActiveAndEnabled() || !content) return;
+  velocity_ = {};
+  dragging_ = true;
+  pointerStart_ = data.pressPosition;  // the content follows the finger from where it went down
+  contentStart_ = content->anchoredPosition();
+}
+
+void ScrollRect::OnDrag(PointerEventData& data) {
+  if (!dragging_ || !isActiveAndEnabled()) return;
+  auto* c = content.get();
+  if (!c) return;
+  const float k = PixelScale();
+  const Vector2 moved = (data.position - pointerStart_) * k;
+  Vector2 position = contentStart_ + moved;
+  const Vector2 offset = CalculateOffset(position - c->anchoredPosition());
+  position = position + offset;
+  if (movementType == MovementType::Elastic) {
+    auto* view = viewRect();
+    const Rect vr = view ? view->rect() : Rect{};
+    if (offset.x != 0.0f) position.x = position.x - RubberDelta(offset.x, vr.width);
+    if (offset.y != 0.0f) position.y = position.y - RubberDelta(offset.y, vr.height);
+  }
+  SetContentAnchoredPosition(position);
+}
+
+void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+
+void ScrollRect::OnDisable() {
+  dragging_ = false;
+  velocity_ = {};
+}
+
+void ScrollRect::LateUpdate() {
+  auto* c = content.get();
+  if (!c) return;
+  const float dt = Time::unscaledDeltaTime();
+  const Vector2 offset = CalculateOffset({});
+  if (!dragging_ && dt > 0.0f && (offset.x != 0.0f || offset.y != 0.0f || velocity_.x != 0.0f || velocity_.y != 0.0f)) {
+    Vector2 position = c->anchoredPosition();
+    float* pos[2] = {&position.x, &position.y};
+    float* vel[2] = {&velocity_.x, &velocity_.y};
+    const float off[2] = {offset.x, offset.y};
+    const float now[2] = {position.x, position.y};
+    for (int axis = 0; axis < 2; ++axis) {
+      if (movementType == MovementType::Elastic && off[axis] != 0.0f) {
+        float speed = *vel[axis];
+        *pos[axis] = SmoothDamp(now[axis], now[axis] + off[axis], speed, elasticity, dt);
+        if (std::fabs(speed) < 1.0f) speed = 0.0f;
+        *vel[axis] = speed;
+      } else if (inertia) {
+        *vel[axis] *= std::pow(decelerationRate, dt);
+        if (std::fabs(*vel[axis]) < 1.0f) *vel[axis] = 0.0f;
+        *pos[axis] += *vel[axis] * dt;
+      } else {
+        *vel[axis] = 0.0f;
+      }
+    }
+    if (movementType == MovementType::Clamped) position = position + CalculateOffset(position - c->anchoredPosition());
+    SetContentAnchoredPosition(position);
+  }
+  if (dragging_ && inertia && dt > 0.0f) {
+    const Vector2 fresh = (c->anchoredPosition() - prevPosition_) / dt;
+    const float t = std::min(1.0f, dt * 10.0f);
+    velocity_ = velocity_ + (fresh - velocity_) * t;
+  }
+  prevPosition_ = c->anchoredPosition();
+}
+
+}  // namespace Platform::UI

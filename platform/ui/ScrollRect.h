@@ -1,0 +1,59 @@
+#pragma once
+// A scroll view: dragging moves its content inside its viewport; on release
+// the content glides on with decaying velocity (inertia) and, with elastic
+// movement, springs back inside the viewport's bounds.
+#include "platform/Math.h"
+#include "platform/Scene.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Platform::UI {
+
+class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+ public:
+  enum class MovementType { Unrestricted, Elastic, Clamped };
+
+  Ref<RectTransform> content;
+  Ref<RectTransform> viewport;  // null: the scroll view's own rectangle
+  bool horizontal = true;
+  bool vertical = true;
+  MovementType movementType = MovementType::Elastic;
+  float elasticity = 0.1f;
+  bool inertia = true;
+  float decelerationRate = 0.135f;  // the share of velocity left after one second
+
+  Vector2 velocity() const { return velocity_; }
+  void setVelocity(const Vector2& v) { velocity_ = v; }
+  void StopMovement() { velocity_ = {}; }
+  bool dragging() const { return dragging_; }
+
+  void OnBeginDrag(PointerEventData& data) override;
+  void OnDrag(PointerEventData& data) override;
+  void OnEndDrag(PointerEventData& data) override;
+
+  void Awake() override;
+  void OnDisable() override;
+  void LateUpdate() override;
+
+ protected:
+  // How far the content must move (in its parent's units) to lie within the view.
+  Vector2 CalculateOffset(const Vector2& delta) const;
+  void SetContentAnchoredPosition(Vector2 position);
+
+ private:
+  RectTransform* viewRect() const;
+  // Canvas units per screen pixel under this scroll view.
+  float PixelScale() const;
+  static float RubberDelta(float overStretching, float viewSize);
+
+  Vector2 velocity_{};
+  bool dragging_ = false;
+  Vector2 pointerStart_{};
+  Vector2 contentStart_{};
+  Vector2 prevPosition_{};
+};
+
+// A damped spring towards a target, frame-rate independent (critically damped).
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
+
+}  // namespace Platform::UI
