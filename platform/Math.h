@@ -63,6 +63,19 @@ struct Color {
   bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
+// A colour of four 8-bit channels.
+struct Color32 {
+  unsigned char r = 0;
+  unsigned char g = 0;
+  unsigned char b = 0;
+  unsigned char a = 255;
+
+  constexpr Color32() = default;
+  constexpr Color32(unsigned char r_, unsigned char g_, unsigned char b_, unsigned char a_ = 255)
+      : r(r_), g(g_), b(b_), a(a_) {}
+  bool operator==(const Color32& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
 namespace Mathf {
 inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }

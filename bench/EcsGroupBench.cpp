@@ -1,0 +1,117 @@
+// Walking a group of 10,000 entities, reading two components and writing a
+// third in place, against the same work over plain arrays of the same structs.
+// BM_GroupVersusArrays reports the ratio of the two (aim: at most 4).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/ecs/Pool.h"
+
+using namespace Platform::Ecs;
+using Platform::Vector3;
+
+namespace {
+
+struct Position : IComponent {
+  Vector3 value;
+};
+struct Velocity : IComponent {
+  Vector3 value;
+};
+struct Next : IComponent {
+  Vector3 value;
+};
+enum : int { kPosition, kVelocity, kNext, kTag, kTotal };
+struct Tag : IComponent {};
+
+constexpr int kEntities = 10000;
+constexpr float kDt = 1.0f / 60.0f;
+
+struct World {
+  Pool pool{"Bench", kTotal, {"Position", "Velocity", "Next", "Tag"}};
+  std::shared_ptr<Group> group;
+  std::vector<Position> positions;
+  std::vector<Velocity> velocities;
+  std::vector<Next> nexts;
+
+  World() {
+    static Tag tag;
+    for (int i = 0; i < kEntities; ++i) {
+      Entity e = pool.CreateEntity();
+      auto* p = pool.CreateComponent<Position>(kPosition);
+      p->value = {static_cast<float>(i), 1.0f, 0.0f};
+      auto* v = pool.CreateComponent<Velocity>(kVelocity);
+      v->value = {1.0f, static_cast<float>(i % 7), 0.5f};
+      e.AddComponent(kPosition, p).AddComponent(kVelocity, v).AddComponent(kNext, pool.CreateComponent<Next>(kNext));
+      if (i % 3 == 0) e.AddComponent(kTag, &tag);  // other entities in between, as on a board
+      positions.push_back(*p);
+      velocities.push_back(*v);
+      nexts.emplace_back();
+    }
+    group = pool.GetGroup(Matcher::AllOf({kPosition, kVelocity, kNext}));
+  }
+
+  void StepGroup() {
+    for (const Entity& e : group->GetEntities()) {
+      const auto& p = e.Get<Position>(kPosition);
+      const auto& v = e.Get<Velocity>(kVelocity);
+      e.Get<Next>(kNext).value = p.value + v.value * kDt;
+    }
+  }
+  void StepArrays() {
+    for (size_t i = 0; i < positions.size(); ++i) nexts[i].value = positions[i].value + velocities[i].value * kDt;
+  }
+};
+
+World& TheWorld() {
+  static World w;
+  return w;
+}
+
+void BM_Group(benchmark::State& state) {
+  auto& w = TheWorld();
+  for (auto _ : state) {
+    w.StepGroup();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_Group);
+
+void BM_Arrays(benchmark::State& state) {
+  auto& w = TheWorld();
+  for (auto _ : state) {
+    w.StepArrays();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntities);
+}
+BENCHMARK(BM_Arrays);
+
+void BM_GroupVersusArrays(benchmark::State& state) {
+  auto& w = TheWorld();
+  using Clock = std::chrono::steady_clock;
+  double groupSeconds = 0, arraySeconds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    w.StepGroup();
+    benchmark::ClobberMemory();
+    auto t1 = Clock::now();
+    w.StepArrays();
+    benchmark::ClobberMemory();
+    auto t2 = Clock::now();
+    double g = std::chrono::duration<double>(t1 - t0).count();
+    groupSeconds += g;
+    arraySeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(g);
+  }
+  state.counters["ratio"] = arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
+}
+BENCHMARK(BM_GroupVersusArrays)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,65 @@
+#pragma once
+// The game's general helpers: unix time, hex colours, grid arithmetic, a
+// delayed call and a weighted random draw.
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "platform/Math.h"
+#include "platform/OrderedMap.h"
+#include "platform/Random.h"
+#include "platform/Task.h"
+
+namespace TarvellGames::Sowmere {
+
+class Util {
+ public:
+  static constexpr int ONEMINUTE = 60;
+  // 1970-01-01 00:00:00 without a time zone; only ever subtracted from a UTC time.
+  static const Platform::DateTime unixstart;
+
+  // Whole seconds from unixstart to now (UTC), truncated toward zero.
+  static int64_t GetTime();
+  // The date-time in UTC (unspecified counts as local), whole seconds since unixstart.
+  static int64_t GetTimestampFromDateTime(const Platform::DateTime& dateTime);
+
+  // Six upper-case hex digits, red, green, blue; alpha is not written.
+  static std::string ColorToHex(const Platform::Color32& color);
+  // Characters 0-1, 2-3, 4-5 as hex bytes red, green, blue, alpha 1; no "#".
+  // std::invalid_argument for text that is too short or not hex.
+  static Platform::Color HexToColor(const std::string& hex);
+
+  static Platform::Vector3 GetPositionForGridIndex(int x, int y, float left, float top, float cubesize,
+                                                   float spacing);
+  static int GetMinForRange(int range, int center);
+  static int GetMaxForRange(int range, int center);
+
+  // A key drawn with probability proportional to its weight, walking the
+  // entries in their order; the key type's empty value when nothing can be
+  // drawn (no entries, or no positive weight). Weights below 0 count as 0.
+  template <class K>
+  static K weightedRandom(const Platform::OrderedMap<K, int>& weights) {
+    int64_t sum = 0;
+    for (const auto& [k, w] : weights)
+      if (w > 0) sum += w;
+    if (sum <= 0) return K{};
+    int64_t r = Platform::Random::Range(0, static_cast<int>(sum > INT_MAX ? INT_MAX : sum));
+    for (const auto& [k, w] : weights) {
+      if (w <= 0) continue;
+      r -= w;
+      if (r < 0) return k;
+    }
+    return K{};
+  }
+
+  // The task DelayedCall runs: waits the delay in frame time, then runs the action once.
+  static Platform::Task WaitOnAction(float delay, std::function<void()> action);
+
+  static std::string GetSystemRootDirectoryPath() { return ""; }
+  static std::string GetSystemDataDirectoryPath() { return ""; }
+  static int64_t GetAvailableBytes(const std::string& /*path*/) { return 0; }
+};
+
+}  // namespace TarvellGames::Sowmere

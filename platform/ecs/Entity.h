@@ -1,0 +1,124 @@
+#pragma once
+// Entities: one slot per component id, reached through handles.
+//
+// An Entity is a small copyable handle (pointer and generation). The entity it
+// names lives in its pool; once destroyed, every handle to it reads as not
+// valid, even after the pool has reused the storage for a new entity, so a
+// component may safely hold an entity that dies. has-queries on a dead handle
+// answer false; every other use of one raises EntityIsNotEnabledError.
+//
+// Component instances belong to the pool: make them with CreateComponent (it
+// reuses instances released on any entity of the pool, per id) or add a
+// process-wide shared instance (flags). An instance sits in one slot at a time
+// and must not be kept after it was removed or replaced.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Platform::Ecs {
+
+class Pool;
+
+// Marker base of every component type.
+class IComponent {
+ public:
+  IComponent() = default;
+  IComponent(const IComponent&) = default;
+  IComponent& operator=(const IComponent&) = default;
+  virtual ~IComponent() = default;
+
+ private:
+  friend class Pool;
+  bool pooled_ = false;  // made by a pool, which takes it back when released
+};
+
+namespace Detail {
+struct EntityData {
+  Pool* pool = nullptr;
+  uint32_t generation = 1;
+  int creationIndex = 0;
+  bool enabled = false;
+  int filled = 0;
+  std::vector<IComponent*> components;
+};
+}  // namespace Detail
+
+class Entity {
+ public:
+  Entity() = default;
+  Entity(std::nullptr_t) {}  // NOLINT: "no entity"
+
+  // Refers to a live entity (not none, not destroyed).
+  bool valid() const { return data_ && data_->generation == gen_ && data_->enabled; }
+  bool isEnabled() const { return valid(); }
+  explicit operator bool() const { return valid(); }
+  bool isNull() const { return data_ == nullptr; }
+
+  // The pool of a live entity, else null.
+  Pool* pool() const { return alive() ? data_->pool : nullptr; }
+  int creationIndex() const;
+  int totalComponents() const;
+
+  bool HasComponent(int index) const {
+    return alive() && index >= 0 && index < static_cast<int>(data_->components.size()) &&
+           data_->components[static_cast<size_t>(index)] != nullptr;
+  }
+  bool HasComponents(const std::vector<int>& indices) const;
+  bool HasAnyComponent(const std::vector<int>& indices) const;
+
+  // The component in a filled slot; EntityDoesNotHaveComponentError when empty.
+  IComponent* GetComponent(int index) const {
+    if (!HasComponent(index)) ThrowMissing(index, "get");
+    return data_->components[static_cast<size_t>(index)];
+  }
+  template <class T>
+  T& Get(int index) const {
+    return static_cast<T&>(*GetComponent(index));
+  }
+  std::vector<IComponent*> GetComponents() const;
+  std::vector<int> GetComponentIndices() const;
+
+  // Adds to an empty slot (EntityAlreadyHasComponentError when filled).
+  Entity& AddComponent(int index, IComponent* component);
+  // Replaces the instance in a slot, or adds it when the slot is empty; the same
+  // instance again only notifies; null removes.
+  Entity& ReplaceComponent(int index, IComponent* component);
+  // Empties a filled slot (EntityDoesNotHaveComponentError when empty).
+  Entity& RemoveComponent(int index);
+  void RemoveAllComponents();
+
+  // A component instance of this entity's pool for the id (see Pool::CreateComponent).
+  template <class T>
+  T* CreateComponent(int index) const;
+
+  // "Entity_<n>(Name, Name)" with the pool's component names.
+  std::string ToString() const;
+
+  bool operator==(const Entity& o) const { return data_ == o.data_ && gen_ == o.gen_; }
+  bool operator!=(const Entity& o) const { return !(*this == o); }
+  size_t hash() const {
+    return std::hash<const void*>()(data_) ^ (static_cast<size_t>(gen_) * 0x9E3779B97F4A7C15ull);
+  }
+
+ protected:
+  bool alive() const { return data_ && data_->generation == gen_; }
+  Pool& LivePool(const char* action, int index) const;
+  [[noreturn]] void ThrowMissing(int index, const char* action) const;
+
+ private:
+  friend class Pool;
+  friend class Group;
+  friend class Collector;
+  friend class OrderedEntities;
+  Entity(Detail::EntityData* d, uint32_t g) : data_(d), gen_(g) {}
+  Detail::EntityData* data_ = nullptr;
+  uint32_t gen_ = 0;
+};
+
+}  // namespace Platform::Ecs
+
+template <>
+struct std::hash<Platform::Ecs::Entity> {
+  size_t operator()(const Platform::Ecs::Entity& e) const { return e.hash(); }
+};

@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ecs/Collector.h"
+#include "platform/ecs/EntityLink.h"
+#include "platform/ecs/Pool.h"
+#include "platform/ecs/Systems.h"
+#include "platform/testing/EngineFixture.h"
+
+using namespace Platform::Ecs;
+
+namespace {
+
+struct Position : IComponent {
+  float x = 0, y = 0;
+};
+struct Speed : IComponent {
+  float v = 0;
+};
+struct Tag : IComponent {};
+struct Name : IComponent {
+  std::string text;
+};
+
+enum : int { kPosition, kSpeed, kTag, kName, kTotal };
+
+Tag& SharedTag() {
+  static Tag tag;  // flags are one shared instance, never cached
+  return tag;
+}
+
+std::unique_ptr<Pool> MakePool() {
+  return std::make_unique<Pool>("Test", kTotal, std::vector<std::string>{"Position", "Speed", "Tag", "Name"},
+                                std::vector<std::type_index>{typeid(Position), typeid(Speed), typeid(Tag),
+                                                             typeid(Name)});
+}
+
+Position* NewPosition(Pool& pool, float x, float y = 0) {
+  auto* p = pool.CreateComponent<Position>(kPosition);
+  p->x = x;
+  p->y = y;
+  return p;
+}
+
+struct EventLog {
+  std::vector<std::string> lines;
+  std::vector<Connection> connections;
+  void Watch(Group& g) {
+    connections.push_back(g.OnEntityAdded().Subscribe([this](Group&, const Entity& e, int i, IComponent* c) {
+      lines.push_back("added " + std::to_string(e.creationIndex()) + " " + std::to_string(i) + " " + Describe(c));
+    }));
+    connections.push_back(g.OnEntityRemoved().Subscribe([this](Group&, const Entity& e, int i, IComponent* c) {
+      lines.push_back("removed " + std::to_string(e.creationIndex()) + " " + std::to_string(i) + " " + Describe(c));
+    }));
+    connections.push_back(
+        g.OnEntityUpdated().Subscribe([this](Group&, const Entity& e, int i, IComponent* a, IComponent* b) {
+          lines.push_back("updated " + std::to_string(e.creationIndex()) + " " + std::to_string(i) + " " +
+                          Describe(a) + "->" + Describe(b));
+        }));
+  }
+  static std::string Describe(IComponent* c) {
+    if (auto* p = dynamic_cast<Position*>(c)) return "x=" + std::to_string(static_cast<int>(p->x));
+    if (auto* s = dynamic_cast<Speed*>(c)) return "v=" + std::to_string(static_cast<int>(s->v));
+    if (dynamic_cast<Tag*>(c)) return "tag";
+    return "?";
+  }
+};
+
+TEST(EcsEntity, SlotsAddGetReplaceRemoveAndTheirErrors) {
+  auto pool = MakePool();
+  Entity e = pool->CreateEntity();
+  EXPECT_FALSE(e.HasComponent(kPosition));
+  EXPECT_THROW(e.GetComponent(kPosition), EntityDoesNotHaveComponentError);
+  EXPECT_THROW(e.RemoveComponent(kPosition), EntityDoesNotHaveComponentError);
+
+  e.AddComponent(kPosition, NewPosition(*pool, 3));
+  EXPECT_TRUE(e.HasComponent(kPosition));
+  EXPECT_EQ(e.Get<Position>(kPosition).x, 3);
+  EXPECT_THROW(e.AddComponent(kPosition, NewPosition(*pool, 4)), EntityAlreadyHasComponentError);
+  EXPECT_EQ(e.Get<Position>(kPosition).x, 3) << "a failed add leaves the slot alone";
+
+  // Replace adds when empty, swaps when filled.
+  auto* s = pool->CreateComponent<Speed>(kSpeed);
+  s->v = 2;
+  e.ReplaceComponent(kSpeed, s);
+  EXPECT_EQ(e.Get<Speed>(kSpeed).v, 2);
+  e.ReplaceComponent(kPosition, NewPosition(*pool, 9));
+  EXPECT_EQ(e.Get<Position>(kPosition).x, 9);
+  EXPECT_EQ(e.ToString(), "Entity_0(Position, Speed)");
+  EXPECT_EQ(e.GetComponentIndices(), (std::vector<int>{kPosition, kSpeed}));
+
+  e.RemoveComponent(kPosition);
+  EXPECT_FALSE(e.HasComponent(kPosition));
+  EXPECT_THROW(e.AddComponent(99, &SharedTag()), PoolSetupError);
+}
+
+TEST(EcsEntity, HandlesOfDestroyedEntitiesStayInvalidWhenStorageIsReused) {
+  auto pool = MakePool();
+  Entity old = pool->CreateEntity();
+  old.AddComponent(kTag, &SharedTag());
+  Entity copy = old;
+  pool->DestroyEntity(old);
+  EXPECT_FALSE(copy.valid());
+  EXPECT_FALSE(copy);
+  EXPECT_FALSE(copy.isNull());
+  EXPECT_FALSE(copy.HasComponent(kTag)) << "has-queries on a dead handle answer false";
+  EXPECT_THROW(copy.AddComponent(kTag, &SharedTag()), EntityIsNotEnabledError);
+  EXPECT_THROW(copy.GetComponent(kTag), EntityIsNotEnabledError);
+  EXPECT_THROW(pool->DestroyEntity(copy), PoolDoesNotContainEntityError);
+
+  // The storage comes back for new entities; the old handle must not see them.
+  std::vector<Entity> fresh;
+  for (int i = 0; i < 8; ++i) fresh.push_back(pool->CreateEntity());
+  for (auto& f : fresh) {
+    EXPECT_TRUE(f.valid());
+    EXPECT_NE(f, copy);
+    f.AddComponent(kTag, &SharedTag());
+  }
+  EXPECT_FALSE(copy.valid());
+  EXPECT_FALSE(copy.HasComponent(kTag));
+
+  // A handle survives its pool.
+  pool.reset();
+  EXPECT_FALSE(fresh[0].valid());
+  EXPECT_FALSE(fresh[0].HasComponent(kTag));
+}
+
+TEST(EcsPool, ReleasedInstancesAreReusedPerIdAndSharedOnesAreNot) {
+  auto pool = MakePool();
+  Entity a = pool->CreateEntity();
+  Entity b = pool->CreateEntity();
+  auto* first = NewPosition(*pool, 1);
+  a.AddComponent(kPosition, first);
+  a.RemoveComponent(kPosition);
+  EXPECT_EQ(pool->cachedComponentCount(kPosition), 1u);
+  auto* again = pool->CreateComponent<Position>(kPosition);
+  EXPECT_EQ(again, first) << "the most recently released instance comes back";
+  again->x = 5;
+  b.AddComponent(kPosition, again);
+
+  // Replace releases the previous instance.
+  auto* next = NewPosition(*pool, 6);
+  b.ReplaceComponent(kPosition, next);
+  auto* back = pool->CreateComponent<Position>(kPosition);
+  EXPECT_EQ(back, first);
+  a.AddComponent(kPosition, back);  // an instance made is always added
+
+  // Shared flag instances never go through the cache.
+  a.AddComponent(kTag, &SharedTag());
+  b.AddComponent(kTag, &SharedTag());
+  EXPECT_EQ(&a.Get<Tag>(kTag), &b.Get<Tag>(kTag));
+  a.RemoveComponent(kTag);
+  EXPECT_EQ(pool->cachedComponentCount(kTag), 0u);
+  EXPECT_THROW(pool->CreateComponent<Speed>(kPosition), PoolSetupError) << "wrong type for the id";
+}
+
+TEST(EcsPool, SetupNeedsOneNamePerId) {
+  EXPECT_THROW(Pool("P", 3, {"A", "B"}), PoolSetupError);
+  EXPECT_THROW(Pool("P", 1, {"A"}, {typeid(int), typeid(int)}), PoolSetupError);
+  Pool empty("NewPool", 0, {}, {});
+  EXPECT_EQ(empty.totalComponents(), 0);
+  EXPECT_EQ(empty.CreateEntity().totalComponents(), 0);
+}
+
+TEST(EcsGroup, EqualMatchersShareOneGroupFilledInJoinOrder) {
+  auto pool = MakePool();
+  Entity e0 = pool->CreateEntity();
+  Entity e1 = pool->CreateEntity();
+  Entity e2 = pool->CreateEntity();
+  e2.AddComponent(kPosition, NewPosition(*pool, 2)).AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+  auto g = pool->GetGroup(Matcher::AllOf({kSpeed, kPosition}));
+  EXPECT_EQ(g, pool->GetGroup(Matcher::AllOf({kPosition, kSpeed, kPosition})));
+  EXPECT_NE(g, pool->GetGroup(Matcher::AllOf({kPosition})));
+  e0.AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed)).AddComponent(kPosition, NewPosition(*pool, 0));
+  e1.AddComponent(kPosition, NewPosition(*pool, 1)).AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+  auto list = g->GetEntities();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0], e2);
+  EXPECT_EQ(list[1], e0);
+  EXPECT_EQ(list[2], e1);
+
+  // Leaving and joining again moves an entity to the end.
+  e2.RemoveComponent(kSpeed);
+  e2.AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+  auto again = g->GetEntities();
+  EXPECT_EQ(again[0], e0);
+  EXPECT_EQ(again[2], e2);
+  EXPECT_EQ(list.size(), 3u) << "an earlier snapshot does not change";
+  EXPECT_EQ(list[0], e2);
+}
+
+TEST(EcsGroup, AnyOfAndNoneOf) {
+  auto pool = MakePool();
+  auto any = pool->GetGroup(Matcher::AllOf({kPosition}).WithAnyOf({kSpeed, kName}));
+  auto none = pool->GetGroup(Matcher::AllOf({kPosition}).NoneOf({kTag}));
+  Entity a = pool->CreateEntity();
+  a.AddComponent(kPosition, NewPosition(*pool, 0));
+  EXPECT_FALSE(any->ContainsEntity(a));
+  EXPECT_TRUE(none->ContainsEntity(a));
+  a.AddComponent(kName, pool->CreateComponent<Name>(kName));
+  EXPECT_TRUE(any->ContainsEntity(a));
+  a.AddComponent(kTag, &SharedTag());
+  EXPECT_FALSE(none->ContainsEntity(a));
+  EXPECT_EQ(any->matcher().ToString(), "AllOf(Position).AnyOf(Speed, Name)");
+  EXPECT_EQ(none->matcher().ToString(), "AllOf(Position).NoneOf(Tag)");
+}
+
+TEST(EcsGroup, AnnouncesAddedRemovedWithOldComponentAndReplaceAsReentry) {
+  auto pool = MakePool();
+  auto g = pool->GetGroup(Matcher::AllOf({kPosition}));
+  EventLog log;
+  log.Watch(*g);
+  Entity e = pool->CreateEntity();
+  e.AddComponent(kPosition, NewPosition(*pool, 1));
+  auto* same = NewPosition(*pool, 2);
+  e.ReplaceComponent(kPosition, same);
+  e.ReplaceComponent(kPosition, same);
+  e.AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));  // not the group's id: silent
+  e.RemoveComponent(kPosition);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "added 0 0 x=1",
+                           "removed 0 0 x=1", "added 0 0 x=2", "updated 0 0 x=1->x=2",
+                           "removed 0 0 x=2", "added 0 0 x=2", "updated 0 0 x=2->x=2",
+                           "removed 0 0 x=2",
+                       }));
+}
+
+TEST(EcsGroup, SingleEntityIsNoneOneOrAnError) {
+  auto pool = MakePool();
+  auto g = pool->GetGroup(Matcher::AllOf({kName}));
+  EXPECT_TRUE(g->GetSingleEntity().isNull());
+  Entity a = pool->CreateEntity();
+  a.AddComponent(kName, pool->CreateComponent<Name>(kName));
+  EXPECT_EQ(g->GetSingleEntity(), a);
+  pool->CreateEntity().AddComponent(kName, pool->CreateComponent<Name>(kName));
+  EXPECT_THROW(g->GetSingleEntity(), GroupSingleEntityError);
+}
+
+TEST(EcsPool, DestroyRemovesComponentsOneByOneAnnouncingEach) {
+  auto pool = MakePool();
+  auto g = pool->GetGroup(Matcher::AllOf({kPosition}));
+  Entity e = pool->CreateEntity();
+  e.AddComponent(kPosition, NewPosition(*pool, 7)).AddComponent(kTag, &SharedTag());
+  std::vector<std::string> seen;
+  auto c = g->OnEntityRemoved().Subscribe([&](Group&, const Entity& who, int, IComponent* old) {
+    // The listener gets the old component, sees the entity half-destroyed and
+    // cannot change it or destroy it a second time.
+    seen.push_back(EventLog::Describe(old));
+    EXPECT_FALSE(who.valid());
+    EXPECT_TRUE(who.HasComponent(kTag));
+    EXPECT_THROW(Entity(who).AddComponent(kSpeed, &SharedTag()), EntityIsNotEnabledError);
+    pool->DestroyEntity(who);
+  });
+  pool->DestroyEntity(e);
+  EXPECT_EQ(seen, std::vector<std::string>{"x=7"});
+  EXPECT_EQ(pool->count(), 0);
+  EXPECT_EQ(g->count(), 0);
+  EXPECT_EQ(pool->cachedComponentCount(kPosition), 1u);
+  EXPECT_EQ(pool->cachedComponentCount(kTag), 0u);
+}
+
+TEST(EcsPool, ManyEntitiesInCreationOrderAndReset) {
+  auto pool = MakePool();
+  std::vector<Entity> made;
+  for (int i = 0; i < 100; ++i) made.push_back(pool->CreateEntity());
+  for (int i = 0; i < 100; i += 2) pool->DestroyEntity(made[static_cast<size_t>(i)]);
+  auto all = pool->GetEntities();
+  ASSERT_EQ(all.size(), 50u);
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].creationIndex(), static_cast<int>(2 * i + 1));
+  pool->Reset();
+  EXPECT_EQ(pool->count(), 0);
+  EXPECT_EQ(pool->CreateEntity().creationIndex(), 0);
+}
+
+TEST(EcsCollector, CollectsEachEntityOnceInOrderAndKeepsDestroyedOnes) {
+  auto pool = MakePool();
+  auto g = pool->GetGroup(Matcher::AllOf({kTag}));
+  Collector added(g, GroupEventType::Added);
+  Collector removed(g, GroupEventType::Removed);
+  Collector both(g, GroupEventType::AddedOrRemoved);
+  Entity a = pool->CreateEntity();
+  Entity b = pool->CreateEntity();
+  b.AddComponent(kTag, &SharedTag());
+  a.AddComponent(kTag, &SharedTag());
+  b.RemoveComponent(kTag);
+  b.AddComponent(kTag, &SharedTag());
+  pool->DestroyEntity(a);
+  ASSERT_EQ(added.count(), 2);
+  EXPECT_EQ(added.collectedEntities()[0], b);
+  ASSERT_EQ(removed.count(), 2);
+  EXPECT_EQ(removed.collectedEntities()[0], b);
+  EXPECT_FALSE(removed.collectedEntities()[1].valid()) << "a destroyed entity stays collected";
+  EXPECT_EQ(both.count(), 2);
+  added.ClearCollectedEntities();
+  EXPECT_EQ(added.count(), 0);
+  both.Deactivate();
+  b.RemoveComponent(kTag);
+  EXPECT_EQ(both.count(), 0);
+  both.Activate();
+  b.AddComponent(kTag, &SharedTag());
+  EXPECT_EQ(both.count(), 1);
+}
+
+struct Recorder : ISetPool, IInitializeSystem, IExecuteSystem, ICleanupSystem, ITearDownSystem {
+  std::vector<std::string>* log;
+  std::string tag;
+  Pool* pool = nullptr;
+  Recorder(std::vector<std::string>* l, std::string t) : log(l), tag(std::move(t)) {}
+  void SetPool(Pool& p) override { pool = &p; }
+  void Initialize() override { log->push_back(tag + ".I"); }
+  void Execute() override { log->push_back(tag + ".E"); }
+  void Cleanup() override { log->push_back(tag + ".C"); }
+  void TearDown() override { log->push_back(tag + ".T"); }
+};
+
+struct Mover : IReactiveSystem, IInitializeSystem, ITearDownSystem {
+  std::vector<std::string>* log;
+  explicit Mover(std::vector<std::string>* l) : log(l) {}
+  TriggerOnEvent trigger() const override { return {Matcher::AllOf({kPosition}), GroupEventType::Added}; }
+  void Initialize() override { log->push_back("mover.I"); }
+  void TearDown() override { log->push_back("mover.T"); }
+  void Execute(const std::vector<Entity>& entities) override {
+    std::string s = "mover";
+    for (const auto& e : entities) s += " " + std::to_string(static_cast<int>(e.Get<Position>(kPosition).x));
+    log->push_back(s);
+  }
+};
+
+TEST(EcsSystems, PassesRunInOrderAndReactiveSystemsSeeWhatStillMatches) {
+  auto pool = MakePool();
+  std::vector<std::string> log;
+  auto first = std::make_shared<Recorder>(&log, "a");
+  Systems systems("Systems");
+  systems.Add(*pool, first).Add(*pool, std::make_shared<Mover>(&log)).Add(*pool, std::make_shared<Recorder>(&log, "b"));
+  EXPECT_EQ(first->pool, pool.get());
+  EXPECT_THROW(systems.Add(std::make_shared<Mover>(&log)), EcsError) << "reactive systems must be wrapped";
+  systems.Initialize();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.I", "mover.I", "b.I"}));
+  log.clear();
+
+  Entity e1 = pool->CreateEntity();
+  Entity e2 = pool->CreateEntity();
+  Entity e3 = pool->CreateEntity();
+  e1.AddComponent(kPosition, NewPosition(*pool, 1));
+  e2.AddComponent(kPosition, NewPosition(*pool, 2));
+  e3.AddComponent(kPosition, NewPosition(*pool, 3));
+  e2.RemoveComponent(kPosition);  // no longer matches: not passed
+  pool->DestroyEntity(e3);        // gone: not passed
+  e1.ReplaceComponent(kPosition, NewPosition(*pool, 10));  // collected once, with its new value
+  systems.Execute();
+  systems.Cleanup();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.E", "mover 10", "b.E", "a.C", "b.C"}));
+  log.clear();
+  systems.Execute();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.E", "b.E"})) << "collected entities are forgotten";
+  log.clear();
+
+  e1.ReplaceComponent(kPosition, NewPosition(*pool, 11));
+  systems.ClearReactiveSystems();
+  systems.Execute();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.E", "b.E"}));
+  log.clear();
+  systems.TearDown();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.T", "mover.T", "b.T"}));
+}
+
+TEST(EcsSignal, ListenersMayLeaveDuringDispatchAndConnectionsOutliveSignals) {
+  std::vector<int> calls;
+  Connection keep;
+  {
+    Signal<int> s;
+    Connection second;
+    Connection first = s.Subscribe([&](int v) {
+      calls.push_back(v);
+      second.Disconnect();
+    });
+    second = s.Subscribe([&](int v) { calls.push_back(100 + v); });
+    s.Dispatch(1);
+    s.Dispatch(2);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    keep = s.Subscribe([](int) {});
+    EXPECT_TRUE(keep.connected());
+  }
+  EXPECT_FALSE(keep.connected());
+  keep.Disconnect();  // the signal is gone: nothing happens
+}
+
+using EcsLinkTest = Platform::Testing::EngineFixture;
+
+TEST_F(EcsLinkTest, LinkingALinkedObjectIsAnError) {
+  auto pool = MakePool();
+  auto& go = Platform::GameObject::Create("view");
+  auto& link = go.AddComponent<EntityLink>();
+  Entity a = pool->CreateEntity();
+  link.Link(a, *pool);
+  EXPECT_EQ(link.entity(), a);
+  EXPECT_THROW(link.Link(pool->CreateEntity(), *pool), EcsError);
+  link.Unlink();
+  EXPECT_FALSE(link.linked());
+  link.Link(a, *pool);
+  EXPECT_TRUE(link.linked());
+}
+
+}  // namespace
