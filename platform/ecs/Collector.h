@@ -8,7 +8,7 @@
 
 #include "platform/ecs/Group.h"
 #include "platform/ecs/OrderedEntities.h"
-#include "platform/ecs/Signal.h"
+#include "platform/Event.h"
 
 namespace Platform::Ecs {
 
@@ -35,7 +35,7 @@ class Collector {
 
   std::vector<std::shared_ptr<Group>> groups_;
   std::vector<GroupEventType> eventTypes_;
-  std::vector<Connection> connections_;
+  std::vector<Platform::Subscription> connections_;
   OrderedEntities collected_;
 };
 

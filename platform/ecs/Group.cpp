@@ -23,17 +23,17 @@ void Group::HandleEntitySilently(const Entity& e) {
 
 void Group::HandleEntity(const Entity& e, int index, IComponent* component) {
   if (matcher_.Matches(e)) {
-    if (members_.Add(e)) added_.Dispatch(*this, e, index, component);
+    if (members_.Add(e)) added_.Invoke(*this, e, index, component);
   } else {
-    if (members_.Remove(e)) removed_.Dispatch(*this, e, index, component);
+    if (members_.Remove(e)) removed_.Invoke(*this, e, index, component);
   }
 }
 
 void Group::UpdateEntity(const Entity& e, int index, IComponent* previous, IComponent* next) {
   if (!members_.Contains(e)) return;
-  removed_.Dispatch(*this, e, index, previous);
-  added_.Dispatch(*this, e, index, next);
-  updated_.Dispatch(*this, e, index, previous, next);
+  removed_.Invoke(*this, e, index, previous);
+  added_.Invoke(*this, e, index, next);
+  updated_.Invoke(*this, e, index, previous, next);
 }
 
 }  // namespace Platform::Ecs

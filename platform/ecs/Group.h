@@ -8,7 +8,7 @@
 #include "platform/ecs/Entity.h"
 #include "platform/ecs/Matcher.h"
 #include "platform/ecs/OrderedEntities.h"
-#include "platform/ecs/Signal.h"
+#include "platform/Event.h"
 
 namespace Platform::Ecs {
 
@@ -17,9 +17,9 @@ enum class GroupEventType { Added, Removed, AddedOrRemoved };
 class Group {
  public:
   // (group, entity, component id, component)
-  using ChangeSignal = Signal<Group&, const Entity&, int, IComponent*>;
+  using ChangeSignal = Platform::Event<Group&, const Entity&, int, IComponent*>;
   // (group, entity, component id, previous, new)
-  using UpdateSignal = Signal<Group&, const Entity&, int, IComponent*, IComponent*>;
+  using UpdateSignal = Platform::Event<Group&, const Entity&, int, IComponent*, IComponent*>;
 
   explicit Group(Matcher matcher) : matcher_(std::move(matcher)) {}
   Group(const Group&) = delete;

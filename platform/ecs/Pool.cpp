@@ -84,7 +84,7 @@ Entity Pool::CreateEntity() {
   d->components.assign(static_cast<size_t>(totalComponents_), nullptr);
   Entity e(d, d->generation);
   entities_.Add(e);
-  created_.Dispatch(*this, e);
+  created_.Invoke(*this, e);
   return e;
 }
 
@@ -94,7 +94,7 @@ void Pool::DestroyEntity(const Entity& entity) {
                                         "The entity was already destroyed or belongs to another pool.");
   auto* d = entity.data_;
   if (!d->enabled) return;  // being destroyed already, further up the stack
-  willBeDestroyed_.Dispatch(*this, entity);
+  willBeDestroyed_.Invoke(*this, entity);
   d->enabled = false;
   Entity e = entity;  // the caller's handle may live in a component that goes now
   for (size_t i = 0; i < d->components.size(); ++i) {
@@ -106,7 +106,7 @@ void Pool::DestroyEntity(const Entity& entity) {
     Release(static_cast<int>(i), c);
   }
   entities_.Remove(e);
-  destroyed_.Dispatch(*this, e);
+  destroyed_.Invoke(*this, e);
   Store().Give(d);
 }
 
@@ -131,7 +131,7 @@ std::shared_ptr<Group> Pool::GetGroup(const Matcher& matcher) {
   for (const auto& e : entities_.Items()) group->HandleEntitySilently(e);
   groups_.emplace(named, group);
   for (int i : named.indices()) groupsForIndex_[static_cast<size_t>(i)].push_back(group.get());
-  groupCreated_.Dispatch(*this, *group);
+  groupCreated_.Invoke(*this, *group);
   return group;
 }
 

@@ -13,7 +13,7 @@
 #include "platform/ecs/Group.h"
 #include "platform/ecs/Matcher.h"
 #include "platform/ecs/OrderedEntities.h"
-#include "platform/ecs/Signal.h"
+#include "platform/Event.h"
 
 namespace Platform::Ecs {
 
@@ -76,10 +76,10 @@ class Pool {
   // Destroys every entity and starts creation indices from 0 again; groups stay.
   void Reset();
 
-  Signal<Pool&, const Entity&>& OnEntityCreated() { return created_; }
-  Signal<Pool&, const Entity&>& OnEntityWillBeDestroyed() { return willBeDestroyed_; }
-  Signal<Pool&, const Entity&>& OnEntityDestroyed() { return destroyed_; }
-  Signal<Pool&, Group&>& OnGroupCreated() { return groupCreated_; }
+  Platform::Event<Pool&, const Entity&>& OnEntityCreated() { return created_; }
+  Platform::Event<Pool&, const Entity&>& OnEntityWillBeDestroyed() { return willBeDestroyed_; }
+  Platform::Event<Pool&, const Entity&>& OnEntityDestroyed() { return destroyed_; }
+  Platform::Event<Pool&, Group&>& OnGroupCreated() { return groupCreated_; }
 
  private:
   friend class Entity;
@@ -98,8 +98,8 @@ class Pool {
   std::unordered_map<Matcher, std::shared_ptr<Group>> groups_;
   std::vector<std::vector<Group*>> groupsForIndex_;
   std::vector<std::vector<std::unique_ptr<IComponent>>> cache_;
-  Signal<Pool&, const Entity&> created_, willBeDestroyed_, destroyed_;
-  Signal<Pool&, Group&> groupCreated_;
+  Platform::Event<Pool&, const Entity&> created_, willBeDestroyed_, destroyed_;
+  Platform::Event<Pool&, Group&> groupCreated_;
 };
 
 template <class T>

@@ -46,7 +46,7 @@ Position* NewPosition(Pool& pool, float x, float y = 0) {
 
 struct EventLog {
   std::vector<std::string> lines;
-  std::vector<Connection> connections;
+  std::vector<Platform::Subscription> connections;
   void Watch(Group& g) {
     connections.push_back(g.OnEntityAdded().Subscribe([this](Group&, const Entity& e, int i, IComponent* c) {
       lines.push_back("added " + std::to_string(e.creationIndex()) + " " + std::to_string(i) + " " + Describe(c));
@@ -364,27 +364,6 @@ TEST(EcsSystems, PassesRunInOrderAndReactiveSystemsSeeWhatStillMatches) {
   log.clear();
   systems.TearDown();
   EXPECT_EQ(log, (std::vector<std::string>{"a.T", "mover.T", "b.T"}));
-}
-
-TEST(EcsSignal, ListenersMayLeaveDuringDispatchAndConnectionsOutliveSignals) {
-  std::vector<int> calls;
-  Connection keep;
-  {
-    Signal<int> s;
-    Connection second;
-    Connection first = s.Subscribe([&](int v) {
-      calls.push_back(v);
-      second.Disconnect();
-    });
-    second = s.Subscribe([&](int v) { calls.push_back(100 + v); });
-    s.Dispatch(1);
-    s.Dispatch(2);
-    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
-    keep = s.Subscribe([](int) {});
-    EXPECT_TRUE(keep.connected());
-  }
-  EXPECT_FALSE(keep.connected());
-  keep.Disconnect();  // the signal is gone: nothing happens
 }
 
 using EcsLinkTest = Platform::Testing::EngineFixture;
