@@ -1,0 +1,22 @@
+#include "framework/core/events/ThreadUtils.h"
+
+#include <exception>
+
+#include "platform/Console.h"
+
+namespace TarvellGames::Framework::Threading {
+
+std::thread ThreadUtils::runOnThread(std::function<void()> action) {
+  return std::thread([action = std::move(action)] {
+    if (!action) return;
+    try {
+      action();
+    } catch (const std::exception& e) {
+      Platform::Console::LogError(std::string("Exception in thread: ") + e.what());
+    } catch (...) {
+      Platform::Console::LogError("Exception in thread: unknown error");
+    }
+  });
+}
+
+}  // namespace TarvellGames::Framework::Threading
