@@ -99,6 +99,14 @@ class CustomVector3 {
   CustomVector3 operator+(const CustomVector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
   CustomVector3 operator-(const CustomVector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
   bool operator==(const CustomVector3& o) const { return x == o.x && y == o.y && z == o.z; }
+
+  // JSON members "x", "y", "z".
+  template <class V, class S>
+  static void Fields(V& v, S& s) {
+    v("x", s.x, false);
+    v("y", s.y, false);
+    v("z", s.z, false);
+  }
 };
 
 // A 2D position written as a JSON object with exactly "x" and "y".
@@ -111,6 +119,12 @@ class SimplifiedVector2 {
   SimplifiedVector2(float x_, float y_) : x(x_), y(y_) {}
   static SimplifiedVector2 Parse(const Platform::Vector2& v) { return {v.x, v.y}; }
   bool operator==(const SimplifiedVector2& o) const { return x == o.x && y == o.y; }
+
+  template <class V, class S>
+  static void Fields(V& v, S& s) {
+    v("x", s.x, false);
+    v("y", s.y, false);
+  }
 };
 
 }  // namespace TarvellGames::Sowmere

@@ -1,0 +1,183 @@
+#include "game/simulation/records/RecordJson.h"
+
+#include <limits>
+
+namespace TarvellGames::Sowmere::RecordJson {
+
+std::string Describe(const Json& j) {
+  std::string text = j.dump();
+  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "the value " + text;
+    case Json::value_t::string: return "the text " + text;
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "the number " + text;
+  }
+}
+
+namespace {
+bool WholeNumber(const Json& j, long double& out) {
+  if (j.is_number_unsigned()) {
+    out = static_cast<long double>(j.get<uint64_t>());
+    return true;
+  }
+  if (j.is_number_integer()) {
+    out = static_cast<long double>(j.get<int64_t>());
+    return true;
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (std::isfinite(d) && std::floor(d) == d) {
+      out = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class I>
+void ReadInteger(const Json& j, I& out, const std::string& path, const char* what) {
+  long double v;
+  if (!WholeNumber(j, v)) throw RecordError(path, std::string("expected ") + what + ", found " + Describe(j));
+  if (v < static_cast<long double>(std::numeric_limits<I>::min()) ||
+      v > static_cast<long double>(std::numeric_limits<I>::max()))
+    throw RecordError(path, std::string("the number ") + j.dump() + " is out of range for " + what);
+  if (j.is_number_unsigned())
+    out = static_cast<I>(j.get<uint64_t>());
+  else if (j.is_number_integer())
+    out = static_cast<I>(j.get<int64_t>());
+  else
+    out = static_cast<I>(v);
+}
+
+const Json& Member(const Json& j, const char* key) {
+  static const Json absent;
+  auto it = j.find(key);
+  return it == j.end() ? absent : *it;
+}
+
+void ReadFloatMember(const Json& j, const char* key, float& out, const std::string& path) {
+  const Json& m = Member(j, key);
+  if (!m.is_null() || j.contains(key)) ReadScalar(m, out, Join(path, key));
+}
+
+void NeedObject(const Json& j, const std::string& path) {
+  if (!j.is_object()) throw RecordError(path, "expected an object, found " + Describe(j));
+}
+}  // namespace
+
+void ReadScalar(const Json& j, bool& out, const std::string& path) {
+  if (!j.is_boolean()) throw RecordError(path, "expected true or false, found " + Describe(j));
+  out = j.get<bool>();
+}
+void ReadScalar(const Json& j, int32_t& out, const std::string& path) { ReadInteger(j, out, path, "a whole number"); }
+void ReadScalar(const Json& j, int64_t& out, const std::string& path) { ReadInteger(j, out, path, "a whole number"); }
+void ReadScalar(const Json& j, uint64_t& out, const std::string& path) {
+  ReadInteger(j, out, path, "a whole number of 0 or more");
+}
+void ReadScalar(const Json& j, float& out, const std::string& path) {
+  if (!j.is_number()) throw RecordError(path, "expected a number, found " + Describe(j));
+  out = static_cast<float>(j.get<double>());
+}
+void ReadScalar(const Json& j, double& out, const std::string& path) {
+  if (!j.is_number()) throw RecordError(path, "expected a number, found " + Describe(j));
+  out = j.get<double>();
+}
+void ReadScalar(const Json& j, std::string& out, const std::string& path) {
+  if (j.is_null()) {
+    out.clear();
+    return;
+  }
+  if (!j.is_string()) throw RecordError(path, "expected a text, found " + Describe(j));
+  out = j.get<std::string>();
+}
+void ReadScalar(const Json& j, IntVector2& out, const std::string& path) {
+  NeedObject(j, path);
+  out = IntVector2();
+  if (j.contains("x")) ReadScalar(j["x"], out.x, Join(path, "x"));
+  if (j.contains("y")) ReadScalar(j["y"], out.y, Join(path, "y"));
+}
+void ReadScalar(const Json& j, Platform::Vector2& out, const std::string& path) {
+  NeedObject(j, path);
+  out = Platform::Vector2();
+  ReadFloatMember(j, "x", out.x, path);
+  ReadFloatMember(j, "y", out.y, path);
+}
+void ReadScalar(const Json& j, Platform::Vector3& out, const std::string& path) {
+  NeedObject(j, path);
+  out = Platform::Vector3();
+  ReadFloatMember(j, "x", out.x, path);
+  ReadFloatMember(j, "y", out.y, path);
+  ReadFloatMember(j, "z", out.z, path);
+}
+void ReadScalar(const Json& j, Platform::UI::Rect& out, const std::string& path) {
+  NeedObject(j, path);
+  out = Platform::UI::Rect();
+  ReadFloatMember(j, "x", out.x, path);
+  ReadFloatMember(j, "y", out.y, path);
+  ReadFloatMember(j, "width", out.width, path);
+  ReadFloatMember(j, "height", out.height, path);
+}
+void ReadScalar(const Json& j, Platform::DateTime& out, const std::string& path) {
+  if (!j.is_string()) throw RecordError(path, "expected an ISO 8601 date-time text, found " + Describe(j));
+  auto d = Platform::DateTime::TryParseIso(j.get<std::string>());
+  if (!d) throw RecordError(path, "the text " + j.dump() + " is not an ISO 8601 date-time");
+  out = *d;
+}
+void ReadScalar(const Json& j, Platform::TimeSpan& out, const std::string& path) {
+  if (!j.is_string()) throw RecordError(path, "expected a time span text, found " + Describe(j));
+  auto t = Platform::TimeSpan::TryParse(j.get<std::string>());
+  if (!t) throw RecordError(path, "the text " + j.dump() + " is not a time span");
+  out = *t;
+}
+
+Json WriteScalar(bool v) { return Json(v); }
+Json WriteScalar(int32_t v) { return Json(v); }
+Json WriteScalar(int64_t v) { return Json(v); }
+Json WriteScalar(uint64_t v) { return Json(v); }
+Json WriteScalar(float v) {
+  if (!std::isfinite(v)) return Json(static_cast<double>(v));
+  // The shortest text that reads back as the same float, so that 0.1f is
+  // written as 0.1 and not as 0.10000000149011612.
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  double d = 0;
+  std::from_chars(buf, r.ptr, d);
+  if (std::floor(d) == d && std::fabs(d) < 9.0e15) return Json(static_cast<int64_t>(d));
+  return Json(d);
+}
+Json WriteScalar(double v) { return Json(v); }
+Json WriteScalar(const std::string& v) { return Json(v); }
+Json WriteScalar(const IntVector2& v) {
+  Json o = Json::object();
+  o["x"] = v.x;
+  o["y"] = v.y;
+  return o;
+}
+Json WriteScalar(const Platform::Vector2& v) {
+  Json o = Json::object();
+  o["x"] = WriteScalar(v.x);
+  o["y"] = WriteScalar(v.y);
+  return o;
+}
+Json WriteScalar(const Platform::Vector3& v) {
+  Json o = Json::object();
+  o["x"] = WriteScalar(v.x);
+  o["y"] = WriteScalar(v.y);
+  o["z"] = WriteScalar(v.z);
+  return o;
+}
+Json WriteScalar(const Platform::UI::Rect& v) {
+  Json o = Json::object();
+  o["x"] = WriteScalar(v.x);
+  o["y"] = WriteScalar(v.y);
+  o["width"] = WriteScalar(v.width);
+  o["height"] = WriteScalar(v.height);
+  return o;
+}
+Json WriteScalar(const Platform::DateTime& v) { return Json(v.ToIsoString()); }
+Json WriteScalar(const Platform::TimeSpan& v) { return Json(v.ToString()); }
+
+}  // namespace TarvellGames::Sowmere::RecordJson

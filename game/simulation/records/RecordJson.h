@@ -1,0 +1,249 @@
+#pragma once
+// Reading and writing the records as JSON.
+//
+// A record lists its fields once, in declaration order:
+//   SOWMERE_RECORD(FIELD(id) FIELD(level) REQUIRED_FIELD(conditions))
+// FIELD is a field whose key may be absent (it keeps its default);
+// REQUIRED_FIELD one that must be present. Reading ignores keys the record does not list; writing
+// emits the fields in the listed order (ordered_json). Values that do not fit
+// the field's type fail with RecordError naming the key path
+// ("tomato.yield[2]").
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/simulation/IntVector2.h"
+#include "game/simulation/records/Array2D.h"
+#include "platform/DateTime.h"
+#include "platform/Math.h"
+#include "platform/OrderedMap.h"
+#include "platform/ui/RectTransform.h"
+
+namespace TarvellGames::Sowmere {
+
+using Json = nlohmann::ordered_json;
+
+class RecordError : public std::runtime_error {
+ public:
+  RecordError(const std::string& path, const std::string& problem)
+      : std::runtime_error((path.empty() ? std::string("the text") : "'" + path + "'") + ": " + problem),
+        path_(path), problem_(problem) {}
+  const std::string& path() const { return path_; }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::string path_;
+  std::string problem_;
+};
+
+#define SOWMERE_RECORD(...)            \
+  template <class V, class S>          \
+  static void Fields(V& v, S& s) {     \
+    (void)v;                           \
+    (void)s;                           \
+    __VA_ARGS__                        \
+  }
+#define FIELD(name) v(#name, s.name, false);
+#define REQUIRED_FIELD(name) v(#name, s.name, true);
+
+namespace RecordJson {
+
+template <class T>
+concept Record = requires(T& t, int& v) { T::Fields(v, t); };
+
+inline std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
+inline std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+std::string Describe(const Json& j);
+
+template <class T>
+void Read(const Json& j, T& out, const std::string& path);
+template <class T>
+Json Write(const T& value);
+
+struct Reader {
+  const Json& j;
+  const std::string& path;
+  template <class T>
+  void operator()(const char* key, T& field, bool required) {
+    auto it = j.find(key);
+    if (it == j.end()) {
+      if (required) throw RecordError(Join(path, key), "is missing");
+      return;
+    }
+    Read(*it, field, Join(path, key));
+  }
+};
+
+struct Writer {
+  Json& j;
+  template <class T>
+  void operator()(const char* key, const T& field, bool) {
+    j[key] = Write(field);
+  }
+};
+
+void ReadScalar(const Json& j, bool& out, const std::string& path);
+void ReadScalar(const Json& j, int32_t& out, const std::string& path);
+void ReadScalar(const Json& j, int64_t& out, const std::string& path);
+void ReadScalar(const Json& j, uint64_t& out, const std::string& path);
+void ReadScalar(const Json& j, float& out, const std::string& path);
+void ReadScalar(const Json& j, double& out, const std::string& path);
+void ReadScalar(const Json& j, std::string& out, const std::string& path);
+void ReadScalar(const Json& j, IntVector2& out, const std::string& path);
+void ReadScalar(const Json& j, Platform::Vector2& out, const std::string& path);
+void ReadScalar(const Json& j, Platform::Vector3& out, const std::string& path);
+void ReadScalar(const Json& j, Platform::UI::Rect& out, const std::string& path);
+void ReadScalar(const Json& j, Platform::DateTime& out, const std::string& path);
+void ReadScalar(const Json& j, Platform::TimeSpan& out, const std::string& path);
+
+Json WriteScalar(bool v);
+Json WriteScalar(int32_t v);
+Json WriteScalar(int64_t v);
+Json WriteScalar(uint64_t v);
+Json WriteScalar(float v);
+Json WriteScalar(double v);
+Json WriteScalar(const std::string& v);
+Json WriteScalar(const IntVector2& v);
+Json WriteScalar(const Platform::Vector2& v);
+Json WriteScalar(const Platform::Vector3& v);
+Json WriteScalar(const Platform::UI::Rect& v);
+Json WriteScalar(const Platform::DateTime& v);
+Json WriteScalar(const Platform::TimeSpan& v);
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsMap : std::false_type {};
+template <class T>
+struct IsMap<Platform::OrderedMap<std::string, T>> : std::true_type {};
+template <class T>
+struct IsArray2D : std::false_type {};
+template <class T>
+struct IsArray2D<Array2D<T>> : std::true_type {};
+template <class T>
+struct IsShared : std::false_type {};
+template <class T>
+struct IsShared<std::shared_ptr<T>> : std::true_type {};
+
+template <class T>
+void Read(const Json& j, T& out, const std::string& path) {
+  if constexpr (IsShared<T>::value) {
+    if (j.is_null()) {
+      out.reset();
+      return;
+    }
+    auto p = std::make_shared<typename T::element_type>();
+    Read(j, *p, path);
+    out = std::move(p);
+  } else if constexpr (IsVector<T>::value) {
+    out.clear();
+    if (j.is_null()) return;
+    if (!j.is_array()) throw RecordError(path, "expected an array, found " + Describe(j));
+    out.reserve(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      typename T::value_type item{};
+      Read(j[i], item, Index(path, i));
+      out.push_back(std::move(item));
+    }
+  } else if constexpr (IsMap<T>::value) {
+    out.clear();
+    if (j.is_null()) return;
+    if (!j.is_object()) throw RecordError(path, "expected an object, found " + Describe(j));
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      typename T::value_type::second_type item{};
+      Read(it.value(), item, Join(path, it.key()));
+      out.insert_or_assign(it.key(), std::move(item));
+    }
+  } else if constexpr (IsArray2D<T>::value) {
+    out = T();
+    if (j.is_null()) return;
+    if (!j.is_array()) throw RecordError(path, "expected an array of arrays, found " + Describe(j));
+    int n0 = static_cast<int>(j.size());
+    int n1 = n0 ? (j[0].is_array() ? static_cast<int>(j[0].size()) : -1) : 0;
+    T grid(n0, n1 < 0 ? 0 : n1);
+    for (size_t i = 0; i < j.size(); ++i) {
+      const Json& row = j[i];
+      if (!row.is_array()) throw RecordError(Index(path, i), "expected an array, found " + Describe(row));
+      if (static_cast<int>(row.size()) != n1)
+        throw RecordError(Index(path, i), "has " + std::to_string(row.size()) + " entries where the first row has " +
+                                              std::to_string(n1) + " (the table must be rectangular)");
+      for (size_t k = 0; k < row.size(); ++k)
+        Read(row[k], grid.at(static_cast<int>(i), static_cast<int>(k)), Index(Index(path, i), k));
+    }
+    out = std::move(grid);
+  } else if constexpr (Record<T>) {
+    if (!j.is_object()) throw RecordError(path, "expected an object, found " + Describe(j));
+    Reader r{j, path};
+    T::Fields(r, out);
+  } else {
+    ReadScalar(j, out, path);
+  }
+}
+
+template <class T>
+Json Write(const T& value) {
+  if constexpr (IsShared<T>::value) {
+    return value ? Write(*value) : Json(nullptr);
+  } else if constexpr (IsVector<T>::value) {
+    Json a = Json::array();
+    for (const auto& item : value) a.push_back(Write(item));
+    return a;
+  } else if constexpr (IsMap<T>::value) {
+    Json o = Json::object();
+    for (const auto& [k, item] : value) o[k] = Write(item);
+    return o;
+  } else if constexpr (IsArray2D<T>::value) {
+    Json a = Json::array();
+    for (int i = 0; i < value.GetLength(0); ++i) {
+      Json row = Json::array();
+      for (int k = 0; k < value.GetLength(1); ++k) row.push_back(Write(value.at(i, k)));
+      a.push_back(std::move(row));
+    }
+    return a;
+  } else if constexpr (Record<T>) {
+    Json o = Json::object();
+    Writer w{o};
+    T::Fields(w, value);
+    return o;
+  } else {
+    return WriteScalar(value);
+  }
+}
+
+}  // namespace RecordJson
+
+// Parses a whole text as a record (or list, or map) of type T; RecordError
+// (path empty) when the text is not JSON.
+template <class T>
+T FromJson(const std::string& text) {
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw RecordError("", std::string("is not JSON (") + e.what() + ")");
+  }
+  T out{};
+  RecordJson::Read(j, out, "");
+  return out;
+}
+
+template <class T>
+Json ToJsonValue(const T& value) {
+  return RecordJson::Write(value);
+}
+// Compact text, members in declaration order, absent records as null.
+template <class T>
+std::string ToJson(const T& value) {
+  return RecordJson::Write(value).dump();
+}
+
+}  // namespace TarvellGames::Sowmere

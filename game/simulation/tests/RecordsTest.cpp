@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "game/simulation/records/ConfigRecords.h"
+#include "game/simulation/records/SavedRecords.h"
+#include "platform/Clock.h"
+
+using namespace TarvellGames::Sowmere;
+
+TEST(RecordsTest, AbsentKeysKeepTheirDefaultsAndUnknownKeysAreIgnored) {
+  auto p = FromJson<PlayerData>(R"({"softCurrency": 12, "somethingNew": {"deep": [1, 2]},
+      "crops": {"tomato": {"id": "tomato"}}, "orders": {"lastGivenOrderId": 4}})");
+  EXPECT_EQ(p.softCurrency, 12);
+  EXPECT_EQ(p.permanentHarvestMultiplier, 1);
+  EXPECT_EQ(p.permanentTimeBoost, 1);
+  EXPECT_EQ(p.xpAfterCurrentLevel, 0u);
+  ASSERT_TRUE(p.crops.contains("tomato"));
+  EXPECT_EQ(p.crops.at("tomato")->discoveredLevel, 1);
+  ASSERT_TRUE(p.orders);
+  EXPECT_EQ(p.orders->version, 2);
+  EXPECT_EQ(p.orders->lastGivenOrderId, 4);
+  EXPECT_FALSE(p.metrics) << "an absent record is none";
+  EXPECT_FALSE(p.dailyChallenge);
+  auto empty = FromJson<PlayerData>("{}");
+  EXPECT_TRUE(empty.products.empty());
+  EXPECT_FALSE(empty.orders);
+}
+
+TEST(RecordsTest, DictionariesKeepTheirOrderThroughReadAndWrite) {
+  const std::string text =
+      R"({"id":7,"requirements":{"wheat":3,"tomato":1,"bread":2},"customer":2,"rewardGold":40,"rewardXp":18,"story":"x"})";
+  auto order = FromJson<OrderData>(text);
+  EXPECT_EQ(order.requirements.keys(), (std::vector<std::string>{"wheat", "tomato", "bread"}));
+  EXPECT_EQ(ToJson(order), text);
+}
+
+TEST(RecordsTest, WorldTextHasTheSavedKeyOrderAndWritesAbsentRecipesAsNull) {
+  Platform::Clock::SetTimeZone("UTC");
+  WorldData w;
+  auto tile = std::make_shared<TileData>();
+  tile->position = {3, 4};
+  tile->isBought = true;
+  w.tiles.push_back(tile);
+  auto b = std::make_shared<BuildingGridData>();
+  b->id = "bakery";
+  b->level = 1;
+  b->timer = 2.5f;
+  b->readyRecipe = std::make_shared<RecipeData>();
+  b->readyRecipe->inputId = {"wheat"};
+  b->readyRecipe->outputId = {"bread"};
+  w.buildings.push_back(b);
+  w.savedTime = Platform::DateTime(2024, 5, 6, 7, 8, 9, 0, Platform::DateTimeKind::Utc).ToLocalTime();
+  std::string text = ToJson(w);
+  EXPECT_EQ(text,
+            R"({"tiles":[{"position":{"x":3,"y":4},"price":0,"isUnlocked":false,"isBought":true,"isSelected":false}],)"
+            R"("crops":[],"unidentifiedCrops":[],"buildings":[{"id":"bakery","level":1,"gridPosition":{"x":0,"y":0},)"
+            R"("activeRecipe":null,"readyRecipe":{"id":0,"inputId":["wheat"],"outputId":["bread"],"inputAmount":[],)"
+            R"("outputAmount":[],"requiredTime":0},"readyAmount":0,"activeAmount":0,"timer":2.5,)"
+            R"("isUnderConstruction":false}],"decorations":[],"animals":[],"savedTime":"2024-05-06T07:08:09+00:00"})");
+  auto back = FromJson<WorldData>(text);
+  EXPECT_EQ(ToJson(back), text);
+  EXPECT_EQ(back.savedTime.kind(), Platform::DateTimeKind::Local);
+  EXPECT_FALSE(back.buildings[0]->activeRecipe);
+  EXPECT_EQ(back.buildings[0]->readyRecipe->ToString(), "input=wheat, output=bread");
+  Platform::Clock::SetTimeZone("");
+}
+
+TEST(RecordsTest, FloatsAreWrittenInTheirShortestForm) {
+  CropGridData c;
+  c.timer = 0.1f;
+  EXPECT_EQ(ToJson(c), R"({"id":"","level":0,"timer":0.1,"fruitAmount":0,"gridPosition":{"x":0,"y":0},"hasSeedBoost":false})");
+  EXPECT_EQ(FromJson<CropGridData>(ToJson(c)).timer, 0.1f);
+}
+
+TEST(RecordsTest, ValuesOfTheWrongShapeNameTheirKeyPath) {
+  struct Case {
+    const char* text;
+    const char* path;
+  } cases[] = {
+      {R"({"crops": {"tomato": {"discoveredLevel": "x"}}})", "crops.tomato.discoveredLevel"},
+      {R"({"softCurrency": 1.5})", "softCurrency"},
+      {R"({"softCurrency": 3000000000})", "softCurrency"},
+      {R"({"xpAfterCurrentLevel": -1})", "xpAfterCurrentLevel"},
+      {R"({"tutorialData": [true]})", "tutorialData"},
+      {R"({"orders": {"activeOrders": [{"requirements": {"wheat": true}}]}})", "orders.activeOrders[0].requirements.wheat"},
+      {R"({"orders": {"nextGenerationTime": "tomorrow"}})", "orders.nextGenerationTime"},
+      {R"({"metrics": 4})", "metrics"},
+      {R"({"hasRemoveAds": null})", "hasRemoveAds"},
+  };
+  for (const auto& c : cases) {
+    try {
+      FromJson<PlayerData>(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const RecordError& e) {
+      EXPECT_EQ(e.path(), c.path) << c.text << " -> " << e.what();
+    }
+  }
+  EXPECT_THROW(FromJson<PlayerData>("{not json"), RecordError);
+  EXPECT_THROW(FromJson<PlayerData>("[]"), RecordError);
+}
+
+TEST(RecordsTest, RecipeTablesMustBeRectangular) {
+  auto ok = FromJson<BuildingConfigData>(R"({"recipes": [[{"id": 1}, {"id": 2}], [{"id": 3}, {"id": 4}]]})");
+  EXPECT_EQ(ok.recipes.GetLength(0), 2);
+  EXPECT_EQ(ok.recipes.GetLength(1), 2);
+  EXPECT_EQ(ok.recipes(1, 0).id, 3);
+  try {
+    FromJson<BuildingConfigData>(R"({"recipes": [[{"id": 1}, {"id": 2}], [{"id": 3}]]})");
+    FAIL();
+  } catch (const RecordError& e) {
+    EXPECT_EQ(e.path(), "recipes[1]");
+  }
+}
+
+TEST(RecordsTest, LegacyQuestsReadTheirTimeSpanAndDate) {
+  auto quests = FromJson<std::vector<QuestData>>(
+      R"([{"id": 3, "completionTime": "2030-01-01T00:00:00Z", "recycleDuration": "1.02:03:04.5",
+           "requirements": {"tomato": 2}, "customer": {"name": "Ann"}, "rewardGold": 9, "rewardXp": 4}])");
+  ASSERT_EQ(quests.size(), 1u);
+  EXPECT_EQ(quests[0].recycleDuration, Platform::TimeSpan(1, 2, 3, 4, 500));
+  EXPECT_EQ(quests[0].completionTime.kind(), Platform::DateTimeKind::Utc);
+  EXPECT_EQ(quests[0].customer.at("name"), "Ann");
+}
+
+TEST(RecordsTest, TutorialStepsNeedTheirConditions) {
+  auto steps = FromJson<std::vector<TutorialData>>(
+      R"([{"id": "a", "conditions": [], "popupRect": {"x": 1, "y": 2, "width": 3, "height": 4}, "completeWhen": null}])");
+  EXPECT_EQ(steps[0].popupRect.height, 4.0f);
+  EXPECT_TRUE(steps[0].completeWhen.empty());
+  try {
+    FromJson<std::vector<TutorialData>>(R"([{"id": "a"}])");
+    FAIL();
+  } catch (const RecordError& e) {
+    EXPECT_EQ(e.path(), "[0].conditions");
+  }
+}
