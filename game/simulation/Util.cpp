@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "framework/core/events/SceneAttachment.h"
 #include "platform/Clock.h"
 
 namespace TarvellGames::Sowmere {
@@ -52,6 +53,10 @@ int Util::GetMinForRange(int range, int center) {
 }
 int Util::GetMaxForRange(int range, int center) {
   return static_cast<int>(std::ceil(static_cast<float>(center) + static_cast<float>(range - 1) * 0.5f));
+}
+
+Platform::TaskHandle Util::DelayedCall(float delay, std::function<void()> action) {
+  return Framework::SceneAttach::SceneAttachment::AttachTask(WaitOnAction(delay, std::move(action)));
 }
 
 Platform::Task Util::WaitOnAction(float delay, std::function<void()> action) {

@@ -54,6 +54,9 @@ class Util {
     return K{};
   }
 
+  // Runs the action once after the delay in frame time, as a task of the
+  // framework's persistent scene object; it never runs if that object is gone first.
+  static Platform::TaskHandle DelayedCall(float delay, std::function<void()> action);
   // The task DelayedCall runs: waits the delay in frame time, then runs the action once.
   static Platform::Task WaitOnAction(float delay, std::function<void()> action);
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "framework/core/events/SceneAttachment.h"
 #include "game/simulation/IntVector2.h"
 #include "game/simulation/Util.h"
 #include "game/simulation/ValueTypes.h"
@@ -126,5 +127,18 @@ TEST_F(UtilTaskTest, WaitOnActionRunsOnceAfterTheDelayInFrameTime) {
   for (int i = 0; i < 2; ++i) Platform::Engine::Current().Step(0.1f);
   EXPECT_EQ(runs, 1);
   Platform::Engine::Current().Step(1.0f);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UtilTaskTest, DelayedCallRunsOnThePersistentObjectAndNotWhenItIsGone) {
+  int runs = 0;
+  Util::DelayedCall(0.25f, [&runs] { ++runs; });
+  Platform::Testing::StepUntil([&] { return runs == 1; }, 60, 0.05f);
+  EXPECT_EQ(runs, 1);
+  Util::DelayedCall(0.25f, [&runs] { ++runs; });
+  auto* host = TarvellGames::Framework::SceneAttach::SceneAttachment::Existing();
+  ASSERT_NE(host, nullptr);
+  Platform::GameObject::DestroyImmediate(&host->gameObject());
+  for (int i = 0; i < 20; ++i) Platform::Engine::Current().Step(0.05f);
   EXPECT_EQ(runs, 1);
 }
