@@ -31,8 +31,12 @@ void CheckConfig(const ConfigData& c, const std::string& where) {
       EXPECT_EQ(size, n) << key;
     for (size_t l = 0; l < n; ++l) {
       EXPECT_GT(crop.yieldInterval[l], 0) << key;
-      if (l > 0) EXPECT_GT(crop.capacity[l], 0) << key;
-      if (l > 0) EXPECT_GE(crop.capacity[l], crop.yield[l]) << key;
+      if (l > 0) {
+        EXPECT_GT(crop.capacity[l], 0) << key;
+      }
+      if (l > 0) {
+        EXPECT_GE(crop.capacity[l], crop.yield[l]) << key;
+      }
     }
     EXPECT_GE(crop.stockLevel[0], 1) << key;
     EXPECT_TRUE(c.products.contains(key)) << "every crop is a product: " << key;
@@ -167,7 +171,9 @@ TEST_F(ShippedDataTest, EveryVariantOfBothTablesLoadsAndHangsTogether) {
         EXPECT_TRUE(Platform::Resources::LoadText(ConfigFactory::GetDataPath(v.folder, file))) << v.folder << "/" << file;
       }
     }
-    if (debug) EXPECT_TRUE(table.variants.contains(table.testVariant));
+    if (debug) {
+      EXPECT_TRUE(table.variants.contains(table.testVariant));
+    }
     for (const auto& key : keys) CheckConfig(*ConfigFactory::Create(key), std::string(debug ? "debug " : "") + key);
   }
 }
@@ -190,10 +196,14 @@ TEST_F(ShippedDataTest, TutorialScriptAndNewPlayerReferToRealSteps) {
   for (const auto& s : steps) {
     EXPECT_EQ(s->type, "game") << s->id;
     for (const auto& cond : s->conditions) EXPECT_TRUE(triggers.count(cond)) << s->id << " waits for " << cond;
-    if (!s->completeWhen.empty()) EXPECT_TRUE(triggers.count(s->completeWhen)) << s->id;
+    if (!s->completeWhen.empty()) {
+      EXPECT_TRUE(triggers.count(s->completeWhen)) << s->id;
+    }
     EXPECT_TRUE(dismissals.count(s->dismissWhen)) << s->id << ": " << s->dismissWhen;
     EXPECT_FALSE(s->popupText.empty()) << s->id;
-    if (s->dismissWhen == "button_click") EXPECT_FALSE(s->buttonText.empty()) << s->id;
+    if (s->dismissWhen == "button_click") {
+      EXPECT_FALSE(s->buttonText.empty()) << s->id;
+    }
   }
   EXPECT_EQ(steps[5]->conditions, std::vector<std::string>{"received_first_order_for_bread"});
 
