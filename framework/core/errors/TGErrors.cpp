@@ -73,20 +73,37 @@ void TGErrorRepository::ResetForTests() { Repo() = RepositoryState{}; }
 
 // ---- helper ----
 
+namespace {
+// "[code] " (built by appending: GCC 12 misreads the chained form as overlapping copies).
+std::string CodePrefix(int code) {
+  std::string text("[");
+  text.append(std::to_string(code));
+  text.append("] ");
+  return text;
+}
+}  // namespace
+
 std::string TGExceptionHelper::SourceMessage(int code, const Common::Type& sourceType, const Args* args) {
   const auto templ = TGErrorRepository::GetErrorMessage(code);
-  if (!templ || templ->empty()) return "[" + std::to_string(code) + "] [message_not_defined]";
-  std::string text = "[" + std::to_string(code) + "] " + *templ;
-  text += sourceType.IsNull() ? " [source:undefined_source]" : " [source:" + sourceType.FullName() + "]";
+  std::string text = CodePrefix(code);
+  if (!templ || templ->empty()) return text.append("[message_not_defined]");
+  text.append(*templ);
+  if (sourceType.IsNull()) {
+    text.append(" [source:undefined_source]");
+  } else {
+    text.append(" [source:");
+    text.append(sourceType.FullName());
+    text.append("]");
+  }
   if (args && !args->empty()) return Common::FormatComposite(text, *args);
   return text;
 }
 
 std::string TGExceptionHelper::TextMessage(int code, const std::string& message, const Args* args) {
-  std::string text = "[" + std::to_string(code) + "] ";
-  if (message.empty()) return text + " [message_not_defined] " + getArgsStr(args);
-  if (args) return text + Common::FormatComposite(message, *args);
-  return text + message;
+  std::string text = CodePrefix(code);
+  if (message.empty()) return text.append(" [message_not_defined] ").append(getArgsStr(args));
+  if (args) return text.append(Common::FormatComposite(message, *args));
+  return text.append(message);
 }
 
 std::string TGExceptionHelper::CreateErrorMessage(int code, const Common::Type& sourceType) {
