@@ -43,11 +43,14 @@ float Random::Range(float minInclusive, float maxInclusive) {
 }
 
 std::string Random::NewGuid() {
+  // Ids draw from their own source: a seeded game must replay the same draws
+  // however many ids it made, and ids must differ between runs.
+  static std::mt19937 ids{std::random_device{}()};
   unsigned char b[16];
   {
     std::lock_guard<std::mutex> lock(RandomMutex());
     for (int i = 0; i < 16; i += 4) {
-      const uint32_t v = Engine()();
+      const uint32_t v = ids();
       for (int k = 0; k < 4; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
     }
   }

@@ -69,6 +69,12 @@ TEST(RandomTest, GuidsAreWellFormedAndDistinct) {
     seen.insert(g);
   }
   EXPECT_EQ(seen.size(), 100u);
+  // Making ids does not shift the seeded game draws.
+  Random::InitState(7);
+  const int a = Random::Range(0, 1000000);
+  Random::InitState(7);
+  Random::NewGuid();
+  EXPECT_EQ(Random::Range(0, 1000000), a);
 }
 
 class ResourcesTest : public ::testing::Test {
