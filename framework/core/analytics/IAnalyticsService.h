@@ -43,6 +43,9 @@ class IAnalyticsService : public virtual IService {
   virtual void PublishEvent(std::shared_ptr<AnalyticsImplementationEvent> e) = 0;
   // Deletes the analytics data kept on the device.
   virtual void DestroyAnalyticsData() = 0;
+  // True once every back end is ready; until then events are dropped. The
+  // persistency service asks before it counts a report as delivered.
+  virtual bool IsReady() const = 0;
 };
 
 }  // namespace TarvellGames::Framework::Services::Analytics

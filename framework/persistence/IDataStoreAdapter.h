@@ -1,0 +1,63 @@
+#pragma once
+// The back-end stores of the persistency service. Every store receives every
+// write; a shadow store (IDataStoreAdapterFuture) is never read into the
+// service's cache, only compared with it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/analytics/IAnalyticsService.h"
+#include "framework/core/events/EventBroadcaster.h"
+#include "framework/persistence/Value.h"
+
+namespace TarvellGames::Framework::Services::Database {
+
+class IRDataStore {
+ public:
+  virtual ~IRDataStore() = default;
+  // The stored value in its own kind, or defaultValue when the key has none.
+  virtual std::optional<Value> GetItem(const std::string& key, const std::optional<Value>& defaultValue) = 0;
+  virtual bool HasKey(const std::string& key) = 0;
+  virtual float GetFloat(const std::string& key, float def) = 0;
+  virtual int64_t GetLong(const std::string& key, int64_t def) = 0;
+  virtual int32_t GetInt(const std::string& key, int32_t def) = 0;
+  virtual std::string GetString(const std::string& key, const std::string& def) = 0;
+  virtual bool GetBool(const std::string& key, bool def) = 0;
+};
+
+class IWDataStore {
+ public:
+  virtual ~IWDataStore() = default;
+  virtual void SetItem(const std::string& key, const Value& value) = 0;
+  // `flush` asks the store to make the write durable at once.
+  virtual void SetFloat(const std::string& key, float valueToSet, bool flush) = 0;
+  virtual void SetLong(const std::string& key, int64_t valueToSet, bool flush) = 0;
+  virtual void SetInt(const std::string& key, int32_t valueToSet, bool flush) = 0;
+  virtual void SetString(const std::string& key, const std::string& valueToSet, bool flush) = 0;
+  virtual void SetBool(const std::string& key, bool valueToSet, bool flush) = 0;
+  virtual void Remove(const std::string& key) = 0;
+  virtual void DeleteAll() = 0;
+  virtual std::vector<std::string> GetKeys() = 0;
+  // Makes every earlier write durable.
+  virtual void PersistData() = 0;
+};
+
+// One back-end store. Its broadcaster announces writes by key.
+class IDataStoreAdapter : public IWDataStore, public IRDataStore, public IListenable<std::string> {};
+
+// A shadow store: written like the others, read only to be compared.
+class IDataStoreAdapterFuture : public IDataStoreAdapter {
+ public:
+  virtual std::string Name() const = 0;
+  // Adds the store's own details about a key to an inconsistency report.
+  virtual void FillPayloadForKey(const std::string& forKey, Analytics::AnalyticsParameters& payload) = 0;
+};
+
+class IDataStoreAdapterMigration {
+ public:
+  virtual ~IDataStoreAdapterMigration() = default;
+  // Copies every key of another store once (unless forced again).
+  virtual void MigrateFrom(IDataStoreAdapter& dataStoreAdapter, bool force) = 0;
+};
+
+}  // namespace TarvellGames::Framework::Services::Database
