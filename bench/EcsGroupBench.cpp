@@ -1,12 +1,15 @@
 // Walking a group of 10,000 entities, reading two components and writing a
 // third in place, against the same work over plain arrays of the same structs.
-// BM_GroupVersusArrays reports the ratio of the two (aim: at most 4).
+// BM_GroupVersusArrays reports the ratio of the two (aim: at most 4), on the
+// entity-component layer directly; BM_GameGroupVersusArrays the same through
+// the game's typed accessors (Position and Scale read, Angle written).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "game/simulation/components/GameComponents.h"
 #include "platform/Math.h"
 #include "platform/ecs/Pool.h"
 
@@ -111,6 +114,65 @@ void BM_GroupVersusArrays(benchmark::State& state) {
   state.counters["ratio"] = arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
 }
 BENCHMARK(BM_GroupVersusArrays)->UseManualTime();
+
+namespace Game = TarvellGames::Sowmere;
+
+struct GameWorld {
+  Game::Pool pool;
+  std::shared_ptr<Group> group;
+  std::vector<Game::PositionComponent> positions;
+  std::vector<Game::ScaleComponent> scales;
+  std::vector<Game::AngleComponent> angles;
+
+  GameWorld() {
+    for (int i = 0; i < kEntities; ++i) {
+      Game::Entity e = pool.CreateEntity();
+      e.AddPosition({static_cast<float>(i), 1.0f, 0.0f}).AddScale({1.0f, 2.0f, 1.0f}).AddAngle({0.0f, 0.0f, 0.0f});
+      if (i % 3 == 0) e.IsSelected(true);
+      positions.push_back(e.position());
+      scales.push_back(e.scale());
+      angles.emplace_back();
+    }
+    group = pool.GetGroup(Matcher::AllOf({Game::GameMatcher::Position(), Game::GameMatcher::Scale(),
+                                          Game::GameMatcher::Angle()}));
+  }
+  void StepGroup() {
+    for (const Game::Entity e : group->GetEntities()) {
+      const auto& p = e.position().value;
+      const auto& s = e.scale().value;
+      e.angle().value = p + s * kDt;
+    }
+  }
+  void StepArrays() {
+    for (size_t i = 0; i < positions.size(); ++i) angles[i].value = positions[i].value + scales[i].value * kDt;
+  }
+};
+
+GameWorld& TheGameWorld() {
+  static GameWorld w;
+  return w;
+}
+
+void BM_GameGroupVersusArrays(benchmark::State& state) {
+  auto& w = TheGameWorld();
+  using Clock = std::chrono::steady_clock;
+  double groupSeconds = 0, arraySeconds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    w.StepGroup();
+    benchmark::ClobberMemory();
+    auto t1 = Clock::now();
+    w.StepArrays();
+    benchmark::ClobberMemory();
+    auto t2 = Clock::now();
+    double g = std::chrono::duration<double>(t1 - t0).count();
+    groupSeconds += g;
+    arraySeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(g);
+  }
+  state.counters["ratio"] = arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
+}
+BENCHMARK(BM_GameGroupVersusArrays)->UseManualTime();
 
 }  // namespace
 

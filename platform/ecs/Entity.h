@@ -24,8 +24,9 @@ class Pool;
 class IComponent {
  public:
   IComponent() = default;
-  IComponent(const IComponent&) = default;
-  IComponent& operator=(const IComponent&) = default;
+  // A copy is a plain value: it does not belong to the pool the original came from.
+  IComponent(const IComponent&) {}
+  IComponent& operator=(const IComponent&) { return *this; }
   virtual ~IComponent() = default;
 
  private:

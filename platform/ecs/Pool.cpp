@@ -32,8 +32,9 @@ struct EntityStore {
   }
 };
 EntityStore& Store() {
-  static EntityStore store;
-  return store;
+  // Never destroyed: pools that live in statics are torn down after any other static.
+  static EntityStore* store = new EntityStore;
+  return *store;
 }
 }  // namespace
 

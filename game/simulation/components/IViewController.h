@@ -1,0 +1,33 @@
+#pragma once
+// The view object bound to a board entity through its View component. The
+// presentation implements it (a scene component per kind of item); the
+// simulation only calls these members.
+#include <string>
+
+#include "platform/Math.h"
+#include "platform/Scene.h"
+
+namespace TarvellGames::Sowmere {
+
+class Entity;
+class Pool;
+
+class IViewController {
+ public:
+  virtual ~IViewController() = default;
+  // The view's scene object.
+  virtual Platform::GameObject& gameObject() const = 0;
+  // Local to the view's parent.
+  virtual Platform::Vector3 position() const = 0;
+  virtual void setPosition(const Platform::Vector3& value) = 0;
+  virtual Platform::Vector3 scale() const = 0;
+  virtual void setScale(const Platform::Vector3& value) = 0;
+  virtual void Show(bool animated) = 0;
+  virtual void Hide(bool animated) = 0;
+  virtual void MoveToSortingLayer(const std::string& layerName) = 0;
+  // Unlinks the view from its entity and resets its visuals.
+  virtual void Reset() = 0;
+  virtual void Link(const Entity& entity, Pool& pool) = 0;
+};
+
+}  // namespace TarvellGames::Sowmere
