@@ -1,7 +1,7 @@
 #include "platform/Graphics.h"
 
 #include "platform/Engine.h"
-#include "platform/ui/Display.h"
+#include "platform/Device.h"
 
 namespace Platform {
 
@@ -23,8 +23,8 @@ Camera* Camera::main() {
   return cams.empty() ? nullptr : cams.front();
 }
 
-int Camera::pixelWidth() const { return UI::Display::width(); }
-int Camera::pixelHeight() const { return UI::Display::height(); }
+int Camera::pixelWidth() const { return Device::screenWidth(); }
+int Camera::pixelHeight() const { return Device::screenHeight(); }
 
 float Camera::aspect() const {
   const int h = pixelHeight();

@@ -48,7 +48,7 @@ class ParticleSystem : public Component {
 };
 
 // An orthographic camera looking down the z axis at the board. Its view covers
-// the whole screen (Display), `orthographicSize` world units above and below
+// the whole screen (Device::screenWidth/Height), `orthographicSize` world units above and below
 // its centre.
 class Camera : public Component {
  public:

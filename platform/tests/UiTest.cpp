@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Event.h"
 #include "platform/Graphics.h"
+#include "platform/Tween.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 
@@ -19,7 +21,7 @@ using UiTest = Testing::EngineFixture;
 
 // A screen of 1000 x 2000 pixels with one root canvas at scale 1.
 GameObject& MakeCanvas(int sortingOrder = 0) {
-  Display::SetSize(1000, 2000);
+  Device::SetScreen(1000, 2000);
   auto& go = GameObject::Create("Canvas");
   go.AddComponent<Canvas>().sortingOrder = sortingOrder;
   return go;
@@ -118,7 +120,7 @@ TEST_F(UiTest, CanvasCoversTheScreenInCanvasUnits) {
   EXPECT_FLOAT_EQ(rt->rect().width, 500.0f);
   EXPECT_FLOAT_EQ(rt->rect().height, 1000.0f);
   // A screen resize is picked up in the next frame.
-  Display::SetSize(2000, 4000);
+  Device::SetScreen(2000, 4000);
   Engine::Current().Step(0.016f);
   EXPECT_FLOAT_EQ(canvas->scaleFactor(), 4.0f);
   Vector3 corners[4];
@@ -341,7 +343,7 @@ TEST_F(UiTest, AnimatorRecordsStatesAndTriggers) {
 }
 
 TEST_F(UiTest, CameraConvertsBetweenWorldViewportAndScreen) {
-  Display::SetSize(1000, 2000);
+  Device::SetScreen(1000, 2000);
   auto& go = GameObject::Create("Camera");
   go.setTag("MainCamera");
   auto& cam = go.AddComponent<Camera>();
@@ -360,15 +362,6 @@ TEST_F(UiTest, CameraConvertsBetweenWorldViewportAndScreen) {
   EXPECT_FLOAT_EQ(w.z, 0.0f);
 }
 
-TEST_F(UiTest, UnknownDpiScalesByTheDefault) {
-  EXPECT_EQ(Display::dpi(), 0.0f);
-  EXPECT_EQ(Display::EffectiveDpi(), Display::DefaultDpi());
-  Display::SetDpi(320);
-  EXPECT_EQ(Display::EffectiveDpi(), 320.0f);
-  Display::SetDpi(-5);
-  EXPECT_EQ(Display::EffectiveDpi(), Display::DefaultDpi());
-}
-
 TEST_F(UiTest, ParticleSystemPlaysAndStops) {
   auto& go = GameObject::Create("Fx");
   go.SetActive(false);
@@ -379,6 +372,18 @@ TEST_F(UiTest, ParticleSystemPlaysAndStops) {
   ps.Stop();
   EXPECT_FALSE(ps.isPlaying());
   EXPECT_EQ(ps.playCount(), 1);
+}
+
+TEST_F(UiTest, ImagesAndCanvasGroupsFade) {
+  auto& canvas = MakeCanvas();
+  auto& image = MakeElement(canvas, "Image", {0, 0}, {10, 10});
+  auto& group = canvas.AddComponent<CanvasGroup>();
+  Tweens::Fade(image, 0.0f, 1.0f).SetEase(Ease::Linear);
+  Tweens::Fade(group, 0.5f, 1.0f).SetEase(Ease::Linear);
+  for (int i = 0; i < 3; ++i) Engine::Current().Step(0.5f);
+  EXPECT_FLOAT_EQ(image.color.a, 0.0f);
+  EXPECT_FLOAT_EQ(group.alpha(), 0.5f);
+  EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(image.gameObject()), 0.5f);
 }
 
 }  // namespace

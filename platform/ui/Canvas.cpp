@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/Display.h"
+#include "platform/Device.h"
 
 namespace Platform::UI {
 
@@ -26,7 +26,7 @@ Canvas* Canvas::rootCanvas() {
 
 void Canvas::Refresh() {
   if (!isRootCanvas()) return;
-  const int w = Display::width(), h = Display::height();
+  const int w = Device::screenWidth(), h = Device::screenHeight();
   appliedW_ = w;
   appliedH_ = h;
   appliedScale_ = scaleFactor_;
@@ -43,13 +43,13 @@ void Canvas::Awake() { Refresh(); }
 
 void Canvas::Update() {
   if (isRootCanvas() &&
-      (appliedW_ != Display::width() || appliedH_ != Display::height() || appliedScale_ != scaleFactor_))
+      (appliedW_ != Device::screenWidth() || appliedH_ != Device::screenHeight() || appliedScale_ != scaleFactor_))
     Refresh();
 }
 
 float CanvasScaler::ComputeScaleFactor() const {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
-  const float w = static_cast<float>(Display::width()), h = static_cast<float>(Display::height());
+  const float w = static_cast<float>(Device::screenWidth()), h = static_cast<float>(Device::screenHeight());
   if (w <= 0.0f || h <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
   // Blend the two ratios in log space, so that matching half way between a
   // wider and a taller screen gives the geometric mean.

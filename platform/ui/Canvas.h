@@ -2,10 +2,11 @@
 // Canvases: the root of a UI tree drawn over the screen. World units under a
 // root canvas are screen pixels (origin at the lower-left corner), so the
 // world position of a UI element is its position on screen. The canvas's own
-// rectangle covers the screen in canvas units (pixels / scale factor).
+// rectangle covers the screen (Device) in canvas units (pixels / scale factor).
 #include "platform/Event.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
+#include "platform/Tween.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Platform::UI {
@@ -55,10 +56,10 @@ class CanvasScaler : public Component {
 };
 
 // Fades and gates a whole subtree.
-class CanvasGroup : public Component {
+class CanvasGroup : public Component, public IFadeable {
  public:
-  float alpha() const { return alpha_; }
-  void setAlpha(float a) { alpha_ = Mathf::Clamp01(a); }
+  float alpha() const override { return alpha_; }
+  void setAlpha(float a) override { alpha_ = Mathf::Clamp01(a); }
   bool interactable = true;
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;

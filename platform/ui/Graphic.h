@@ -10,17 +10,22 @@
 #include "platform/Math.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/Tween.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Platform::UI {
 
 class Canvas;
 
-class Graphic : public Component {
+// Fades through its colour's alpha.
+class Graphic : public Component, public IFadeable {
  public:
   Color color = Color::white();
   std::shared_ptr<Material> material;  // null: the default material
   bool raycastTarget = true;
+
+  float alpha() const override { return color.a; }
+  void setAlpha(float a) override { color.a = a; }
 
   RectTransform& rectTransform() const { return RectTransform::Of(gameObject()); }
   // The root canvas this graphic is drawn on, or null.

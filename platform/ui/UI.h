@@ -2,7 +2,6 @@
 // The engine's UI system, in one include.
 #include "platform/ui/Animator.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/Display.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Layout.h"

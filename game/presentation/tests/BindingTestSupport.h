@@ -9,6 +9,7 @@
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/binding/ListBindings.h"
 #include "platform/Console.h"
+#include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
@@ -26,7 +27,7 @@ class Fixture : public Testing::EngineFixture {
   void SetUp() override {
     Testing::EngineFixture::SetUp();
     Resources::ClearCache();
-    Display::SetSize(1000, 2000);
+    Device::SetScreen(1000, 2000);
     root = &GameObject::Create("UI");
     root->AddComponent<Canvas>();
     auto& ctx = root->AddComponent<Core::Context>();
