@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/events/SceneAttachment.h"
@@ -228,8 +230,12 @@ TEST_F(HttpAdapterTest, ReplyArrivingAtTheTimeOutStepWins) {
   for (int step = 2; step <= 6; ++step) Engine::Current().Step(1.0f);
   ASSERT_TRUE(server.WaitForRequests(1));
   ASSERT_EQ(rec.count(), 0u);
+  // Let the reply reach the client's socket before the frame (socket I/O on the
+  // wall clock, not game time), so that frame's poll reads all of it.
   server.Release();
-  transport().setPollWaitMilliseconds(2000);  // this frame's poll waits for the reply (socket I/O, not game time)
+  for (int i = 0; i < 200 && server.heldCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  transport().setPollWaitMilliseconds(2000);
   Engine::Current().Step(1.0f);  // step 7: the clock reads 6 > 5, but the reply is in
   ASSERT_EQ(rec.count(), 1u);
   EXPECT_EQ(rec.at(0).error, HttpError::None);
