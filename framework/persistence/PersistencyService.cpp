@@ -1,0 +1,272 @@
+#include "framework/persistence/PersistencyService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "framework/core/analytics/IAnalyticsService.h"
+#include "framework/core/common/Type.h"
+#include "framework/core/services/ServiceLocator.h"
+
+namespace TarvellGames::Framework::Services::Database {
+
+namespace {
+
+template <class T>
+constexpr ValueKind KindFor() {
+  if constexpr (std::is_same_v<T, int32_t>) return ValueKind::Int;
+  if constexpr (std::is_same_v<T, int64_t>) return ValueKind::Long;
+  if constexpr (std::is_same_v<T, float>) return ValueKind::Float;
+  if constexpr (std::is_same_v<T, std::string>) return ValueKind::Text;
+  if constexpr (std::is_same_v<T, bool>) return ValueKind::Bool;
+}
+
+// What a shadow store answers for the key, by kind.
+template <class T>
+T ReadAs(IRDataStore& store, const std::string& key, const T& def) {
+  if constexpr (std::is_same_v<T, int32_t>) return store.GetInt(key, def);
+  if constexpr (std::is_same_v<T, int64_t>) return store.GetLong(key, def);
+  if constexpr (std::is_same_v<T, float>) return store.GetFloat(key, def);
+  if constexpr (std::is_same_v<T, std::string>) return store.GetString(key, def);
+  if constexpr (std::is_same_v<T, bool>) return store.GetBool(key, def);
+}
+
+template <class T>
+bool Agrees(const T& a, const T& b) {
+  if constexpr (std::is_same_v<T, float>) {
+    // Approximately equal, relative to the larger magnitude.
+    const float tolerance = std::max(0.000001f * std::max(std::fabs(a), std::fabs(b)),
+                                     8.0f * std::numeric_limits<float>::denorm_min());
+    return std::fabs(a - b) < tolerance;
+  } else {
+    return a == b;
+  }
+}
+
+std::string TraceOf(const std::exception& e) { return Common::Type::OfObject(e).FullName(); }
+
+}  // namespace
+
+PersistencyService::PersistencyService(std::vector<std::shared_ptr<IDataStoreAdapter>> backEndDBs)
+    : AbstractService(nullptr), localCache(std::size(kValueKinds)) {
+  for (auto& db : backEndDBs) {
+    if (!db) continue;
+    adapters.push_back({db, dynamic_cast<IDataStoreAdapterFuture*>(db.get())});
+  }
+}
+
+void PersistencyService::Awake() { SyncDatabases(); }
+
+void PersistencyService::Start() { logger.Info("Databases set up and ready!"); }
+
+void PersistencyService::Destroy() { SyncDatabases(); }
+
+const Value* PersistencyService::Find(const std::string& key) const {
+  for (const auto& table : localCache) {
+    auto it = table.find(key);
+    if (it != table.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+void PersistencyService::ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation) {
+  try {
+    operation(*store.adapter);
+  } catch (const std::exception& e) {
+    logger.Warning(std::string("Future adapter got exception while writing: '") + e.what() +
+                   "' when execution a command. Adapter: " + Common::Type::OfObject(*store.adapter).FullName() +
+                   " Trace: " + TraceOf(e));
+  }
+}
+
+template <class T>
+void PersistencyService::TypedWrite(const std::string& key, T value, bool flush,
+                                    void (IWDataStore::*write)(const std::string&, T, bool)) {
+  TableOf(KindFor<T>()).insert_or_assign(key, Value(value));
+  for (const auto& store : adapters)
+    ExecDbMethod(store, [&](IDataStoreAdapter& db) { (db.*write)(key, value, flush); });
+  _broadcaster.FireListeners(key, std::any(value));
+}
+
+void PersistencyService::SetFloat(const std::string& key, float v, bool flush) {
+  TypedWrite<float>(key, v, flush, &IWDataStore::SetFloat);
+}
+void PersistencyService::SetLong(const std::string& key, int64_t v, bool flush) {
+  TypedWrite<int64_t>(key, v, flush, &IWDataStore::SetLong);
+}
+void PersistencyService::SetInt(const std::string& key, int32_t v, bool flush) {
+  TypedWrite<int32_t>(key, v, flush, &IWDataStore::SetInt);
+}
+void PersistencyService::SetBool(const std::string& key, bool v, bool flush) {
+  TypedWrite<bool>(key, v, flush, &IWDataStore::SetBool);
+}
+void PersistencyService::SetString(const std::string& key, const std::string& v, bool flush) {
+  TableOf(ValueKind::Text).insert_or_assign(key, Value(v));
+  for (const auto& store : adapters) ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); });
+  _broadcaster.FireListeners(key, std::any(v));
+}
+
+void PersistencyService::SetItem(const std::string& key, const Value& value) {
+  TableOf(KindOf(value)).insert_or_assign(key, value);
+  for (const auto& store : adapters) {
+    // A failing primary store reaches the caller; a shadow store never stops the write.
+    if (store.shadow != nullptr)
+      ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetItem(key, value); });
+    else
+      store.adapter->SetItem(key, value);
+  }
+  std::visit([&](const auto& v) { _broadcaster.FireListeners(key, std::any(v)); }, value);
+}
+
+std::optional<Value> PersistencyService::GetItem(const std::string& key, const std::optional<Value>& defaultValue) {
+  const Value* cached = Find(key);
+  return cached != nullptr ? std::optional<Value>(*cached) : defaultValue;
+}
+
+bool PersistencyService::HasKey(const std::string& key) { return Find(key) != nullptr; }
+
+template <class T>
+T PersistencyService::TypedRead(const std::string& key, const T& def) {
+  T value = def;
+  if (const Value* cached = Find(key)) {
+    const ValueKind type = KindOf(*cached);
+    if (type != KindFor<T>()) {
+      logger.Debug(std::string("Key Type verification failed for ") + key + ". Actual Type: " + TypeName(type) +
+                   " Wanted Type: " + TypeName(KindFor<T>()));
+      return def;
+    }
+    // Through the text form: a float comes back with at most 7 significant digits.
+    if constexpr (std::is_same_v<T, float>) {
+      if (auto parsed = ParseValue(ValueKind::Float, FloatText7(std::get<float>(*cached))))
+        value = std::get<float>(*parsed);
+      else
+        logger.Warning("Data casting failed with following error: the text of the value cannot be read back Trace: "
+                       "PersistencyService");
+    } else {
+      value = std::get<T>(*cached);
+    }
+  }
+  CheckDataInconsistenciesForFutureAdapters(key, def, value);
+  return value;
+}
+
+float PersistencyService::GetFloat(const std::string& key, float def) { return TypedRead<float>(key, def); }
+int64_t PersistencyService::GetLong(const std::string& key, int64_t def) { return TypedRead<int64_t>(key, def); }
+int32_t PersistencyService::GetInt(const std::string& key, int32_t def) { return TypedRead<int32_t>(key, def); }
+std::string PersistencyService::GetString(const std::string& key, const std::string& def) {
+  return TypedRead<std::string>(key, def);
+}
+bool PersistencyService::GetBool(const std::string& key, bool def) { return TypedRead<bool>(key, def); }
+
+template <class T>
+void PersistencyService::CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def,
+                                                                   const T& value) {
+  for (const auto& store : adapters) {
+    if (store.shadow == nullptr) continue;
+    try {
+      if (!Agrees(ReadAs<T>(*store.shadow, key, def), value)) SendAdapterFailureEvent(key, value, *store.shadow);
+    } catch (const std::exception& e) {
+      logger.Warning(std::string("Future adapter got exception while reading: '") + e.what() +
+                     "' when execution a command. Adapter: " + Common::Type::OfObject(*store.adapter).FullName() +
+                     " Trace: " + TraceOf(e));
+    }
+  }
+}
+
+template <class T>
+void PersistencyService::SendAdapterFailureEvent(const std::string& key, const T& value, IDataStoreAdapterFuture& store) {
+  if (dataInconsistencyLock.count(key) != 0) return;
+  // Counted as reported only once a ready analytics service has it; until then
+  // the next disagreeing read tries again.
+  auto analytics = ServiceLocator::Instance().TryGetService<Analytics::IAnalyticsService>();
+  if (!analytics || !analytics->IsReady()) return;
+  Analytics::AnalyticsParameters payload;
+  payload.insert_or_assign("adapter", store.Name());
+  payload.insert_or_assign("storage_key", key);
+  payload.insert_or_assign("actual_data", ValueText(Value(value)));
+  payload.insert_or_assign("actual_data_type", TypeName(KindFor<T>()));
+  store.FillPayloadForKey(key, payload);
+  analytics->TrackEvent(INCONSISTENCY_EVENT, payload);
+  dataInconsistencyLock.insert(key);
+}
+
+void PersistencyService::Remove(const std::string& key) {
+  for (auto& table : localCache) table.erase(key);
+  for (const auto& store : adapters) ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.Remove(key); });
+}
+
+void PersistencyService::DeleteAll() {
+  localCache.assign(std::size(kValueKinds), Table());
+  for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.DeleteAll(); });
+}
+
+std::vector<std::string> PersistencyService::GetKeys() {
+  std::vector<std::string> keys;
+  for (const auto& table : localCache)
+    for (const auto& [key, value] : table) keys.push_back(key);
+  return keys;
+}
+
+void PersistencyService::PersistData() {
+  for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.PersistData(); });
+}
+
+void PersistencyService::AddDatabase(const std::shared_ptr<IDataStoreAdapter>& toAdd) {
+  if (!toAdd) return;
+  for (const auto& store : adapters)
+    if (store.adapter == toAdd) return;
+  adapters.push_back({toAdd, dynamic_cast<IDataStoreAdapterFuture*>(toAdd.get())});
+  SyncDatabases();
+}
+
+void PersistencyService::RemoveDatabase(const std::shared_ptr<IDataStoreAdapter>& toRemove) {
+  for (auto it = adapters.begin(); it != adapters.end(); ++it) {
+    if (it->adapter != toRemove) continue;
+    adapters.erase(it);
+    SyncDatabases();
+    return;
+  }
+}
+
+void PersistencyService::SyncDatabases() {
+  logger.Info("Syncing databases!");
+  LocalToForeignSync(true);
+  ForeignToLocalSync();
+}
+
+void PersistencyService::LocalToForeignSync(bool flush) {
+  for (const auto& store : adapters) {
+    auto copy = [&](IDataStoreAdapter& db) {
+      for (size_t t = 0; t < localCache.size(); ++t) {
+        // The values pass through the service's own typed reads.
+        for (const auto& key : localCache[t].keys()) {
+          switch (static_cast<ValueKind>(t)) {
+            case ValueKind::Int: db.SetInt(key, GetInt(key, 0), false); break;
+            case ValueKind::Float: db.SetFloat(key, GetFloat(key, 0), false); break;
+            case ValueKind::Long: db.SetLong(key, GetLong(key, 0), false); break;
+            case ValueKind::Bool: db.SetBool(key, GetBool(key, false), false); break;
+            case ValueKind::Text: db.SetString(key, GetString(key, std::string()), false); break;
+          }
+        }
+      }
+      if (flush) db.PersistData();
+    };
+    if (store.shadow != nullptr)
+      ExecDbMethod(store, copy);
+    else
+      copy(*store.adapter);
+  }
+}
+
+void PersistencyService::ForeignToLocalSync() {
+  // A snapshot: a store added while syncing waits for the next sync.
+  const auto stores = adapters;
+  for (const auto& store : stores) {
+    if (store.shadow != nullptr) continue;
+    for (const auto& key : store.adapter->GetKeys()) {
+      if (auto value = store.adapter->GetItem(key, std::nullopt)) SetItem(key, *value);
+    }
+  }
+}
+
+}  // namespace TarvellGames::Framework::Services::Database

@@ -1,0 +1,92 @@
+#pragma once
+// The typed key/value store of the whole system. Every value lives in an
+// in-memory cache (one table per kind) and every write goes to each back-end
+// store in order: the platform preferences first, then (unless the bootstrap
+// leaves it out) the SQLite shadow store. Reads come from the cache; each typed
+// read also asks every shadow store for the key and reports a disagreement once
+// per key as the analytics event "data_adapter_inconsistency".
+//
+// A key counts as reported only when its report reached a ready analytics
+// service; until then a later disagreeing read tries again. A shadow store is a
+// diagnostic mirror: its failures are logged and never stop a write or the
+// start-up.
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "framework/core/services/AbstractService.h"
+#include "framework/persistence/IDataStoreAdapter.h"
+#include "framework/persistence/IPersistencyService.h"
+#include "platform/OrderedMap.h"
+
+namespace TarvellGames::Framework::Services::Database {
+
+class PersistencyService : public AbstractService, public IPersistencyService {
+ public:
+  static constexpr const char* INCONSISTENCY_EVENT = "data_adapter_inconsistency";
+
+  explicit PersistencyService(std::vector<std::shared_ptr<IDataStoreAdapter>> backEndDBs);
+
+  void SetFloat(const std::string& key, float valueToSet, bool flush) override;
+  void SetLong(const std::string& key, int64_t valueToSet, bool flush) override;
+  void SetInt(const std::string& key, int32_t valueToSet, bool flush) override;
+  void SetString(const std::string& key, const std::string& valueToSet, bool flush) override;
+  void SetBool(const std::string& key, bool valueToSet, bool flush) override;
+  void Remove(const std::string& key) override;
+  void DeleteAll() override;
+  std::vector<std::string> GetKeys() override;
+  void PersistData() override;
+  bool HasKey(const std::string& key) override;
+  float GetFloat(const std::string& key, float def) override;
+  int64_t GetLong(const std::string& key, int64_t def) override;
+  int32_t GetInt(const std::string& key, int32_t def) override;
+  std::string GetString(const std::string& key, const std::string& def) override;
+  bool GetBool(const std::string& key, bool def) override;
+
+  // Wake step: the sync (every store receives the cache, then the primary
+  // stores' keys are read into the cache and written to every store).
+  void Awake() override;
+  void Start() override;
+  void Destroy() override;
+  EventBroadcaster<std::string>& Broadcaster() override { return _broadcaster; }
+
+  // The untyped write: the value goes into the table of its kind and to every store.
+  void SetItem(const std::string& key, const Value& value);
+  // The cached value as stored, without conversion or comparison.
+  std::optional<Value> GetItem(const std::string& key, const std::optional<Value>& defaultValue);
+
+  void AddDatabase(const std::shared_ptr<IDataStoreAdapter>& toAdd);
+  void RemoveDatabase(const std::shared_ptr<IDataStoreAdapter>& toRemove);
+
+ private:
+  using Table = Platform::OrderedMap<std::string, Value>;
+  struct Store {
+    std::shared_ptr<IDataStoreAdapter> adapter;
+    IDataStoreAdapterFuture* shadow;  // the same object when it is a shadow store
+  };
+
+  Table& TableOf(ValueKind kind) { return localCache[static_cast<size_t>(kind)]; }
+  // The key's cached entry in the first table that holds it.
+  const Value* Find(const std::string& key) const;
+  template <class T>
+  void TypedWrite(const std::string& key, T value, bool flush,
+                  void (IWDataStore::*write)(const std::string&, T, bool));
+  template <class T>
+  T TypedRead(const std::string& key, const T& def);
+  template <class T>
+  void CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def, const T& value);
+  template <class T>
+  void SendAdapterFailureEvent(const std::string& key, const T& value, IDataStoreAdapterFuture& store);
+  void ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation);
+  void SyncDatabases();
+  void LocalToForeignSync(bool flush);
+  void ForeignToLocalSync();
+
+  std::vector<Table> localCache;
+  std::vector<Store> adapters;
+  std::unordered_set<std::string> dataInconsistencyLock;  // keys already reported
+  EventBroadcaster<std::string> _broadcaster;
+};
+
+}  // namespace TarvellGames::Framework::Services::Database
