@@ -56,6 +56,7 @@ Pool::Pool(std::string name, int totalComponents, std::vector<std::string> compo
   names_ = std::make_shared<const std::vector<std::string>>(std::move(componentNames));
   groupsForIndex_.resize(static_cast<size_t>(totalComponents));
   cache_.resize(static_cast<size_t>(totalComponents));
+  arenas_.resize(static_cast<size_t>(totalComponents));
 }
 
 Pool::~Pool() {
@@ -156,7 +157,7 @@ void Pool::ComponentReplaced(const Entity& e, int index, IComponent* previous, I
 
 void Pool::Release(int index, IComponent* component) {
   if (!component || !component->pooled_) return;
-  cache_[static_cast<size_t>(index)].emplace_back(component);
+  cache_[static_cast<size_t>(index)].push_back(component);
 }
 
 void Pool::ClearComponentPool(int index) {

@@ -57,19 +57,22 @@ class Pool {
                            "Use the component type that the pool has for that id.");
     auto& stack = cache_[static_cast<size_t>(index)];
     while (!stack.empty()) {
-      std::unique_ptr<IComponent> c = std::move(stack.back());
+      IComponent* c = stack.back();
       stack.pop_back();
-      if (auto* t = dynamic_cast<T*>(c.get())) {
-        c.release();
-        return t;
-      }
+      if (auto* t = dynamic_cast<T*>(c)) return t;
     }
-    T* t = new T();
+    // New instances of an id sit side by side in chunks, as the walks over a
+    // group read them in order.
+    auto& chunks = arenas_[static_cast<size_t>(index)];
+    if (chunks.empty() || !static_cast<Chunk<T>*>(chunks.back().get())->HasRoom())
+      chunks.push_back(std::make_unique<Chunk<T>>());
+    T* t = static_cast<Chunk<T>*>(chunks.back().get())->Make();
     t->pooled_ = true;
     return t;
   }
   // Released instances waiting for reuse under an id.
   size_t cachedComponentCount(int index) const { return cache_.at(static_cast<size_t>(index)).size(); }
+  // Forgets the released instances of an id (their storage goes with the pool).
   void ClearComponentPool(int index);
   void ClearComponentPools();
 
@@ -97,7 +100,20 @@ class Pool {
   OrderedEntities entities_;
   std::unordered_map<Matcher, std::shared_ptr<Group>> groups_;
   std::vector<std::vector<Group*>> groupsForIndex_;
-  std::vector<std::vector<std::unique_ptr<IComponent>>> cache_;
+  struct ChunkBase {
+    virtual ~ChunkBase() = default;
+  };
+  template <class T>
+  struct Chunk : ChunkBase {
+    static constexpr size_t kSize = 64;
+    Chunk() { items.reserve(kSize); }
+    bool HasRoom() const { return items.size() < kSize; }
+    T* Make() { return &items.emplace_back(); }
+    std::vector<T> items;  // never grows past its reserve, so addresses stay
+  };
+  // Every instance the pool made, by id; an instance is in one slot or in the cache.
+  std::vector<std::vector<std::unique_ptr<ChunkBase>>> arenas_;
+  std::vector<std::vector<IComponent*>> cache_;
   Platform::Event<Pool&, const Entity&> created_, willBeDestroyed_, destroyed_;
   Platform::Event<Pool&, Group&> groupCreated_;
 };
