@@ -1,0 +1,88 @@
+#include "framework/analytics/service/TarvellAnalyticsAdapter.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "framework/analytics/service/AnalyticsService.h"
+#include "framework/core/app/AppSettings.h"
+#include "framework/core/services/ServiceLocator.h"
+#include "framework/core/user/IUserService.h"
+#include "platform/Console.h"
+#include "platform/Device.h"
+
+namespace TarvellGames::Framework::Services::Analytics {
+
+using Keys = AnalyticsServiceConsts::Context;
+
+TarvellAnalyticsAdapter::TarvellAnalyticsAdapter() : config(true) {}
+
+void TarvellAnalyticsAdapter::SetService(AnalyticsService* i_service) {
+  implementationEvents_.Cancel();
+  if (i_service)
+    implementationEvents_ = i_service->implementationEventDelegate().Subscribe(
+        [this](std::shared_ptr<AnalyticsImplementationEvent> e) { OnImplementationEventReceived(e); });
+  AbstractAnalyticsAdapter::SetService(i_service);
+}
+
+void TarvellAnalyticsAdapter::Destroy() {
+  SetService(nullptr);
+  AbstractAnalyticsAdapter::Destroy();
+}
+
+void TarvellAnalyticsAdapter::OnImplementationEventReceived(const std::shared_ptr<AnalyticsImplementationEvent>&) {}
+
+std::any TarvellAnalyticsAdapter::CreateServerRevenueEvent(int, const std::optional<AnalyticsParameters>&) {
+  return {};
+}
+
+void TarvellAnalyticsAdapter::TrackRevenue(int, const std::optional<AnalyticsParameters>&) {}
+
+void TarvellAnalyticsAdapter::TrackEvent(const std::string&, const std::optional<AnalyticsParameters>&) {}
+
+void TarvellAnalyticsAdapter::AddConfigFromContext(const std::string& i_key, std::function<std::string()> i_data) {
+  config.PayloadAdditions.insert_or_assign(i_key, std::move(i_data));
+}
+
+void TarvellAnalyticsAdapter::RemoveConfigFromContext(const std::string& i_key) { config.PayloadAdditions.erase(i_key); }
+
+void TarvellAnalyticsAdapter::DestroyAnalyticsData() {
+  Platform::Console::Log("------------------------------- delete 002");
+  // The player asked for the data on the device to go: remove the SDK's local
+  // store and buffer, whether or not the SDK ever ran in this process.
+  const std::filesystem::path folder = Platform::Device::dataPath();
+  for (const char* name : SDK_FILES) {
+    std::error_code ignored;
+    std::filesystem::remove(folder / name, ignored);
+  }
+}
+
+bool TarvellAnalyticsAdapter::SetConfigFromContext() {
+  config.SetApplicationVersion(Core::AppSettings::version());
+  if (auto user = ServiceLocator::Instance().TryGetService<User::IUserService>()) {
+    config.SetIDFA(user->GetIDFA());
+    config.SetUserId(user->GetUserID());
+  }
+  if (!Context::Context::GetInstance().HasContext(Keys::NAME)) {
+    logger().Critical("The context 'AnalyticsService' is not defined. Analytics Service will not be initialized.");
+    return false;
+  }
+  if (!AbstractAnalyticsAdapter::SetConfigFromContext(config.ApplicationId, Keys::KEY__APPLICATION_ID,
+                                                      ConfigOptions::Required) ||
+      !AbstractAnalyticsAdapter::SetConfigFromContext(config.ApplicationVersion, Keys::KEY__APPLICATION_VERSION,
+                                                      ConfigOptions::None) ||
+      !AbstractAnalyticsAdapter::SetConfigFromContext(config.IDFA, Keys::KEY__IDFA, ConfigOptions::None) ||
+      !AbstractAnalyticsAdapter::SetConfigFromContext(config.UserUniqueId, Keys::KEY__USER_UNIQUE_ID,
+                                                      ConfigOptions::None) ||
+      !AbstractAnalyticsAdapter::SetConfigFromContext(config.PayloadAdditions, Keys::KEY__PAYLOAD_EXTRAS,
+                                                      ConfigOptions::None))
+    return false;
+  config.bufferType = Context::Context::GetInstance()
+                          .GetData<TGAnalytics::SDK::BufferType>(Keys::NAME, Keys::KEY__BUFFER_TYPE)
+                          .value_or(TGAnalytics::SDK::BufferType::SYNC);
+  const auto environment = service ? service->environment() : Core::TGEnvironment::UNKNWON;
+  const bool debug = environment == Core::TGEnvironment::DEVELOPMENT || environment == Core::TGEnvironment::TEST;
+  config.SetMode(debug ? TGAnalytics::SDK::Mode::DEBUG : TGAnalytics::SDK::Mode::PROD);
+  return true;
+}
+
+}  // namespace TarvellGames::Framework::Services::Analytics

@@ -1,0 +1,18 @@
+#pragma once
+// The application's build values. This build has no bundle settings to read,
+// so they are the fixed values of a build without them.
+#include <string>
+
+namespace TarvellGames::Framework::Core {
+
+class AppSettings {
+ public:
+  static std::string version() { return ""; }
+  static int buildNumber() { return 0; }
+  static int applicationIconBadgeNumber() { return 0; }
+  static void applicationIconBadgeNumber(int) {}  // no badge on this platform
+  static std::string bundleIdentifier() { return ""; }
+  static std::string CurrentLocale() { return "en_US"; }
+};
+
+}  // namespace TarvellGames::Framework::Core
