@@ -282,6 +282,22 @@ TEST_F(HttpAdapterTest, StoppedTaskCancelsItsTransferWithoutCallback) {
   EXPECT_EQ(get.count() + put.count(), 0u);
 }
 
+TEST_F(HttpAdapterTest, RequestsStillRunningAtEngineResetEndQuietly) {
+  server.Hold();
+  server.Reply("GET", "/held", 200, "x");
+  server.Reply("PUT", "/held", 200, "x");
+  auto http = Adapter(30.0f);
+  Recorder get, put;
+  http->Get(server.url("/held"), get.handler(), false, false);
+  http->Put(server.url("/held"), HttpBytes("b"), put.handler(), false, std::nullopt);
+  Engine::Current().Step(1.0f / 60);
+  ASSERT_TRUE(server.WaitForRequests(2));
+  Engine::Reset();
+  server.Release();
+  for (int i = 0; i < 5; ++i) Engine::Current().Step(1.0f / 60);
+  EXPECT_EQ(get.count() + put.count(), 0u);
+}
+
 TEST_F(HttpAdapterTest, OverlappingRequestsEachGetTheirOwnAnswer) {
   server.On("GET", "/echo", [](const RecordedRequest& r) { return LoopbackReply{200, r.header("X-N"), "text/plain", {}}; });
   auto http = Adapter();
