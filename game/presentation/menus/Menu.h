@@ -9,30 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "game/simulation/ports/MenuType.h"
 #include "platform/Scene.h"
 #include "platform/Task.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {
-
-enum class MenuType : int32_t {
-  Main = 0,
-  InGame = 1,
-  ItemInfo = 2,
-  Settings = 3,
-  LevelUp = 4,
-  Credits = 5,
-  CustomPopup = 6,
-  Building = 7,
-  ItemDiscovered = 8,
-  DecorationInfo = 9,
-  Shop = 10,
-  Storage = 11,
-  ScreenshotShare = 12,
-  AnimalInfo = 13,
-  RewardedBoost = 14,
-  DailyChallenge = 16,
-};
 
 class Menu;
 

@@ -28,6 +28,18 @@ class IViewController {
   // Unlinks the view from its entity and resets its visuals.
   virtual void Reset() = 0;
   virtual void Link(const Entity& entity, Pool& pool) = 0;
+
+  // What the specialised views add; the base view does nothing. The rules
+  // call these after every change they make to an item.
+  // Redraws the view from its entity.
+  virtual void UpdateVisual() {}
+  // The short scale pulse of an item that went up a level.
+  virtual void UpgradeAnimation() {}
+  // A pen whose construction ended: the pen and its animals show.
+  virtual void Ready() {}
+  // The merge-highlight colour: false dims the item.
+  virtual void SetActiveColor(bool /*active*/) {}
+  virtual void SetSortingOrder() {}
 };
 
 }  // namespace TarvellGames::Sowmere

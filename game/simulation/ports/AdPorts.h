@@ -1,0 +1,68 @@
+#pragma once
+// The game's ad manager and the ad mediation manager, as the simulation sees
+// them. Both live in the ads area, the top of the game; each implements its
+// port interface and registers it at start-up. With nothing registered every
+// call does nothing and every query answers false.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace TarvellGames::Sowmere {
+
+// The game's ad service (AdManager).
+class IAdManagerPort {
+ public:
+  virtual ~IAdManagerPort() = default;
+  virtual void Initialize() {}
+  virtual void OnNewSession() {}
+  virtual void PrepareInterstitial() {}
+  virtual void PrepareRewardedVideo() {}
+  virtual void ShowBanner() {}
+  virtual void ShowInterstitialFromOrder() {}
+  virtual void ShowInterstitialFromStore() {}
+  // Runs `callback` when the video pays out; asks for a load when none can be shown.
+  virtual void ShowRewardedVideo(std::function<void()> /*callback*/) {}
+  virtual bool CanShowRewardedVideo() { return false; }
+};
+
+class AdManagerPort {
+ public:
+  static void SetImplementation(std::shared_ptr<IAdManagerPort> implementation);
+  static std::shared_ptr<IAdManagerPort> implementation();
+
+  static void Initialize();
+  static void OnNewSession();
+  static void PrepareInterstitial();
+  static void PrepareRewardedVideo();
+  static void ShowBanner();
+  static void ShowInterstitialFromOrder();
+  static void ShowInterstitialFromStore();
+  static void ShowRewardedVideo(std::function<void()> callback);
+  static bool CanShowRewardedVideo();
+};
+
+// The ad mediation wrapper (MediationManager).
+class IMediationManagerPort {
+ public:
+  virtual ~IMediationManagerPort() = default;
+  virtual bool IsRewardedReady() { return false; }
+  virtual bool IsIntersReady() { return false; }
+  virtual void ShowInterstitial(const std::string& /*placement*/) {}
+  virtual void LoadInterstitial() {}
+  // Runs `callback` when the video pays out.
+  virtual void ShowRewardedVideo(std::function<void()> /*callback*/) {}
+};
+
+class MediationManagerPort {
+ public:
+  static void SetImplementation(std::shared_ptr<IMediationManagerPort> implementation);
+  static std::shared_ptr<IMediationManagerPort> implementation();
+
+  static bool IsRewardedReady();
+  static bool IsIntersReady();
+  static void ShowInterstitial(const std::string& placement);
+  static void LoadInterstitial();
+  static void ShowRewardedVideo(std::function<void()> callback);
+};
+
+}  // namespace TarvellGames::Sowmere
