@@ -31,6 +31,7 @@ class ChallengesDouble : public Sowmere::IDailyChallengeProvider {
  public:
   int reward = 0;
   bool completable = false;
+  void CreateNewDailyChallenge() override {}
   void Awake() override {}
   void Start() override {}
   void Destroy() override {}
