@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "framework/app/identity/IDService.h"
+#include "framework/app/identity/UserService.h"
+#include "framework/app/tests/AppTestSupport.h"
+#include "platform/Console.h"
+
+using namespace AppTests;
+using TarvellGames::Framework::Services::ServiceBatch;
+using TarvellGames::Framework::Services::ServiceLocator;
+using TarvellGames::Framework::Services::IDService::IDService;
+using TarvellGames::Framework::Services::IDService::IIDService;
+using TarvellGames::Framework::Services::User::IUserService;
+using TarvellGames::Framework::Services::User::UserService;
+
+namespace {
+
+constexpr const char* kUserKey = "userService_UserId";
+constexpr const char* kMapKey = "sttg/id/idmap";
+
+// A service loaded after the identity services: it shows that start-up went on.
+class ILater : public virtual TarvellGames::Framework::Services::IService {};
+class Later : public ILater {
+ public:
+  void Awake() override {}
+  void Start() override {}
+  void Destroy() override {}
+};
+
+bool IsId(const std::string& s) { return std::regex_match(s, std::regex("[0-9a-f]{32}")); }
+
+class IdentityTest : public AppFixture {
+ protected:
+  // One run: the persistency service over the disk, then the user and id services.
+  void Boot() {
+    store = std::make_shared<MemoryPersistency>(disk);
+    ServiceLocator::Instance().LoadServices(ServiceBatch()
+                                                .Add<Db::IPersistencyService>(store)
+                                                .Add<IUserService>(std::make_shared<UserService>())
+                                                .Add<IIDService>(std::make_shared<IDService>())
+                                                .Add<ILater>(std::make_shared<Later>()));
+    user = ServiceLocator::Instance().GetService<IUserService>();
+    ids = ServiceLocator::Instance().GetService<IIDService>();
+  }
+  nlohmann::ordered_json StoredMap() const {
+    return nlohmann::ordered_json::parse(std::get<std::string>(disk->at(kMapKey)));
+  }
+
+  std::shared_ptr<Disk> disk = std::make_shared<Disk>();
+  std::shared_ptr<MemoryPersistency> store;
+  std::shared_ptr<IUserService> user;
+  std::shared_ptr<IIDService> ids;
+};
+
+TEST_F(IdentityTest, FirstRunMakesBothIdsAndLaterRunsKeepThem) {
+  Boot();
+  const std::string userId = user->GetUserID();
+  const std::string deviceId = ids->GetTGDeviceID();
+  EXPECT_TRUE(IsId(userId)) << userId;
+  EXPECT_TRUE(IsId(deviceId)) << deviceId;
+  EXPECT_NE(userId, deviceId);
+  EXPECT_TRUE(user->IsFirstInstall());
+  EXPECT_EQ(ids->GetKestrunUserID(), userId);
+  EXPECT_EQ(TarvellGames::Framework::Context::Context::GetInstance().GetData<std::string>("ctx/coreapp", "userid"),
+            userId);
+  // Both are made durable at once.
+  ASSERT_EQ(store->writesOf(kUserKey).size(), 1u);
+  EXPECT_TRUE(store->writesOf(kUserKey)[0].flush);
+  ASSERT_EQ(store->writesOf(kMapKey).size(), 1u);
+  EXPECT_TRUE(store->writesOf(kMapKey)[0].flush);
+  EXPECT_EQ(StoredMap().dump(), nlohmann::ordered_json({{"tgdevice_id", deviceId}}).dump());
+
+  for (int run = 0; run < 2; ++run) {
+    RestartProcess();
+    Boot();
+    EXPECT_EQ(user->GetUserID(), userId);
+    EXPECT_EQ(ids->GetTGDeviceID(), deviceId);
+    EXPECT_FALSE(user->IsFirstInstall());
+    // The user id is stored on every start; the map only when it changed.
+    EXPECT_EQ(store->writesOf(kUserKey).size(), 1u);
+    EXPECT_TRUE(store->writesOf(kMapKey).empty());
+  }
+  EXPECT_TRUE(Logged("User found in data storage. Reading userId from database: " + userId));
+  EXPECT_TRUE(Logged("TGDeviceID value found, reading value..."));
+}
+
+TEST_F(IdentityTest, KnownDuplicateUserIdIsReplacedWithoutCountingAsFirstInstall) {
+  (*disk)[kUserKey] = std::string("521214d453fe36d20ac094dec9916bbd");
+  Boot();
+  const std::string fresh = user->GetUserID();
+  EXPECT_TRUE(IsId(fresh));
+  EXPECT_NE(fresh, "521214d453fe36d20ac094dec9916bbd");
+  EXPECT_FALSE(user->IsFirstInstall());
+  EXPECT_EQ(std::get<std::string>(disk->at(kUserKey)), fresh);
+  EXPECT_TRUE(Logged("User id is in known duplicate user id's map, so regenerating [oldUserId:"
+                     "521214d453fe36d20ac094dec9916bbd, newUserId:" + fresh + "]"));
+}
+
+TEST_F(IdentityTest, AnIdAskedForBeforeStartIsTheOneStartKeepsWhenNoneIsStored) {
+  auto early = std::make_shared<UserService>();
+  const std::string before = early->GetUserID();
+  EXPECT_TRUE(IsId(before));
+  store = std::make_shared<MemoryPersistency>(disk);
+  ServiceLocator::Instance().LoadServices(
+      ServiceBatch().Add<Db::IPersistencyService>(store).Add<IUserService>(early));
+  EXPECT_EQ(early->GetUserID(), before);
+  EXPECT_EQ(std::get<std::string>(disk->at(kUserKey)), before);
+
+  // With an id stored, the stored one wins.
+  RestartProcess();
+  auto second = std::make_shared<UserService>();
+  EXPECT_NE(second->GetUserID(), before);
+  store = std::make_shared<MemoryPersistency>(disk);
+  ServiceLocator::Instance().LoadServices(
+      ServiceBatch().Add<Db::IPersistencyService>(store).Add<IUserService>(second));
+  EXPECT_EQ(second->GetUserID(), before);
+}
+
+// What the store may hold under the user id key, and how start-up takes it.
+TEST_F(IdentityTest, StoredUserIdThatIsEmptyOrUnreadableIsReplacedAndStartUpGoesOn) {
+  const struct {
+    const char* name;
+    std::optional<Db::Value> stored;
+    bool failingStore;
+    bool firstInstall;
+    bool warned;
+  } cases[] = {
+      {"empty text", Db::Value(std::string()), false, false, false},
+      {"a number", Db::Value(int32_t{42}), false, true, true},
+      {"a bool", Db::Value(true), false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk->clear();
+    if (c.stored) (*disk)[kUserKey] = *c.stored;
+    Platform::ConsoleCapture console;
+    Boot();
+    EXPECT_TRUE(IsId(user->GetUserID()));
+    EXPECT_EQ(user->IsFirstInstall(), c.firstInstall);
+    EXPECT_EQ(std::get<std::string>(disk->at(kUserKey)), user->GetUserID());
+    EXPECT_TRUE(ServiceLocator::Instance().HasService<ILater>());
+    EXPECT_EQ(console.Contains("the stored user id cannot be read", Platform::LogType::Warning), c.warned);
+    RestartProcess();
+  }
+}
+
+TEST_F(IdentityTest, AStoreThatFailsToReadDoesNotStopTheUserService) {
+  store = std::make_shared<MemoryPersistency>(disk);
+  store->FailReads();
+  Platform::ConsoleCapture console;
+  ServiceLocator::Instance().LoadServices(ServiceBatch()
+                                              .Add<Db::IPersistencyService>(store)
+                                              .Add<IUserService>(std::make_shared<UserService>())
+                                              .Add<ILater>(std::make_shared<Later>()));
+  EXPECT_TRUE(ServiceLocator::Instance().HasService<ILater>());
+  EXPECT_TRUE(IsId(ServiceLocator::Instance().GetService<IUserService>()->GetUserID()));
+  EXPECT_TRUE(console.Contains("store read failed", Platform::LogType::Warning));
+}
+
+TEST_F(IdentityTest, StoredMapKeepsItsIdsAndGainsADeviceId) {
+  (*disk)[kMapKey] = std::string(R"({"google_play_id":"x","custom_id":{"kept":[1,2]}})");
+  Boot();
+  const std::string deviceId = ids->GetTGDeviceID();
+  EXPECT_TRUE(IsId(deviceId));
+  EXPECT_EQ(ids->GetGooglePlayID(), "x");
+  EXPECT_FALSE(ids->AssignGooglePlayID("y"));
+  EXPECT_EQ(ids->GetGooglePlayID(), "x");
+  EXPECT_TRUE(Logged("google_play_id already assigned, cannot override..."));
+  // Members stay in their order, unknown ones unchanged, the new one last.
+  EXPECT_EQ(std::get<std::string>(disk->at(kMapKey)),
+            R"({"google_play_id":"x","custom_id":{"kept":[1,2]},"tgdevice_id":")" + deviceId + "\"}");
+}
+
+TEST_F(IdentityTest, PlatformIdsAreAssignedOnceExceptOverAnEmptyOne) {
+  Boot();
+  EXPECT_EQ(ids->GetAmazonID(), "");  // never assigned
+  EXPECT_TRUE(ids->AssignAmazonID(""));
+  EXPECT_TRUE(ids->AssignAmazonID("z"));
+  EXPECT_FALSE(ids->AssignAmazonID("w"));
+  EXPECT_TRUE(ids->AssignGameCenterID("gc"));
+  EXPECT_TRUE(ids->AssignFacebookID("fb"));
+  EXPECT_TRUE(Logged("amazon_id assigned to zsuccessfully..."));
+  const std::string deviceId = ids->GetTGDeviceID();
+
+  RestartProcess();
+  Boot();
+  EXPECT_EQ(ids->GetAmazonID(), "z");
+  EXPECT_EQ(ids->GetGameCenterID(), "gc");
+  EXPECT_EQ(ids->GetFacebookID(), "fb");
+  EXPECT_EQ(ids->GetGooglePlayID(), "");
+  EXPECT_EQ(ids->GetTGDeviceID(), deviceId);
+  EXPECT_EQ(StoredMap()["amazon_id"], "z");
+}
+
+TEST_F(IdentityTest, AssigningBeforeStartIsRefusedSilently) {
+  IDService notStarted;
+  EXPECT_FALSE(notStarted.AssignGooglePlayID("g"));
+  EXPECT_FALSE(notStarted.AssignAmazonID("a"));
+  EXPECT_EQ(notStarted.GetGooglePlayID(), "");
+  EXPECT_TRUE(log->stack().empty());
+}
+
+TEST_F(IdentityTest, UnreadableStoredMapIsTreatedAsAbsentWithoutLoggingItsText) {
+  const struct {
+    const char* name;
+    Db::Value stored;
+  } cases[] = {
+      {"not JSON", std::string("{\"google_play_id\":\"secret-g")},
+      {"null", std::string("null")},
+      {"an array", std::string("[\"secret-g\"]")},
+      {"a JSON text", std::string("\"secret-g\"")},
+      {"a number under the key", int32_t{7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk->clear();
+    (*disk)[kMapKey] = c.stored;
+    Platform::ConsoleCapture console;
+    Boot();
+    EXPECT_TRUE(ServiceLocator::Instance().HasService<ILater>());
+    EXPECT_TRUE(IsId(ids->GetTGDeviceID()));
+    EXPECT_TRUE(ids->AssignGooglePlayID("g"));
+    EXPECT_TRUE(console.Contains("the stored id map cannot be read", Platform::LogType::Warning));
+    EXPECT_FALSE(console.Contains("secret-g"));
+    // A readable map replaces it.
+    EXPECT_EQ(StoredMap()["tgdevice_id"], ids->GetTGDeviceID());
+    RestartProcess();
+  }
+}
+
+TEST_F(IdentityTest, InformationLogListsEveryIdAndMarksTheMissingOnes) {
+  (*disk)[kMapKey] = std::string(R"({"facebook_id":"f1","amazon_id":""})");
+  Boot();
+  const std::string expected = "-- ID Service information " + std::string(65, '-') +
+                               "\n-- tgdevice_id: " + ids->GetTGDeviceID() +
+                               "\n-- Kestrun User ID: " + user->GetUserID() +
+                               "\n-- IDFA: \n-- OS Device ID: \n-- apple_gamecenter_id: NOT_FOUND!"
+                               "\n-- google_play_id: NOT_FOUND!\n-- amazon_id: NOT_FOUND!\n-- facebook_id: f1\n" +
+                               std::string(137, '-');
+  EXPECT_TRUE(Logged(expected));
+  EXPECT_EQ(ids->GetNativeDeviceID(), "");
+  EXPECT_EQ(ids->GetIDFA(), "");
+  EXPECT_EQ(ids->GetID("anything"), std::nullopt);
+}
+
+TEST_F(IdentityTest, IdServiceNeedsTheUserService) {
+  store = std::make_shared<MemoryPersistency>(disk);
+  try {
+    ServiceLocator::Instance().LoadServices(
+        ServiceBatch().Add<Db::IPersistencyService>(store).Add<IIDService>(std::make_shared<IDService>()));
+    FAIL() << "loaded without the user service";
+  } catch (const TarvellGames::Framework::TGException& e) {
+    EXPECT_EQ(e.ErrorCode(), 10003);
+  }
+}
+
+}  // namespace
