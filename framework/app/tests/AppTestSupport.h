@@ -1,9 +1,11 @@
 #pragma once
 // Shared pieces of the app area's tests: a fixture that resets the framework's
-// process-wide state around every test, and an in-memory persistency service
-// whose flushed values survive a "restart" (a new service over the same disk).
+// process-wide state around every test and restarts the process over the same
+// data directory, and an in-memory persistency service (whose flushed values
+// survive a restart) for what the real one cannot be made to do: fail.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -19,6 +21,8 @@
 #include "framework/core/services/AbstractService.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/IPersistencyService.h"
+#include "framework/persistence/PersistencyService.h"
+#include "framework/persistence/PlatformPrefsAdapter.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
@@ -130,10 +134,29 @@ class AppFixture : public Platform::Testing::EngineFixture {
     Fw::Core::EventSystem::EventDispatcher::ResetForTests();
     Fw::Services::ServiceLocator::ResetForTests();
   }
-  // A restart of the process: the services are torn down as at quit, the
-  // process-wide state is gone, only what was made durable stays.
+  // The persistency service as the bootstrap makes it without the shadow
+  // store: over the platform preferences of the test's data directory.
+  static std::shared_ptr<Db::PersistencyService> RealPersistency() {
+    return std::make_shared<Db::PersistencyService>(std::vector<std::shared_ptr<Db::IDataStoreAdapter>>{
+        std::make_shared<Db::PlatformPrefsAdapter>(false, "")});
+  }
+  // Writes through a real persistency service in a run of its own, which then
+  // ends without saving: only what the writes made durable stays.
+  void Seed(const std::function<void(Db::IPersistencyService&)>& write) {
+    auto store = RealPersistency();
+    Fw::Services::ServiceLocator::Instance().LoadServices(
+        Fw::Services::ServiceBatch().Add<Db::IPersistencyService>(store));
+    write(*store);
+    CrashProcess();
+  }
+  // The process quits: services are torn down and the preferences saved.
   void RestartProcess() {
-    Fw::Services::ServiceLocator::Instance().Destroy();
+    Platform::Engine::Current().Shutdown();
+    ResetFramework();
+    Platform::Engine::Reset();
+  }
+  // The process ends without saving anything.
+  void CrashProcess() {
     ResetFramework();
     Platform::Engine::Reset();
   }

@@ -17,8 +17,8 @@ namespace {
 
 class AudioServiceTest : public AppFixture {
  protected:
-  void Boot() {
-    store = std::make_shared<MemoryPersistency>(disk);
+  void Boot(std::shared_ptr<Db::IPersistencyService> persistency = nullptr) {
+    store = persistency ? persistency : RealPersistency();
     audio = std::make_shared<AudioProvider>();
     ServiceLocator::Instance().LoadServices(
         ServiceBatch().Add<Db::IPersistencyService>(store).Add<IMusicAudio>(audio));
@@ -29,8 +29,7 @@ class AudioServiceTest : public AppFixture {
   }
   static std::string LastClip(const Platform::AudioSource& s) { return s.played().back().clip; }
 
-  std::shared_ptr<Disk> disk = std::make_shared<Disk>();
-  std::shared_ptr<MemoryPersistency> store;
+  std::shared_ptr<Db::IPersistencyService> store;
   std::shared_ptr<AudioProvider> audio;
 };
 
@@ -85,32 +84,42 @@ TEST_F(AudioServiceTest, NothingPlaysForNoneAnUnknownNameOrWhileEffectsAreOff) {
 }
 
 TEST_F(AudioServiceTest, SwitchesAreStoredAtOnceAndEveryWriteReachesTheService) {
-  Boot();
+  auto recording = std::make_shared<MemoryPersistency>();
+  Boot(recording);
   audio->ToggleAudio();
   EXPECT_TRUE(audio->IsMuted());
   audio->ToggleAudio();
   EXPECT_FALSE(audio->IsMuted());
-  const auto writes = store->writesOf("sfx_enabled");
+  const auto writes = recording->writesOf("sfx_enabled");
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[0].value, Db::Value(false));
   EXPECT_EQ(writes[1].value, Db::Value(true));
   EXPECT_TRUE(writes[0].flush && writes[1].flush);
+  CrashProcess();
 
-  // Anyone's write reaches the service.
-  store->SetBool("sfx_enabled", false, false);
+  Boot();
+  audio->ToggleAudio();
+  audio->ToggleAudio();
+  audio->ToggleAudio();
   EXPECT_TRUE(audio->IsMuted());
+  // Anyone's write reaches the service.
   audio->ToggleMusic();
   EXPECT_TRUE(audio->IsMusicMuted());
+  store->SetBool("sfx_enabled", true, false);
+  EXPECT_FALSE(audio->IsMuted());
 
-  // The unflushed write is lost with the process; the flushed ones stay.
+  // The toggles were made durable at once; the other write was not.
+  CrashProcess();
+  Boot();
+  EXPECT_TRUE(audio->IsMuted());
+  EXPECT_TRUE(audio->IsMusicMuted());
   RestartProcess();
   Boot();
-  EXPECT_FALSE(audio->IsMuted());
-  EXPECT_TRUE(audio->IsMusicMuted());
+  EXPECT_TRUE(audio->IsMuted());
 }
 
 TEST_F(AudioServiceTest, MusicLoopsTheGameTrackOnlyWhileMusicIsOn) {
-  (*disk)["music_enabled"] = false;
+  Seed([](Db::IPersistencyService& db) { db.SetBool("music_enabled", false, true); });
   Boot();
   auto* music = audio->musicSource();
   audio->PlayMusic(1.0f, 1.0f);
@@ -220,7 +229,7 @@ TEST_F(AudioServiceTest, DestroyDropsTheEffectPlayerAndTheListeners) {
   EXPECT_EQ(Platform::GameObject::Find("AudioPlayer"), nullptr);
   EXPECT_NE(Platform::GameObject::Find("MusicPlayer"), nullptr);
   EXPECT_TRUE(audio->audioSources().empty());
-  EXPECT_EQ(store->Broadcaster().ListenerCount("sfx_enabled"), 0u);
+  EXPECT_EQ(store->Broadcaster().ListenerCount("sfx_enabled"), 0u);  // only the service listened
   EXPECT_EQ(store->Broadcaster().ListenerCount("music_enabled"), 0u);
   store->SetBool("sfx_enabled", false, true);  // reaches nobody
   EXPECT_FALSE(audio->IsMuted());

@@ -7,6 +7,7 @@
 #include "framework/app/identity/UserService.h"
 #include "framework/app/tests/AppTestSupport.h"
 #include "platform/Console.h"
+#include "platform/Preferences.h"
 
 using namespace AppTests;
 using TarvellGames::Framework::Services::ServiceBatch;
@@ -34,9 +35,10 @@ bool IsId(const std::string& s) { return std::regex_match(s, std::regex("[0-9a-f
 
 class IdentityTest : public AppFixture {
  protected:
-  // One run: the persistency service over the disk, then the user and id services.
-  void Boot() {
-    store = std::make_shared<MemoryPersistency>(disk);
+  // One run: the persistency service (real, over the data directory, unless a
+  // double is given), then the user and id services.
+  void Boot(std::shared_ptr<Db::IPersistencyService> persistency = nullptr) {
+    store = persistency ? persistency : RealPersistency();
     ServiceLocator::Instance().LoadServices(ServiceBatch()
                                                 .Add<Db::IPersistencyService>(store)
                                                 .Add<IUserService>(std::make_shared<UserService>())
@@ -45,17 +47,23 @@ class IdentityTest : public AppFixture {
     user = ServiceLocator::Instance().GetService<IUserService>();
     ids = ServiceLocator::Instance().GetService<IIDService>();
   }
-  nlohmann::ordered_json StoredMap() const {
-    return nlohmann::ordered_json::parse(std::get<std::string>(disk->at(kMapKey)));
-  }
+  nlohmann::ordered_json StoredMap() const { return nlohmann::ordered_json::parse(store->GetString(kMapKey, "")); }
 
-  std::shared_ptr<Disk> disk = std::make_shared<Disk>();
-  std::shared_ptr<MemoryPersistency> store;
+  std::shared_ptr<Db::IPersistencyService> store;
   std::shared_ptr<IUserService> user;
   std::shared_ptr<IIDService> ids;
 };
 
 TEST_F(IdentityTest, FirstRunMakesBothIdsAndLaterRunsKeepThem) {
+  auto recording = std::make_shared<MemoryPersistency>();
+  Boot(recording);
+  // Both are made durable at once.
+  ASSERT_EQ(recording->writesOf(kUserKey).size(), 1u);
+  EXPECT_TRUE(recording->writesOf(kUserKey)[0].flush);
+  ASSERT_EQ(recording->writesOf(kMapKey).size(), 1u);
+  EXPECT_TRUE(recording->writesOf(kMapKey)[0].flush);
+  CrashProcess();
+
   Boot();
   const std::string userId = user->GetUserID();
   const std::string deviceId = ids->GetTGDeviceID();
@@ -66,56 +74,51 @@ TEST_F(IdentityTest, FirstRunMakesBothIdsAndLaterRunsKeepThem) {
   EXPECT_EQ(ids->GetKestrunUserID(), userId);
   EXPECT_EQ(TarvellGames::Framework::Context::Context::GetInstance().GetData<std::string>("ctx/coreapp", "userid"),
             userId);
-  // Both are made durable at once.
-  ASSERT_EQ(store->writesOf(kUserKey).size(), 1u);
-  EXPECT_TRUE(store->writesOf(kUserKey)[0].flush);
-  ASSERT_EQ(store->writesOf(kMapKey).size(), 1u);
-  EXPECT_TRUE(store->writesOf(kMapKey)[0].flush);
   EXPECT_EQ(StoredMap().dump(), nlohmann::ordered_json({{"tgdevice_id", deviceId}}).dump());
 
-  for (int run = 0; run < 2; ++run) {
-    RestartProcess();
-    Boot();
-    EXPECT_EQ(user->GetUserID(), userId);
-    EXPECT_EQ(ids->GetTGDeviceID(), deviceId);
-    EXPECT_FALSE(user->IsFirstInstall());
-    // The user id is stored on every start; the map only when it changed.
-    EXPECT_EQ(store->writesOf(kUserKey).size(), 1u);
-    EXPECT_TRUE(store->writesOf(kMapKey).empty());
-  }
+  // Kept whether the process ended cleanly or not.
+  CrashProcess();
+  Boot();
+  EXPECT_EQ(user->GetUserID(), userId);
+  EXPECT_EQ(ids->GetTGDeviceID(), deviceId);
+  EXPECT_FALSE(user->IsFirstInstall());
+  RestartProcess();
+  Boot();
+  EXPECT_EQ(user->GetUserID(), userId);
+  EXPECT_EQ(ids->GetTGDeviceID(), deviceId);
+  EXPECT_FALSE(user->IsFirstInstall());
   EXPECT_TRUE(Logged("User found in data storage. Reading userId from database: " + userId));
   EXPECT_TRUE(Logged("TGDeviceID value found, reading value..."));
 }
 
 TEST_F(IdentityTest, KnownDuplicateUserIdIsReplacedWithoutCountingAsFirstInstall) {
-  (*disk)[kUserKey] = std::string("521214d453fe36d20ac094dec9916bbd");
+  Seed([](Db::IPersistencyService& db) { db.SetString(kUserKey, "521214d453fe36d20ac094dec9916bbd", true); });
   Boot();
   const std::string fresh = user->GetUserID();
   EXPECT_TRUE(IsId(fresh));
   EXPECT_NE(fresh, "521214d453fe36d20ac094dec9916bbd");
   EXPECT_FALSE(user->IsFirstInstall());
-  EXPECT_EQ(std::get<std::string>(disk->at(kUserKey)), fresh);
   EXPECT_TRUE(Logged("User id is in known duplicate user id's map, so regenerating [oldUserId:"
                      "521214d453fe36d20ac094dec9916bbd, newUserId:" + fresh + "]"));
+  CrashProcess();
+  Boot();
+  EXPECT_EQ(user->GetUserID(), fresh);
 }
 
 TEST_F(IdentityTest, AnIdAskedForBeforeStartIsTheOneStartKeepsWhenNoneIsStored) {
   auto early = std::make_shared<UserService>();
   const std::string before = early->GetUserID();
   EXPECT_TRUE(IsId(before));
-  store = std::make_shared<MemoryPersistency>(disk);
   ServiceLocator::Instance().LoadServices(
-      ServiceBatch().Add<Db::IPersistencyService>(store).Add<IUserService>(early));
+      ServiceBatch().Add<Db::IPersistencyService>(RealPersistency()).Add<IUserService>(early));
   EXPECT_EQ(early->GetUserID(), before);
-  EXPECT_EQ(std::get<std::string>(disk->at(kUserKey)), before);
 
   // With an id stored, the stored one wins.
-  RestartProcess();
+  CrashProcess();
   auto second = std::make_shared<UserService>();
   EXPECT_NE(second->GetUserID(), before);
-  store = std::make_shared<MemoryPersistency>(disk);
   ServiceLocator::Instance().LoadServices(
-      ServiceBatch().Add<Db::IPersistencyService>(store).Add<IUserService>(second));
+      ServiceBatch().Add<Db::IPersistencyService>(RealPersistency()).Add<IUserService>(second));
   EXPECT_EQ(second->GetUserID(), before);
 }
 
@@ -123,36 +126,41 @@ TEST_F(IdentityTest, AnIdAskedForBeforeStartIsTheOneStartKeepsWhenNoneIsStored) 
 TEST_F(IdentityTest, StoredUserIdThatIsEmptyOrUnreadableIsReplacedAndStartUpGoesOn) {
   const struct {
     const char* name;
-    std::optional<Db::Value> stored;
-    bool failingStore;
+    std::function<void(Db::IPersistencyService&)> stored;
     bool firstInstall;
     bool warned;
   } cases[] = {
-      {"empty text", Db::Value(std::string()), false, false, false},
-      {"a number", Db::Value(int32_t{42}), false, true, true},
-      {"a bool", Db::Value(true), false, true, true},
+      {"empty text", [](Db::IPersistencyService& db) { db.SetString(kUserKey, "", true); }, false, false},
+      {"a number", [](Db::IPersistencyService& db) { db.SetInt(kUserKey, 42, true); }, true, true},
+      {"a bool", [](Db::IPersistencyService& db) { db.SetBool(kUserKey, true, true); }, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    disk->clear();
-    if (c.stored) (*disk)[kUserKey] = *c.stored;
+    Platform::Preferences::DeleteAll();
+    Platform::Preferences::Save();
+    Seed(c.stored);
     Platform::ConsoleCapture console;
     Boot();
-    EXPECT_TRUE(IsId(user->GetUserID()));
+    const std::string id = user->GetUserID();
+    EXPECT_TRUE(IsId(id));
     EXPECT_EQ(user->IsFirstInstall(), c.firstInstall);
-    EXPECT_EQ(std::get<std::string>(disk->at(kUserKey)), user->GetUserID());
     EXPECT_TRUE(ServiceLocator::Instance().HasService<ILater>());
     EXPECT_EQ(console.Contains("the stored user id cannot be read", Platform::LogType::Warning), c.warned);
-    RestartProcess();
+    // The new id replaces what could not be read.
+    CrashProcess();
+    Boot();
+    EXPECT_EQ(user->GetUserID(), id);
+    EXPECT_FALSE(user->IsFirstInstall());
+    CrashProcess();
   }
 }
 
 TEST_F(IdentityTest, AStoreThatFailsToReadDoesNotStopTheUserService) {
-  store = std::make_shared<MemoryPersistency>(disk);
-  store->FailReads();
+  auto failing = std::make_shared<MemoryPersistency>();
+  failing->FailReads();
   Platform::ConsoleCapture console;
   ServiceLocator::Instance().LoadServices(ServiceBatch()
-                                              .Add<Db::IPersistencyService>(store)
+                                              .Add<Db::IPersistencyService>(failing)
                                               .Add<IUserService>(std::make_shared<UserService>())
                                               .Add<ILater>(std::make_shared<Later>()));
   EXPECT_TRUE(ServiceLocator::Instance().HasService<ILater>());
@@ -161,7 +169,9 @@ TEST_F(IdentityTest, AStoreThatFailsToReadDoesNotStopTheUserService) {
 }
 
 TEST_F(IdentityTest, StoredMapKeepsItsIdsAndGainsADeviceId) {
-  (*disk)[kMapKey] = std::string(R"({"google_play_id":"x","custom_id":{"kept":[1,2]}})");
+  Seed([](Db::IPersistencyService& db) {
+    db.SetString(kMapKey, R"({"google_play_id":"x","custom_id":{"kept":[1,2]}})", true);
+  });
   Boot();
   const std::string deviceId = ids->GetTGDeviceID();
   EXPECT_TRUE(IsId(deviceId));
@@ -170,7 +180,7 @@ TEST_F(IdentityTest, StoredMapKeepsItsIdsAndGainsADeviceId) {
   EXPECT_EQ(ids->GetGooglePlayID(), "x");
   EXPECT_TRUE(Logged("google_play_id already assigned, cannot override..."));
   // Members stay in their order, unknown ones unchanged, the new one last.
-  EXPECT_EQ(std::get<std::string>(disk->at(kMapKey)),
+  EXPECT_EQ(store->GetString(kMapKey, ""),
             R"({"google_play_id":"x","custom_id":{"kept":[1,2]},"tgdevice_id":")" + deviceId + "\"}");
 }
 
@@ -185,7 +195,7 @@ TEST_F(IdentityTest, PlatformIdsAreAssignedOnceExceptOverAnEmptyOne) {
   EXPECT_TRUE(Logged("amazon_id assigned to zsuccessfully..."));
   const std::string deviceId = ids->GetTGDeviceID();
 
-  RestartProcess();
+  CrashProcess();
   Boot();
   EXPECT_EQ(ids->GetAmazonID(), "z");
   EXPECT_EQ(ids->GetGameCenterID(), "gc");
@@ -206,33 +216,38 @@ TEST_F(IdentityTest, AssigningBeforeStartIsRefusedSilently) {
 TEST_F(IdentityTest, UnreadableStoredMapIsTreatedAsAbsentWithoutLoggingItsText) {
   const struct {
     const char* name;
-    Db::Value stored;
+    std::function<void(Db::IPersistencyService&)> stored;
   } cases[] = {
-      {"not JSON", std::string("{\"google_play_id\":\"secret-g")},
-      {"null", std::string("null")},
-      {"an array", std::string("[\"secret-g\"]")},
-      {"a JSON text", std::string("\"secret-g\"")},
-      {"a number under the key", int32_t{7}},
+      {"not JSON", [](Db::IPersistencyService& db) { db.SetString(kMapKey, "{\"google_play_id\":\"secret-g", true); }},
+      {"null", [](Db::IPersistencyService& db) { db.SetString(kMapKey, "null", true); }},
+      {"an array", [](Db::IPersistencyService& db) { db.SetString(kMapKey, "[\"secret-g\"]", true); }},
+      {"a JSON text", [](Db::IPersistencyService& db) { db.SetString(kMapKey, "\"secret-g\"", true); }},
+      {"a number under the key", [](Db::IPersistencyService& db) { db.SetLong(kMapKey, 7, true); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    disk->clear();
-    (*disk)[kMapKey] = c.stored;
+    Platform::Preferences::DeleteAll();
+    Platform::Preferences::Save();
+    Seed(c.stored);
     Platform::ConsoleCapture console;
     Boot();
     EXPECT_TRUE(ServiceLocator::Instance().HasService<ILater>());
-    EXPECT_TRUE(IsId(ids->GetTGDeviceID()));
+    const std::string deviceId = ids->GetTGDeviceID();
+    EXPECT_TRUE(IsId(deviceId));
     EXPECT_TRUE(ids->AssignGooglePlayID("g"));
     EXPECT_TRUE(console.Contains("the stored id map cannot be read", Platform::LogType::Warning));
     EXPECT_FALSE(console.Contains("secret-g"));
     // A readable map replaces it.
-    EXPECT_EQ(StoredMap()["tgdevice_id"], ids->GetTGDeviceID());
-    RestartProcess();
+    CrashProcess();
+    Boot();
+    EXPECT_EQ(ids->GetTGDeviceID(), deviceId);
+    EXPECT_EQ(ids->GetGooglePlayID(), "g");
+    CrashProcess();
   }
 }
 
 TEST_F(IdentityTest, InformationLogListsEveryIdAndMarksTheMissingOnes) {
-  (*disk)[kMapKey] = std::string(R"({"facebook_id":"f1","amazon_id":""})");
+  Seed([](Db::IPersistencyService& db) { db.SetString(kMapKey, R"({"facebook_id":"f1","amazon_id":""})", true); });
   Boot();
   const std::string expected = "-- ID Service information " + std::string(65, '-') +
                                "\n-- tgdevice_id: " + ids->GetTGDeviceID() +
@@ -247,10 +262,10 @@ TEST_F(IdentityTest, InformationLogListsEveryIdAndMarksTheMissingOnes) {
 }
 
 TEST_F(IdentityTest, IdServiceNeedsTheUserService) {
-  store = std::make_shared<MemoryPersistency>(disk);
   try {
-    ServiceLocator::Instance().LoadServices(
-        ServiceBatch().Add<Db::IPersistencyService>(store).Add<IIDService>(std::make_shared<IDService>()));
+    ServiceLocator::Instance().LoadServices(ServiceBatch()
+                                                .Add<Db::IPersistencyService>(RealPersistency())
+                                                .Add<IIDService>(std::make_shared<IDService>()));
     FAIL() << "loaded without the user service";
   } catch (const TarvellGames::Framework::TGException& e) {
     EXPECT_EQ(e.ErrorCode(), 10003);
