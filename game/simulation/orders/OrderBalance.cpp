@@ -10,6 +10,8 @@
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/Main.h"
 #include "game/simulation/PlayerUtils.h"
+#include "game/simulation/ports/MenuManagerPort.h"
+#include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "platform/Console.h"
@@ -79,8 +81,12 @@ struct CraftDepthGuard {
 
 int DivideOrZero(int amount, int per) { return per == 0 ? 0 : amount / per; }
 
+// The first bread order leads the tutorial to the shop's buildings.
 void OnBreadOrderDuringTutorial() {
+  MenuManagerPort::PopToRoot();
   TutorialController::context().AddTrigger(OrderBalance::BreadTrigger);
+  UiUtils::Shop::UpdateShopList(OrderBalance::BreadShopCategory);
+  UiUtils::Shop::UpdateTabs(OrderBalance::BreadShopCategory);
 }
 
 }  // namespace

@@ -142,15 +142,19 @@ TEST_F(OrderBalanceTest, ABreadOrderDuringItsTutorialStepTellsTheTutorial) {
     if (name == OrderBalance::BreadTrigger) ++triggers;
   });
   AmountAt("bread", 6);
+  EXPECT_EQ(ui->calls, (std::vector<std::string>{"PopToRoot", "ShopUpdateShopList building", "ShopUpdateTabs building"}));
   AmountAt("bread", 6);
   EXPECT_EQ(triggers, 2) << "every bread sizing while the step is open";
+  EXPECT_EQ(ui->Count("PopToRoot"), 2u);
   EXPECT_TRUE(TutorialController::context().HasTrigger("received_first_order_for_bread"));
   AmountAt("egg", 6);
   EXPECT_EQ(triggers, 2);
 
   CompleteTutorials(5);
+  ui->calls.clear();
   AmountAt("bread", 6);
   EXPECT_EQ(triggers, 2);
+  EXPECT_TRUE(ui->calls.empty());
   // A script too short to have the step has nothing to wait for.
   config->tutorials.resize(5);
   AmountAt("bread", 6);

@@ -5,8 +5,10 @@
 // data folder, and the shared state of these rules reset around each test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/core/context/Context.h"
 #include "framework/core/services/ServiceLocator.h"
@@ -18,6 +20,8 @@
 #include "game/simulation/OrderProvider.h"
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/orders/OrderBalance.h"
+#include "game/simulation/ports/MenuManagerPort.h"
+#include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/records/RecordJson.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
 #include "game/simulation/tutorial/TutorialContext.h"
@@ -112,6 +116,27 @@ inline std::shared_ptr<Sow::ConfigData> MakeConfig(int tutorialSteps = 6) {
   return config;
 }
 
+// What the rules asked of the menus and the UI facade, in call order.
+class RecordingUi : public Sow::IUiUtils, public Sow::IMenuManagerPort {
+ public:
+  std::vector<std::string> calls;
+  void ShopUpdateShopList(const std::string& type) override { calls.push_back("ShopUpdateShopList " + type); }
+  void ShopUpdateTabs(const std::string& type) override { calls.push_back("ShopUpdateTabs " + type); }
+  void OrderUpdateOrders(int isTooltipOn, const std::shared_ptr<Sow::OrderData>&) override {
+    calls.push_back("OrderUpdateOrders " + std::to_string(isTooltipOn));
+  }
+  void UpdateStorage() override { calls.push_back("UpdateStorage"); }
+  void UpdateDailyChallengeButton() override { calls.push_back("UpdateDailyChallengeButton"); }
+  void PlayerUpdateGold() override { calls.push_back("PlayerUpdateGold"); }
+  void PlayerUpdateXp() override { calls.push_back("PlayerUpdateXp"); }
+  void PopToRoot() override { calls.push_back("PopToRoot"); }
+  bool PresentMenu(Sow::MenuType) override {
+    calls.push_back("PresentMenu");
+    return true;
+  }
+  size_t Count(const std::string& call) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), call)); }
+};
+
 class OrdersFixture : public SimulationTesting::SimulationFixture {
  protected:
   void SetUp() override {
@@ -135,8 +160,13 @@ class OrdersFixture : public SimulationTesting::SimulationFixture {
     using TarvellGames::Framework::Context::ContextBuilder;
     ContextBuilder::Create().BeginContext(Sow::ConfigUtils::CONTEXT_NAME).PutData(Sow::ConfigUtils::DATA_KEY, config, true);
     ContextBuilder::Create().BeginContext(Sow::PlayerUtils::CONTEXT_NAME).PutData(Sow::PlayerUtils::DATA_KEY, game, true);
+    ui = std::make_shared<RecordingUi>();
+    Sow::UiUtils::SetImplementation(ui);
+    Sow::MenuManagerPort::SetImplementation(ui);
   }
   void TearDown() override {
+    Sow::UiUtils::SetImplementation(nullptr);
+    Sow::MenuManagerPort::SetImplementation(nullptr);
     Sow::Main::DEBUG_MODE = false;
     Sow::OrderBalance::ResetForTests();
     Sow::TutorialController::ResetContextForTests();
@@ -154,6 +184,7 @@ class OrdersFixture : public SimulationTesting::SimulationFixture {
   std::shared_ptr<Sow::ConfigData> config;
   std::shared_ptr<Sow::PlayerData> player;
   std::shared_ptr<Sow::GameData> game;
+  std::shared_ptr<RecordingUi> ui;
 };
 
 }  // namespace OrdersTesting
