@@ -1,9 +1,11 @@
 #pragma once
-// The player's progress. (The static access to the saved game lives here so
-// far; it is kept in the framework's context store under "game_context" /
-// "game_data".)
+// The player's economy and progression: the current game record, loading and
+// saving the player under "player", gold in and out, experience and levels,
+// the level-up bonus, the unlocked crop types.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/simulation/records/SavedRecords.h"
 
@@ -13,9 +15,40 @@ class PlayerUtils {
  public:
   static inline const std::string CONTEXT_NAME = "game_context";
   static inline const std::string DATA_KEY = "game_data";
+  static inline const std::string PLAYER_KEY = "player";
+  static inline const std::string MIGRATION_KEY = "didPlayerDataMigrateToV2";
+  // Where a stored player that cannot be read is kept before the new player replaces it.
+  static inline const std::string PLAYER_BACKUP_KEY = "player_unreadable_backup";
+  static inline const std::string TOMATO = "tomato";
 
   // Looked up on every read; std::logic_error when no saved game is stored.
   static std::shared_ptr<GameData> game();
+
+  // The stored player, or a new default player (no stored text, a text saved
+  // before the migration flag existed, or a text that cannot be read, which
+  // is kept under PLAYER_BACKUP_KEY). Entries the configuration does not know
+  // are left out and levels out of range are clamped, each logged.
+  static std::shared_ptr<PlayerData> Load();
+  // Stores the player record under "player", written through at once.
+  static void Save();
+
+  static void EarnSoftCurrency(int amount);
+  static void SpendSoftCurrency(int amount);
+  static void AddXp(uint64_t amount);
+  static uint64_t xpForNextLevel();
+  static void LevelUp();
+  static int CalculateLevelUpBonusForLevel();
+  static std::vector<std::string> getUnlockedItemTypes();
+  static std::string getLastUnlockedItemType();
+  static void MigratePermanentHarvestBoost();
+
+  // The coefficients of the level-up bonus (single precision).
+  static constexpr float BONUS_A = 0.38690478f;
+  static constexpr float BONUS_B = -0.9f;
+  static constexpr float BONUS_C = 1.8392857f;
+
+  // Repairs a loaded player against the configuration (see Load).
+  static void Sanitize(PlayerData& player);
 };
 
 }  // namespace TarvellGames::Sowmere

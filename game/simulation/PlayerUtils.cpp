@@ -1,0 +1,256 @@
+#include "game/simulation/PlayerUtils.h"
+
+#include <climits>
+#include <cmath>
+
+#include "game/simulation/BuildingUtils.h"
+#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/DecorationUtils.h"
+#include "game/simulation/GameAudio.h"
+#include "game/simulation/IDailyChallengeProvider.h"
+#include "game/simulation/RuleSupport.h"
+#include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/ports/AnalyticsManagerPort.h"
+#include "game/simulation/ports/MenuManagerPort.h"
+#include "game/simulation/ports/SessionUtils.h"
+#include "game/simulation/ports/UiUtils.h"
+#include "framework/core/services/ServiceLocator.h"
+#include "platform/Console.h"
+
+namespace TarvellGames::Sowmere {
+
+namespace {
+
+std::shared_ptr<PlayerData> Player() {
+  auto player = PlayerUtils::game()->player;
+  if (!player) throw std::logic_error("The saved game has no player.");
+  return player;
+}
+
+std::shared_ptr<ConfigData> ConfigOrNull() {
+  try {
+    return ConfigUtils::config();
+  } catch (const std::logic_error&) {
+    return nullptr;
+  }
+}
+
+template <class Entry, class Config>
+void SanitizeDiscovered(Dictionary<std::shared_ptr<Entry>>& entries, const Dictionary<Config>& configs,
+                        const std::string& kind) {
+  Dictionary<std::shared_ptr<Entry>> kept;
+  for (auto& [id, entry] : entries) {
+    if (!entry) {
+      Platform::Console::LogError("[PlayerUtils] Saved " + kind + " entry \"" + id + "\" is empty; left out.");
+      continue;
+    }
+    auto config = configs.find(id);
+    if (config == configs.end()) {
+      Platform::Console::LogError("[PlayerUtils] Saved " + kind + " \"" + id +
+                                  "\" is not in the configuration; left out.");
+      continue;
+    }
+    int maxLevel = config->second.maxLevel < 1 ? 1 : config->second.maxLevel;
+    if (entry->discoveredLevel < 1 || entry->discoveredLevel > maxLevel) {
+      int clamped = entry->discoveredLevel < 1 ? 1 : maxLevel;
+      Platform::Console::LogError("[PlayerUtils] Saved " + kind + " \"" + id + "\" has discovered level " +
+                                  std::to_string(entry->discoveredLevel) + "; clamped to " +
+                                  std::to_string(clamped) + ".");
+      entry->discoveredLevel = clamped;
+    }
+    if (entry->id.empty()) entry->id = id;
+    kept[id] = entry;
+  }
+  entries = std::move(kept);
+}
+
+}  // namespace
+
+void PlayerUtils::Sanitize(PlayerData& player) {
+  auto config = ConfigOrNull();
+  if (player.xpLevel < 0) {
+    Platform::Console::LogError("[PlayerUtils] Saved level " + std::to_string(player.xpLevel) + " clamped to 0.");
+    player.xpLevel = 0;
+  }
+  if (player.permanentHarvestMultiplier < 1) {
+    Platform::Console::LogError("[PlayerUtils] Saved harvest multiplier " +
+                                std::to_string(player.permanentHarvestMultiplier) + " clamped to 1.");
+    player.permanentHarvestMultiplier = 1;
+  }
+  if (!config) return;
+  SanitizeDiscovered(player.crops, config->crops, "crop");
+  SanitizeDiscovered(player.buildings, config->buildings, "building");
+  SanitizeDiscovered(player.animals, config->animals, "animal");
+  Dictionary<std::shared_ptr<ProductData>> products;
+  for (auto& [id, entry] : player.products) {
+    if (!entry || !config->products.contains(id)) {
+      Platform::Console::LogError("[PlayerUtils] Saved product \"" + id + "\" is not in the configuration; left out.");
+      continue;
+    }
+    if (entry->id.empty()) entry->id = id;
+    products[id] = entry;
+  }
+  player.products = std::move(products);
+}
+
+std::shared_ptr<PlayerData> PlayerUtils::Load() {
+  auto db = RuleSupport::GetDB();
+  std::string text = db ? db->GetString(PLAYER_KEY, "") : std::string();
+  bool migrated = db ? db->GetBool(MIGRATION_KEY, false) : false;
+  if (!db) Platform::Console::LogError("[PlayerUtils] No persistency service: the player starts new.");
+  if (text.empty() || !migrated) {
+    Platform::Console::Log("Creating default player");
+    if (db) db->SetBool(MIGRATION_KEY, true, true);
+    return PlayerFactory::CreateDefault();
+  }
+  std::shared_ptr<PlayerData> player;
+  try {
+    player = std::make_shared<PlayerData>(FromJson<PlayerData>(text));
+  } catch (const std::exception& e) {
+    Platform::Console::LogError(std::string("[PlayerUtils] The stored player cannot be read (") + e.what() +
+                                "); it is kept under \"" + PLAYER_BACKUP_KEY + "\" and a new player starts.");
+    db->SetString(PLAYER_BACKUP_KEY, text, true);
+    return PlayerFactory::CreateDefault();
+  }
+  Sanitize(*player);
+  AnalyticsManagerPort::LogFromLevelOpen(player->xpLevel);
+  Platform::Console::Log("Loaded player: " + text);
+  return player;
+}
+
+void PlayerUtils::Save() {
+  auto player = Player();
+  player->harvestAccelerateTimer = 0;
+  player->seedBoostTimer = 0;
+  if (RuleSupport::HasGamePool()) {
+    auto& pool = RuleSupport::GamePool();
+    auto accelerate = pool.GetGroup(GameMatcher::HarvestAccelerate())->GetEntities();
+    if (accelerate.size() > 0) player->harvestAccelerateTimer = Entity(accelerate[0]).harvestAccelerate().timer;
+    auto boost = pool.GetGroup(GameMatcher::SeedBoost())->GetEntities();
+    if (boost.size() > 0) player->seedBoostTimer = Entity(boost[0]).seedBoost().timer;
+  }
+  if (auto config = ConfigOrNull())
+    for (const auto& step : config->tutorials)
+      if (step) player->tutorialData[step->id] = step->isCompleted;
+  std::string text = ToJson(*player);
+  Platform::Console::Log("Saving player json: " + text);
+  auto db = RuleSupport::GetDB();
+  if (!db) {
+    Platform::Console::LogError("[PlayerUtils] No persistency service: the player is not saved.");
+    return;
+  }
+  db->SetString(PLAYER_KEY, text, true);
+}
+
+void PlayerUtils::EarnSoftCurrency(int amount) {
+  auto player = Player();
+  SessionUtils::IncreaseGoldEarned(amount);
+  player->softCurrency = RuleSupport::ClampToInt(static_cast<long long>(player->softCurrency) + amount);
+  UiUtils::Player::UpdateGold();
+  AnalyticsManagerPort::LogEvent("earn_virtual_currency");
+}
+
+void PlayerUtils::SpendSoftCurrency(int amount) {
+  auto player = Player();
+  SessionUtils::IncreaseGoldSpent(amount);
+  player->softCurrency = RuleSupport::ClampToInt(static_cast<long long>(player->softCurrency) - amount);
+  UiUtils::Player::UpdateGold();
+  AnalyticsManagerPort::LogEvent("spend_virtual_currency");
+}
+
+uint64_t PlayerUtils::xpForNextLevel() {
+  const auto& table = ConfigUtils::config()->orders->xpForNextLevel;
+  if (table.empty()) RuleSupport::ThrowEmptyTable("orders.xpForNextLevel");
+  int level = Player()->xpLevel;
+  size_t index = level < 0 ? 0 : static_cast<size_t>(level);
+  if (index >= table.size()) index = table.size() - 1;
+  float rounded = std::nearbyint(table[index]);
+  if (!(rounded > 0.0f)) return 0;  // also NaN
+  if (rounded >= 18446744073709551615.0f) return UINT64_MAX;
+  return static_cast<uint64_t>(rounded);
+}
+
+void PlayerUtils::AddXp(uint64_t amount) {
+  auto player = Player();
+  SessionUtils::IncraseXpEarned(amount > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(amount));
+  player->xpAfterCurrentLevel =
+      player->xpAfterCurrentLevel > UINT64_MAX - amount ? UINT64_MAX : player->xpAfterCurrentLevel + amount;
+  if (player->xpLevel < 1) player->xpLevel = 1;
+  while (player->xpLevel < INT_MAX) {
+    uint64_t threshold = xpForNextLevel();
+    // A threshold of 0 would level up for ever; it counts as 1.
+    if (threshold == 0) threshold = 1;
+    if (player->xpAfterCurrentLevel < threshold) break;
+    GameAudio::PlayEffect("levelup");
+    player->xpAfterCurrentLevel -= threshold;
+    AnalyticsManagerPort::LogEvent("level_end");
+    LevelUp();
+  }
+  UiUtils::Player::UpdateXp();
+  Platform::Console::Log("[PlayerUtils] xpAfterCurrentLevel: " + std::to_string(player->xpAfterCurrentLevel));
+}
+
+void PlayerUtils::LevelUp() {
+  auto player = Player();
+  int previous = player->xpLevel;
+  player->xpLevel = previous == INT_MAX ? INT_MAX : previous + 1;
+  AnalyticsManagerPort::LogEvent("WIN_LEVEL_" + std::to_string(previous));
+  AnalyticsManagerPort::LogEvent("level_up");
+  AnalyticsManagerPort::LogEvent("level_start");
+  CropUtils::UpdateCropLocks();
+  BuildingUtils::UpdateBuildingLocks();
+  DecorationUtils::UpdateDecorationLocks();
+  Platform::Console::Log("[PlayerUtils] Level up: " + std::to_string(player->xpLevel));
+  MenuManagerPort::PresentMenu(MenuType::LevelUp);
+  UiUtils::UpdateLevelUpInfoPanel();
+  if (auto challenges = Framework::Services::ServiceLocator::Instance().TryGetService<IDailyChallengeProvider>())
+    challenges->CreateNewDailyChallenge();
+}
+
+int PlayerUtils::CalculateLevelUpBonusForLevel() {
+  auto config = ConfigUtils::config();
+  auto tomato = config->crops.find(TOMATO);
+  if (tomato == config->crops.end() || tomato->second.purchaseCost.empty()) {
+    Platform::Console::LogError("[PlayerUtils] The crop \"tomato\" and its first price make the level-up bonus; "
+                                "the configuration has none, so the bonus is 0.");
+    return 0;
+  }
+  float x = static_cast<float>(Player()->xpLevel);
+  float v = ((x * BONUS_A) * x) + (x * BONUS_B) + BONUS_C;
+  long long b = static_cast<long long>(std::nearbyint(v));
+  return RuleSupport::ClampToInt(b * tomato->second.purchaseCost[0]);
+}
+
+std::vector<std::string> PlayerUtils::getUnlockedItemTypes() {
+  std::vector<std::string> unlocked;
+  for (const auto& [id, crop] : ConfigUtils::config()->crops)
+    if (CropUtils::IsCropInStock(id)) unlocked.push_back(id);
+  return unlocked;
+}
+
+std::string PlayerUtils::getLastUnlockedItemType() {
+  auto config = ConfigUtils::config();
+  int level = Player()->xpLevel;
+  std::string best = TOMATO;
+  int bestLevel = 1;
+  for (const auto& id : getUnlockedItemTypes()) {
+    const auto& stock = config->crops.at(id).stockLevel;
+    if (stock.empty()) continue;
+    if (stock[0] > bestLevel && stock[0] <= level) {
+      best = id;
+      bestLevel = stock[0];
+    }
+  }
+  return best;
+}
+
+void PlayerUtils::MigratePermanentHarvestBoost() {
+  auto player = Player();
+  if (player->hasPermanentHarvestBoost && player->permanentHarvestMultiplier == 1) {
+    player->permanentHarvestMultiplier = 2;
+    UiUtils::UpdateContext();
+  }
+}
+
+}  // namespace TarvellGames::Sowmere

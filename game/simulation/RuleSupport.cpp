@@ -1,0 +1,69 @@
+#include "game/simulation/RuleSupport.h"
+
+#include <climits>
+
+#include "framework/core/services/ServiceLocator.h"
+#include "game/simulation/GameAudio.h"
+#include "game/simulation/ports/MenuManagerPort.h"
+#include "game/simulation/ports/UiUtils.h"
+#include "platform/Console.h"
+
+namespace TarvellGames::Sowmere {
+
+namespace {
+GameAudio::EffectPlayer& Player() {
+  static GameAudio::EffectPlayer player;
+  return player;
+}
+}  // namespace
+
+void GameAudio::PlayEffect(const std::string& effect) {
+  if (auto p = Player()) p(effect, 1.0f, 1.0f, false);
+}
+void GameAudio::SetEffectPlayer(EffectPlayer player) { Player() = std::move(player); }
+
+namespace RuleSupport {
+
+void LogLevelBeyondTable(const std::string& what, int level, size_t size) {
+  Platform::Console::LogError("[Config] " + what + " has " + std::to_string(size) + " levels; level " +
+                              std::to_string(level) + " uses the last one.");
+}
+
+void ThrowEmptyTable(const std::string& what) {
+  throw ConfigurationError("[Config] " + what + " is empty.");
+}
+
+Pool& GamePool() {
+  auto& pool = Pools::sharedInstance().game;
+  if (!pool) throw std::logic_error("The game pool is not set up.");
+  return *pool;
+}
+
+bool HasGamePool() { return Pools::sharedInstance().game != nullptr; }
+
+IViewController* ViewOf(const Entity& entity) {
+  if (!entity.valid() || !entity.hasView()) return nullptr;
+  return entity.view().controller;
+}
+
+void UpdateVisual(const Entity& entity) {
+  if (auto* view = ViewOf(entity)) view->UpdateVisual();
+}
+
+std::shared_ptr<Framework::Services::Database::IPersistencyService> GetDB() {
+  return Framework::Services::ServiceLocator::Instance()
+      .TryGetService<Framework::Services::Database::IPersistencyService>();
+}
+
+int ClampToInt(long long value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+void ShowInfoPopup(const std::string& text) {
+  UiUtils::ShowCustomPopup("Info", text, "", nullptr, "okay", [] { MenuManagerPort::Pop(); }, 500.0f, true);
+}
+
+}  // namespace RuleSupport
+}  // namespace TarvellGames::Sowmere

@@ -1,0 +1,63 @@
+#pragma once
+// Helpers shared by the item rules: configuration errors, per-level lookups,
+// the game pool, view refreshes and the persistency service.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/persistence/IPersistencyService.h"
+#include "game/simulation/components/GameComponents.h"
+
+namespace TarvellGames::Sowmere {
+
+// A configuration that lacks what a rule needs: an id no file defines, an
+// empty per-level table. The rule that meets it is abandoned before it changes
+// anything.
+class ConfigurationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace RuleSupport {
+
+// Entry level - 1 of a per-level table. Levels below 1 use the first entry; a
+// level beyond the table is logged and uses the last entry. An empty table is a
+// ConfigurationError naming `what`.
+template <class T>
+const T& LevelEntry(const std::vector<T>& table, int level, const std::string& what);
+
+void LogLevelBeyondTable(const std::string& what, int level, size_t size);
+[[noreturn]] void ThrowEmptyTable(const std::string& what);
+
+template <class T>
+const T& LevelEntry(const std::vector<T>& table, int level, const std::string& what) {
+  if (table.empty()) ThrowEmptyTable(what);
+  if (level < 1) return table.front();
+  if (static_cast<size_t>(level) > table.size()) {
+    LogLevelBeyondTable(what, level, table.size());
+    return table.back();
+  }
+  return table[static_cast<size_t>(level - 1)];
+}
+
+// The shared game pool; std::logic_error before the pools are set up.
+Pool& GamePool();
+bool HasGamePool();
+
+// The entity's view redraws itself (nothing without a view).
+void UpdateVisual(const Entity& entity);
+IViewController* ViewOf(const Entity& entity);
+
+// The persistency service, or null when none is loaded.
+std::shared_ptr<Framework::Services::Database::IPersistencyService> GetDB();
+
+// A value clamped into the 32-bit range.
+int ClampToInt(long long value);
+
+// The generic refusal popup: title "Info", the text, one button "okay" that
+// closes the popup, the close button shown, height 500.
+void ShowInfoPopup(const std::string& text);
+
+}  // namespace RuleSupport
+}  // namespace TarvellGames::Sowmere

@@ -1,0 +1,293 @@
+// Gold, experience and levels, the level-up bonus, the product stock and the
+// harvest multiplier, and the player record saved and loaded under "player".
+#include <bit>
+
+#include "game/simulation/ProductUtils.h"
+#include "game/simulation/tests/RulesTestSupport.h"
+#include "platform/Engine.h"
+#include "platform/Preferences.h"
+
+using namespace RulesTesting;
+
+namespace {
+
+class EconomyTest : public RulesFixture {};
+
+}  // namespace
+
+TEST_F(EconomyTest, ExperienceRaisesSeveralLevelsWithTheThresholdOfEachLevel) {
+  config->orders->xpForNextLevel = {0, 50, 120, 300};
+  player->xpLevel = 1;
+  player->xpAfterCurrentLevel = 0;
+  PlayerUtils::AddXp(200);
+  EXPECT_EQ(player->xpLevel, 3);
+  EXPECT_EQ(player->xpAfterCurrentLevel, 30u);
+  EXPECT_EQ(sounds.Count("levelup"), 2);
+  EXPECT_EQ(menus->calls.Count("PresentMenu 4"), 2);
+  EXPECT_EQ(ui->calls.Count("UpdateLevelUpInfoPanel"), 2);
+  EXPECT_EQ(session->calls.lines.front(), "IncraseXpEarned 200");
+  EXPECT_EQ(manager->calls.lines,
+            (std::vector<std::string>{"level_end", "WIN_LEVEL_1", "level_up", "level_start", "level_end", "WIN_LEVEL_2",
+                                      "level_up", "level_start"}));
+  EXPECT_EQ(ui->calls.lines.back(), "Player.UpdateXp");
+  EXPECT_TRUE(Logged("[PlayerUtils] xpAfterCurrentLevel: 30"));
+  EXPECT_TRUE(Logged("[PlayerUtils] Level up: 3"));
+  // Each level-up refreshes the crop catalogue; the shop lists only while their tab is open.
+  EXPECT_EQ(ui->calls.Count("UpdateCatalogueItems catalogue_cropTab"), 2);
+  EXPECT_EQ(ui->calls.CountPrefix("Shop.UpdateShopList"), 0);
+}
+
+TEST_F(EconomyTest, TheThresholdTableIsReadAtTheLevelAndItsLastEntryServesBeyond) {
+  config->orders->xpForNextLevel = {7, 50, 120.5f, 300};
+  struct Case {
+    int level;
+    uint64_t threshold;
+  } cases[] = {{-3, 7}, {0, 7}, {1, 50}, {2, 120}, {3, 300}, {10, 300}};
+  for (const auto& c : cases) {
+    player->xpLevel = c.level;
+    EXPECT_EQ(PlayerUtils::xpForNextLevel(), c.threshold) << c.level;
+  }
+  // A level of 0 counts as 1 when experience is added.
+  player->xpLevel = 0;
+  player->xpAfterCurrentLevel = 0;
+  PlayerUtils::AddXp(49);
+  EXPECT_EQ(player->xpLevel, 1);
+  EXPECT_EQ(player->xpAfterCurrentLevel, 49u);
+}
+
+TEST_F(EconomyTest, AThresholdOfZeroCannotLevelUpForEver) {
+  config->orders->xpForNextLevel = {0, 0.4f};
+  player->xpLevel = 1;
+  player->xpAfterCurrentLevel = 0;
+  PlayerUtils::AddXp(3);
+  EXPECT_EQ(player->xpLevel, 4);
+  EXPECT_EQ(player->xpAfterCurrentLevel, 0u);
+  config->orders->xpForNextLevel.clear();
+  EXPECT_THROW(PlayerUtils::xpForNextLevel(), ConfigurationError);
+}
+
+TEST_F(EconomyTest, TheLevelUpBonusUsesTheSinglePrecisionFactors) {
+  EXPECT_EQ(std::bit_cast<uint32_t>(PlayerUtils::BONUS_A), 0x3EC61862u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(PlayerUtils::BONUS_B), 0xBF666666u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(PlayerUtils::BONUS_C), 0x3FEB6DB7u);
+  ASSERT_EQ(config->crops.at("tomato").purchaseCost[0], 10);
+  struct Case {
+    int level, factor;
+  } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 7}, {10, 32}};
+  for (const auto& c : cases) {
+    player->xpLevel = c.level;
+    EXPECT_EQ(PlayerUtils::CalculateLevelUpBonusForLevel(), c.factor * 10) << c.level;
+  }
+  config->crops.at("tomato").purchaseCost[0] = 7;
+  player->xpLevel = 10;
+  EXPECT_EQ(PlayerUtils::CalculateLevelUpBonusForLevel(), 224);
+  config->crops.erase("tomato");
+  EXPECT_EQ(PlayerUtils::CalculateLevelUpBonusForLevel(), 0);
+  EXPECT_TRUE(Logged("level-up bonus"));
+}
+
+TEST_F(EconomyTest, GoldMovesWithItsCountersAndIsNeverWrappedAround) {
+  player->softCurrency = 10;
+  PlayerUtils::EarnSoftCurrency(15);
+  PlayerUtils::SpendSoftCurrency(40);  // callers check the balance: below 0 is allowed here
+  EXPECT_EQ(player->softCurrency, -15);
+  EXPECT_EQ(session->calls.lines, (std::vector<std::string>{"IncreaseGoldEarned 15", "IncreaseGoldSpent 40"}));
+  EXPECT_EQ(manager->calls.lines, (std::vector<std::string>{"earn_virtual_currency", "spend_virtual_currency"}));
+  EXPECT_EQ(ui->calls.Count("Player.UpdateGold"), 2);
+  player->softCurrency = 2147483000;
+  PlayerUtils::EarnSoftCurrency(1000);
+  EXPECT_EQ(player->softCurrency, 2147483647);
+}
+
+TEST_F(EconomyTest, TheLevelUpAsksForADailyChallengeAndRefreshesOpenShopLists) {
+  auto challenges = std::make_shared<RecordingChallenges>();
+  ServiceLocator::Instance().LoadServices(ServiceBatch().Add<IDailyChallengeProvider>(challenges));
+  ui->shopTab = "decoration";
+  player->xpLevel = 4;
+  PlayerUtils::LevelUp();
+  EXPECT_EQ(player->xpLevel, 5);
+  EXPECT_EQ(challenges->created, 1);
+  EXPECT_TRUE(ui->calls.Has("Shop.UpdateShopList decoration"));
+  ui->shopTab = "building";
+  PlayerUtils::LevelUp();
+  EXPECT_TRUE(ui->calls.Has("Shop.UpdateShopList building"));
+  EXPECT_EQ(challenges->created, 2);
+}
+
+TEST_F(EconomyTest, TheHarvestMultiplierDoublesWhileAnAccelerateRuns) {
+  player->permanentHarvestMultiplier = 2;
+  EXPECT_EQ(ProductUtils::CurrentHarvestMultiplier(), 2);
+  pool->ReplaceHarvestAccelerate(30.0f);
+  pool->ReplaceHarvestAccelerate(60.0f);  // a second reward renews the one boost
+  EXPECT_EQ(pool->GetGroup(GameMatcher::HarvestAccelerate())->count(), 1);
+  EXPECT_EQ(ProductUtils::CurrentHarvestMultiplier(), 4);
+  ProductUtils::AddRemoveProduct("tomato", 5);
+  EXPECT_EQ(ProductUtils::GetNumberOfProduct("tomato"), 20);
+  ProductUtils::AddRemoveProduct("tomato", -4);  // orders take their items as they are
+  EXPECT_EQ(ProductUtils::GetNumberOfProduct("tomato"), 16);
+}
+
+TEST_F(EconomyTest, AnOrderLeavesAnEmptyEntryWhereRemovingDeletesIt) {
+  int raised = 0;
+  auto sub = ProductUtils::OnProductUpdated().Subscribe([&] { ++raised; });
+  ProductUtils::AddRemoveProduct("egg", 3);
+  ProductUtils::AddRemoveProduct("egg", -3);
+  EXPECT_TRUE(player->products.contains("egg"));
+  EXPECT_EQ(ProductUtils::GetNumberOfProduct("egg"), 0);
+  EXPECT_EQ(ui->calls.lines, (std::vector<std::string>{"UpdateStorage", "Order.UpdateOrders 0 null", "UpdateStorage",
+                                                       "Order.UpdateOrders 0 null"}));
+  ProductUtils::AddRemoveProduct("milk", 3);
+  ProductUtils::RemoveProduct("milk", 3);
+  EXPECT_FALSE(player->products.contains("milk"));
+  ProductUtils::RemoveProduct("bread", 2);  // no entry: left alone
+  EXPECT_FALSE(player->products.contains("bread"));
+  EXPECT_EQ(ProductUtils::GetNumberOfProduct("nothing"), 0);
+  EXPECT_EQ(raised, 5);
+  EXPECT_EQ(ui->calls.Count("Order.UpdateOrders 0 null"), 3);  // removing does not refresh the orders
+}
+
+TEST_F(EconomyTest, ARecipeCanBeMadeWhenEveryInputIsInStock) {
+  RecipeData recipe;
+  recipe.inputId = {"wheat", "egg"};
+  recipe.inputAmount = {3, 2};
+  ProductUtils::AddRemoveProduct("wheat", 3);
+  EXPECT_FALSE(ProductUtils::CanProduce(recipe));
+  ProductUtils::AddRemoveProduct("egg", 2);
+  EXPECT_TRUE(ProductUtils::CanProduce(recipe));
+  recipe.inputId.pop_back();  // an amount without its product cannot be met
+  EXPECT_FALSE(ProductUtils::CanProduce(recipe));
+}
+
+TEST_F(EconomyTest, TheFirstRecipeMakingAProductWinsByBuildingThenLevelThenSlot) {
+  auto recipe = [](int id, const std::string& out) {
+    RecipeData r;
+    r.id = id;
+    r.inputId = {"wheat"};
+    r.inputAmount = {1};
+    r.outputId = {out};
+    r.outputAmount = {1};
+    return r;
+  };
+  BuildingConfigData first, second;
+  first.id = "first";
+  first.recipes = Array2D<RecipeData>(2, 2, recipe(0, "other"));
+  first.recipes.at(1, 0) = recipe(10, "jam");
+  first.recipes.at(1, 1) = recipe(11, "jam");
+  second.id = "second";
+  second.recipes = Array2D<RecipeData>(1, 1, recipe(20, "jam"));
+  config->buildings.clear();
+  config->buildings["first"] = first;
+  config->buildings["second"] = second;
+  EXPECT_EQ(ProductUtils::GetProductRecipe("jam")->id, 10);
+  EXPECT_EQ(ProductUtils::GetProductBuildingConfig("jam")->id, "first");
+  config->buildings.at("first").recipes.at(0, 1) = recipe(1, "jam");
+  EXPECT_EQ(ProductUtils::GetProductRecipe("jam")->id, 1);
+  EXPECT_FALSE(ProductUtils::GetProductRecipe("nothing").has_value());
+  EXPECT_FALSE(ProductUtils::GetProductBuildingConfig("nothing").has_value());
+  EXPECT_THROW(ProductUtils::GetProductConfig("nothing"), ConfigurationError);
+  EXPECT_EQ(ProductUtils::GetProductConfig("bread").id, "bread");
+}
+
+TEST_F(EconomyTest, UnlockedCropsFollowThePlayersLevel) {
+  player->xpLevel = 1;
+  EXPECT_EQ(PlayerUtils::getUnlockedItemTypes(), std::vector<std::string>{"tomato"});
+  EXPECT_EQ(PlayerUtils::getLastUnlockedItemType(), "tomato");
+  player->xpLevel = 3;
+  EXPECT_EQ(PlayerUtils::getUnlockedItemTypes(), (std::vector<std::string>{"tomato", "wheat", "carrot"}));
+  EXPECT_EQ(PlayerUtils::getLastUnlockedItemType(), "carrot");
+  config->crops.at("wheat").stockLevel[0] = 3;  // equal unlock levels: the first wins
+  EXPECT_EQ(PlayerUtils::getLastUnlockedItemType(), "wheat");
+}
+
+TEST_F(EconomyTest, AnOldPermanentHarvestBoostBecomesAMultiplierOfTwo) {
+  player->hasPermanentHarvestBoost = true;
+  player->permanentHarvestMultiplier = 1;
+  PlayerUtils::MigratePermanentHarvestBoost();
+  EXPECT_EQ(player->permanentHarvestMultiplier, 2);
+  EXPECT_EQ(ui->calls.lines, std::vector<std::string>{"UpdateContext"});
+  PlayerUtils::MigratePermanentHarvestBoost();
+  EXPECT_EQ(ui->calls.lines.size(), 1u);
+}
+
+TEST_F(EconomyTest, ThePlayerIsSavedUnderPlayerAndLoadedAfterARestart) {
+  auto db = BootPersistency();
+  // A new player: nothing stored yet.
+  auto fresh = PlayerUtils::Load();
+  EXPECT_TRUE(Logged("Creating default player"));
+  EXPECT_TRUE(db->GetBool(PlayerUtils::MIGRATION_KEY, false));
+  EXPECT_EQ(fresh->softCurrency, 150);
+
+  auto step = std::make_shared<TutorialData>();
+  step->id = "Plant1";
+  step->isCompleted = true;
+  config->tutorials = {step};
+  pool->ReplaceHarvestAccelerate(42.5f);
+  pool->ReplaceSeedBoost(7.25f);
+  player->softCurrency = 321;
+  player->xpLevel = 4;
+  player->xpAfterCurrentLevel = 77;
+  ProductUtils::AddRemoveProduct("bread", 2);
+  PlayerUtils::Save();
+  EXPECT_TRUE(Logged("Saving player json: "));
+  EXPECT_EQ(player->harvestAccelerateTimer, 42.5f);
+  EXPECT_EQ(player->seedBoostTimer, 7.25f);
+
+  // Restart: the write was flushed, a new service reads it back.
+  std::string saved = db->GetString("player", "");
+  ServiceLocator::ResetForTests();
+  Platform::Engine::Reset();
+  BootPersistency();
+  auto loaded = PlayerUtils::Load();
+  EXPECT_EQ(ToJson(*loaded), saved);
+  EXPECT_EQ(loaded->softCurrency, 321);
+  EXPECT_EQ(loaded->xpAfterCurrentLevel, 77u);
+  EXPECT_TRUE(loaded->tutorialData.at("Plant1"));
+  EXPECT_EQ(loaded->products.at("bread")->amount, 4);  // 2 under the running accelerate
+  EXPECT_TRUE(manager->calls.Has("LogFromLevelOpen 4"));
+  EXPECT_TRUE(Logged("Loaded player: "));
+}
+
+TEST_F(EconomyTest, APlayerStoredBeforeTheMigrationFlagIsReplacedByTheNewPlayer) {
+  auto db = BootPersistency();
+  db->SetString("player", R"({"softCurrency": 9999})", true);
+  auto loaded = PlayerUtils::Load();
+  EXPECT_EQ(loaded->softCurrency, 150);
+  EXPECT_TRUE(db->GetBool(PlayerUtils::MIGRATION_KEY, false));
+}
+
+TEST_F(EconomyTest, AnUnreadablePlayerIsKeptAsideAndTheNewPlayerStarts) {
+  auto db = BootPersistency();
+  db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
+  for (std::string bad : {std::string("{not json"), std::string(R"({"softCurrency": "lots"})")}) {
+    db->SetString("player", bad, true);
+    auto loaded = PlayerUtils::Load();
+    EXPECT_EQ(loaded->softCurrency, 150) << bad;
+    EXPECT_EQ(db->GetString(PlayerUtils::PLAYER_BACKUP_KEY, ""), bad);
+    EXPECT_TRUE(Logged("cannot be read"));
+  }
+}
+
+TEST_F(EconomyTest, SavedEntriesTheConfigurationDoesNotKnowAreLeftOutAndLevelsClamped) {
+  auto db = BootPersistency();
+  db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
+  db->SetString("player", R"({"softCurrency": 500, "xpLevel": -2, "permanentHarvestMultiplier": 0,
+    "crops": {"tomato": {"id": "tomato", "discoveredLevel": 40}, "mango": {"id": "mango", "discoveredLevel": 2},
+              "wheat": {"id": "wheat", "discoveredLevel": 0}},
+    "buildings": {"bakery": {"id": "bakery", "discoveredLevel": 2}, "castle": {"id": "castle", "discoveredLevel": 1}},
+    "animals": {"cow": null},
+    "products": {"bread": {"id": "bread", "amount": 5}, "gold_bar": {"id": "gold_bar", "amount": 1}}})",
+                true);
+  auto loaded = PlayerUtils::Load();
+  EXPECT_EQ(loaded->softCurrency, 500);  // nothing else is lost
+  EXPECT_EQ(loaded->xpLevel, 0);
+  EXPECT_EQ(loaded->permanentHarvestMultiplier, 1);
+  EXPECT_EQ(loaded->crops.keys(), (std::vector<std::string>{"tomato", "wheat"}));
+  EXPECT_EQ(loaded->crops.at("tomato")->discoveredLevel, 6);
+  EXPECT_EQ(loaded->crops.at("wheat")->discoveredLevel, 1);
+  EXPECT_EQ(loaded->buildings.keys(), std::vector<std::string>{"bakery"});
+  EXPECT_TRUE(loaded->animals.empty());
+  EXPECT_EQ(loaded->products.keys(), std::vector<std::string>{"bread"});
+  EXPECT_TRUE(Logged("\"mango\" is not in the configuration"));
+  EXPECT_TRUE(Logged("\"gold_bar\" is not in the configuration"));
+  EXPECT_TRUE(Logged("clamped to 6"));
+}
