@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "framework/core/audio/IAudio.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "game/simulation/GameAudio.h"
 #include "game/simulation/ports/MenuManagerPort.h"
@@ -10,17 +11,13 @@
 
 namespace TarvellGames::Sowmere {
 
-namespace {
-GameAudio::EffectPlayer& Player() {
-  static GameAudio::EffectPlayer player;
-  return player;
-}
-}  // namespace
-
 void GameAudio::PlayEffect(const std::string& effect) {
-  if (auto p = Player()) p(effect, 1.0f, 1.0f, false);
+  using namespace Framework::Services::AudioService;
+  auto& locator = Framework::Services::ServiceLocator::Instance();
+  std::shared_ptr<IAudio> audio = locator.TryGetService<IMusicAudio>();
+  if (!audio) audio = locator.TryGetService<IAudio>();
+  if (audio) audio->PlayEffect(effect, 1.0f, 1.0f, false);
 }
-void GameAudio::SetEffectPlayer(EffectPlayer player) { Player() = std::move(player); }
 
 namespace RuleSupport {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/audio/IAudio.h"
 #include "framework/core/context/Context.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/PersistencyService.h"
@@ -177,6 +178,32 @@ struct RecordingAnalyticsManager : IAnalyticsManagerPort {
   void LogFromLevelOpen(int level) override { calls.Add("LogFromLevelOpen " + std::to_string(level)); }
 };
 
+// The audio service double: records each effect ("(odd)" when not at volume
+// 1, pitch 1, without loop).
+struct RecordingAudio : TarvellGames::Framework::Services::AudioService::IMusicAudio {
+  explicit RecordingAudio(Calls& sounds) : sounds_(sounds) {}
+  void Awake() override {}
+  void Start() override {}
+  void Destroy() override {}
+  void PlayEffect(const std::string& effect, float volume, float pitch, bool loop) override {
+    sounds_.Add(effect + (volume == 1.0f && pitch == 1.0f && !loop ? "" : " (odd)"));
+  }
+  bool IsMuted() override { return false; }
+  void ToggleAudio() override {}
+  void PlayMusic(float, float) override {}
+  bool IsMusicMuted() override { return false; }
+  void SetMusic(Music) override {}
+  void ToggleMusic() override {}
+  void StopEffect(const std::string&) override {}
+  void PauseLoopingSounds() override {}
+  void UnpauseLoopingSounds() override {}
+  void PauseMusic() override {}
+  void UnpauseMusic() override {}
+
+ private:
+  Calls& sounds_;
+};
+
 struct RecordingChallenges : IDailyChallengeProvider {
   int created = 0;
   void Awake() override {}
@@ -234,9 +261,8 @@ class RulesFixture : public SimulationTesting::SimulationFixture {
     SessionUtils::SetImplementation(session);
     AnalyticsUtils::SetImplementation(analytics);
     AnalyticsManagerPort::SetImplementation(manager);
-    GameAudio::SetEffectPlayer([this](const std::string& effect, float volume, float pitch, bool loop) {
-      sounds.Add(effect + (volume == 1.0f && pitch == 1.0f && !loop ? "" : " (odd)"));
-    });
+    ServiceLocator::Instance().LoadServices(
+        ServiceBatch().Add<TarvellGames::Framework::Services::AudioService::IMusicAudio>(audio));
   }
   void TearDown() override {
     UiUtils::SetImplementation(nullptr);
@@ -246,7 +272,6 @@ class RulesFixture : public SimulationTesting::SimulationFixture {
     AnalyticsManagerPort::SetImplementation(nullptr);
     AdManagerPort::SetImplementation(nullptr);
     MediationManagerPort::SetImplementation(nullptr);
-    GameAudio::SetEffectPlayer(nullptr);
     views.clear();
     Pools::sharedInstance().game.reset();
     Pools::sharedInstance().newPool.reset();
@@ -313,6 +338,7 @@ class RulesFixture : public SimulationTesting::SimulationFixture {
   std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
   std::shared_ptr<RecordingAnalyticsManager> manager = std::make_shared<RecordingAnalyticsManager>();
   Calls sounds;
+  std::shared_ptr<RecordingAudio> audio = std::make_shared<RecordingAudio>(sounds);
   Calls viewCalls;
   std::vector<std::unique_ptr<TestView>> views;
   std::unique_ptr<Platform::ConsoleCapture> capture;
