@@ -45,8 +45,9 @@ class IWDataStore {
 // One back-end store. Its broadcaster announces writes by key.
 class IDataStoreAdapter : public IWDataStore, public IRDataStore, public IListenable<std::string> {};
 
-// A shadow store: written like the others, read only to be compared.
-class IDataStoreAdapterFuture : public IDataStoreAdapter {
+// A shadow store: written like the others, read only to be compared. (Virtual,
+// so that a store class can take on the shadow role in a derived class.)
+class IDataStoreAdapterFuture : public virtual IDataStoreAdapter {
  public:
   virtual std::string Name() const = 0;
   // Adds the store's own details about a key to an inconsistency report.

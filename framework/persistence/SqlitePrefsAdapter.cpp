@@ -1,0 +1,444 @@
+#include "framework/persistence/SqlitePrefsAdapter.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <stdexcept>
+
+#include "framework/core/common/Type.h"
+#include "framework/core/logger/TGLogger.h"
+#include "framework/persistence/query/SqliteQueryBuilder.h"
+#include "framework/persistence/sqlite/SqliteUtilities.h"
+#include "platform/AtomicFile.h"
+#include "platform/Clock.h"
+#include "platform/Console.h"
+
+namespace TarvellGames::Framework::Services::Database {
+
+using Platform::Console;
+
+namespace {
+
+std::optional<std::string> TypeNameOf(const SqliteValue& value) {
+  switch (value.index()) {
+    case 1: return "System.Int32";
+    case 2: return "System.Int64";
+    case 3: return "System.Single";
+    case 4: return "System.Double";
+    case 5: return "System.Boolean";
+    case 6: return "System.String";
+    default: return std::nullopt;
+  }
+}
+
+std::string TextOf(const SqliteValue& value) {
+  if (const auto* f = std::get_if<float>(&value)) return FloatText7(*f);
+  return SqliteValueText(value);
+}
+
+SqliteValue AsSqliteValue(const Value& value) {
+  return std::visit([](const auto& v) { return SqliteValue(v); }, value);
+}
+
+// The value column's content as the kind of the row's type (a row read back
+// gives 64-bit integers for every integer column).
+std::optional<Value> Convert(int32_t storedType, const SqliteValue& raw) {
+  if (IsNone(raw)) return std::nullopt;
+  const auto* integer = std::get_if<int64_t>(&raw);
+  switch (static_cast<SqlitePrefsAdapter::DataType>(storedType)) {
+    case SqlitePrefsAdapter::DataType::Int:
+      if (integer == nullptr) break;
+      if (*integer < std::numeric_limits<int32_t>::min() || *integer > std::numeric_limits<int32_t>::max())
+        throw std::overflow_error("Value was either too large or too small for an Int32.");
+      return Value(static_cast<int32_t>(*integer));
+    case SqlitePrefsAdapter::DataType::Float:
+      if (const auto* f = std::get_if<float>(&raw)) return Value(*f);
+      break;
+    case SqlitePrefsAdapter::DataType::Bool:
+      if (integer != nullptr) return Value(*integer != 0);
+      break;
+    case SqlitePrefsAdapter::DataType::Long:
+      if (integer != nullptr) return Value(*integer);
+      break;
+    default:
+      break;
+  }
+  return Value(SqliteValueText(raw));
+}
+
+}  // namespace
+
+// ---- diagnostics ---------------------------------------------------------
+
+const SqlitePrefsAdapter::DataCollection* SqlitePrefsAdapter::DataStatsCollector::Find(const std::string& key) const {
+  auto it = _storage.find(key);
+  return it == _storage.end() ? nullptr : &it->second;
+}
+
+void SqlitePrefsAdapter::DataStatsCollector::SetValue(const std::string& key, const Value& value, DataType type) {
+  auto [it, created] = _storage.try_emplace(key);
+  _adapter._logger.Debug(std::string("[DataStatsCollector]: ") +
+                         (created ? "Setting value for Key (FIRST TIME): " : "Setting value for Key: ") + key);
+  DataCollection& record = it->second;
+  const int32_t d = static_cast<int32_t>(type);
+  record.key = key;
+  record.value = AsSqliteValue(value);
+  record.valueType = TypeName(KindOf(value));
+  record.dataType = d;
+  record.sqliteFieldName = _adapter.FieldNameOf(d);
+  record.sqliteFieldType = _adapter.FieldTypeOf(d);
+  record.filteredValue = value;
+  record.filteredValueType = TypeName(KindOf(value));
+  record.revision = _adapter.REVISION;
+}
+
+void SqlitePrefsAdapter::DataStatsCollector::GetValue(const std::string& key, DataType requested,
+                                                     const std::optional<Value>& finalValue, const SqliteValue& raw,
+                                                     const std::optional<Value>& converted,
+                                                     const std::optional<std::string>& conversionType,
+                                                     int32_t storedType, const std::optional<std::string>& column) {
+  auto it = _storage.find(key);
+  if (it == _storage.end()) return;
+  DataCollection& record = it->second;
+  const bool sameType = requested == DataType::Object || static_cast<int32_t>(requested) == record.dataType;
+  const bool compare = sameType && record.filteredValueType.has_value() && record.filteredValue != finalValue;
+  const std::string earlier = record.filteredValue ? ValueText(*record.filteredValue) : "NULL";
+  record.filteredValue = converted;
+  record.filteredValueType = conversionType;
+  record.value = raw;
+  record.valueType = TypeNameOf(raw);
+  record.sqliteFieldName = column;
+  record.dataType = storedType;
+  if (!sameType) {
+    _adapter._logger.Critical("[DataStatsCollector]: Value Data Type is not matching with the database value for Key: " +
+                              key + " Requested DataType: " + DataTypeName(static_cast<int32_t>(requested)));
+  } else if (compare) {
+    _adapter._logger.Critical(
+        "[DataStatsCollector]: Value is not matching with the database value for Key: " + key +
+        " FinalValue: " + (finalValue ? ValueText(*finalValue) : "NULL") +
+        " FinalValueType: " + (finalValue ? TypeName(KindOf(*finalValue)) : "NULL") + " -> CompareValue: " + earlier);
+  }
+}
+
+// ---- the store -------------------------------------------------------------
+
+SqlitePrefsAdapter::SqlitePrefsAdapter(std::string prefix)
+    : _prefix(std::move(prefix)),
+      _logger(Logger::TGLogger::GetLogWriter("SqlitePrefsAdapter")),
+      _dataStatsCollector(*this) {
+  QueryBuilder::SqliteQueryBuilder select;
+  select.Select(TABLE_NAME).Where({"key = @key"});
+  _selectRow = select.GetCommandText();
+  InitDatabase();
+}
+
+SqlitePrefsAdapter::~SqlitePrefsAdapter() = default;
+
+void SqlitePrefsAdapter::InitDatabase() {
+  SqliteTable table(TABLE_NAME, "key", SqliteFieldType::String);
+  table.AddField("type", SqliteFieldType::Int, false);
+  table.AddField("stringValue", SqliteFieldType::String, true);
+  table.AddField("intValue", SqliteFieldType::Int, true);
+  table.AddField("boolValue", SqliteFieldType::Int, true);
+  table.AddField("floatValue", SqliteFieldType::Float, true);
+  table.AddField("updatedAt", SqliteFieldType::Int, false);
+  table.AddField("revision", SqliteFieldType::Int, false);
+  const SqliteSchema schema(DB_NAME, table);
+  const std::string path = SqliteUtilities::GetPathToDatabaseFile(DB_NAME);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      _sqliteDatabase = std::make_unique<SqliteDatabase>(schema);
+      return;
+    } catch (const SqliteError& e) {
+      const bool damaged = e.primaryCode() == SQLITE_NOTADB || e.primaryCode() == SQLITE_CORRUPT;
+      if (damaged && attempt == 0) {
+        // Kept for whoever wants to look at it; the mirror starts anew.
+        if (auto aside = Platform::MoveAside(path)) {
+          Console::LogError("[PlatformPrefsDB] The database " + path + " cannot be read (" + e.what() +
+                            "); it is kept as " + aside->string() + " and a new one is made.");
+          continue;
+        }
+      }
+      Console::LogError("[PlatformPrefsDB] The database " + path + " cannot be opened (" + e.what() +
+                        "); the shadow store stays empty and takes no writes.");
+    } catch (const std::exception& e) {
+      Console::LogError("[PlatformPrefsDB] The database " + path + " cannot be opened (" + e.what() +
+                        "); the shadow store stays empty and takes no writes.");
+    }
+    _sqliteDatabase.reset();
+    return;
+  }
+}
+
+std::string SqlitePrefsAdapter::DataTypeName(int32_t type) {
+  switch (type) {
+    case 0: return "Int";
+    case 1: return "Float";
+    case 2: return "String";
+    case 3: return "Bool";
+    case 4: return "Long";
+    case 5: return "Object";
+    default: return std::to_string(type);
+  }
+}
+
+std::string SqlitePrefsAdapter::FieldNameOf(int32_t type) const {
+  switch (type) {
+    case 0:
+    case 4: return "intValue";
+    case 1: return "floatValue";
+    case 2: return "stringValue";
+    case 3: return "boolValue";
+    default:
+      _logger.Warning("DataType is not known for field name: " + DataTypeName(type));
+      return "stringValue";
+  }
+}
+
+SqliteFieldType SqlitePrefsAdapter::FieldTypeOf(int32_t type) const {
+  switch (type) {
+    case 0:
+    case 3:
+    case 4: return SqliteFieldType::Int;
+    case 1: return SqliteFieldType::Float;
+    case 2: return SqliteFieldType::String;
+    default:
+      _logger.Debug("DataType is not known for SqlFieldType: " + DataTypeName(type));
+      return SqliteFieldType::String;
+  }
+}
+
+ValueKind SqlitePrefsAdapter::KindOfStored(int32_t type) const {
+  switch (type) {
+    case 0: return ValueKind::Int;
+    case 1: return ValueKind::Float;
+    case 2: return ValueKind::Text;
+    case 3: return ValueKind::Bool;
+    case 4: return ValueKind::Long;
+    default:
+      _logger.Warning("DataType is not known for field type: " + DataTypeName(type));
+      return ValueKind::Text;
+  }
+}
+
+void SqlitePrefsAdapter::SetValue(const std::string& key, const Value& value, DataType type) {
+  const std::string rowKey = _prefix + key;
+  if (_sqliteDatabase) {
+    const int32_t d = static_cast<int32_t>(type);
+    SqliteValue stored = AsSqliteValue(value);
+    if (const auto* b = std::get_if<bool>(&stored)) stored = int32_t{*b ? 1 : 0};
+    // Seconds since 1970 in 64 bits: no wrap in 2038.
+    const int64_t updatedAt = Platform::Clock::UtcNowSeconds();
+    const std::vector<SqliteField> row = {{"key", SqliteFieldType::String, rowKey},
+                                          {"type", SqliteFieldType::Int, d},
+                                          {FieldNameOf(d), FieldTypeOf(d), stored},
+                                          {"updatedAt", SqliteFieldType::Int, updatedAt},
+                                          {"revision", SqliteFieldType::Int, REVISION}};
+    if (_sqliteDatabase->ReplaceRowInTable(TABLE_NAME, row) == 1) {
+      // What SQLite now holds, as a read would give it back.
+      Row written;
+      written.exists = true;
+      written.type = d;
+      SqliteValue readBack;
+      if (const auto* i = std::get_if<int32_t>(&stored)) readBack = int64_t{*i};
+      else readBack = std::move(stored);
+      switch (type) {
+        case DataType::Float: written.floatValue = std::move(readBack); break;
+        case DataType::String: written.stringValue = std::move(readBack); break;
+        case DataType::Bool: written.boolValue = std::move(readBack); break;
+        default: written.intValue = std::move(readBack); break;
+      }
+      _rows.insert_or_assign(rowKey, std::move(written));
+    } else {
+      _rows.erase(rowKey);  // the next read asks SQLite what it kept
+    }
+  }
+  _dataStatsCollector.SetValue(key, value, type);
+}
+
+const SqlitePrefsAdapter::Row& SqlitePrefsAdapter::Load(const std::string& rowKey) {
+  auto it = _rows.find(rowKey);
+  if (it != _rows.end()) return it->second;
+  if (!_sqliteDatabase) throw std::runtime_error("the shadow database is not open");
+  auto result = _sqliteDatabase->Query(_selectRow, {{"key", SqliteFieldType::String, rowKey}});
+  if (!result) throw std::runtime_error("the shadow database is not open");
+  Row row;
+  if (!result->rows.empty()) {
+    const auto& first = result->rows.front();
+    row.exists = true;
+    if (const auto* t = first.Find("type"); t != nullptr && std::holds_alternative<int64_t>(*t)) row.type = std::get<int64_t>(*t);
+    if (const auto* v = first.Find("stringValue")) row.stringValue = *v;
+    if (const auto* v = first.Find("intValue")) row.intValue = *v;
+    if (const auto* v = first.Find("boolValue")) row.boolValue = *v;
+    if (const auto* v = first.Find("floatValue")) row.floatValue = *v;
+  }
+  return _rows.insert_or_assign(rowKey, std::move(row)).first->second;
+}
+
+std::optional<Value> SqlitePrefsAdapter::GetValue(const std::string& key, const std::optional<Value>& def,
+                                                  DataType type, ValueKind kind) {
+  const Row& row = Load(_prefix + key);
+  std::optional<Value> value = def;
+  SqliteValue raw;
+  std::optional<Value> converted;
+  std::optional<std::string> conversionType;
+  std::optional<std::string> column;
+  int32_t storedType = static_cast<int32_t>(DataType::Int);
+  if (row.exists) {
+    if (row.type < std::numeric_limits<int32_t>::min() || row.type > std::numeric_limits<int32_t>::max())
+      throw std::overflow_error("Value was either too large or too small for an Int32.");
+    storedType = static_cast<int32_t>(row.type);
+    column = FieldNameOf(storedType);
+    raw = *column == "intValue" ? row.intValue
+          : *column == "floatValue" ? row.floatValue
+          : *column == "boolValue" ? row.boolValue
+                                    : row.stringValue;
+    converted = Convert(storedType, raw);
+    if (type == DataType::Object || static_cast<int32_t>(type) == storedType) {
+      if (!converted) {
+        if (type != DataType::Object)
+          throw InvalidCastError("Specified cast is not valid: the value of '" + key + "' is NULL");
+        value = std::nullopt;
+      } else {
+        value = converted;
+      }
+    } else {
+      const ValueKind storedKind = KindOfStored(storedType);
+      if (storedKind == ValueKind::Text) {
+        // Parsed in the invariant form, as every stored number is written.
+        conversionType = TypeName(kind);
+        std::optional<Value> parsed;
+        if (converted && KindOf(*converted) == ValueKind::Text)
+          parsed = ParseValue(kind, std::get<std::string>(*converted));
+        if (parsed) {
+          value = parsed;
+        } else {
+          _logger.Critical("Converter failed.");
+          Console::LogError("[PlatformPrefsDB] Converter failed: the text of key '" + key + "' is not a " +
+                            TypeName(kind) + ".");
+          value = def;
+        }
+      } else {
+        _logger.Critical("Prefs key '" + key + "' cannot be converted to " + TypeName(kind) + " from " +
+                         TypeName(storedKind) + ".");
+        value = def;
+      }
+    }
+  }
+  _dataStatsCollector.GetValue(key, type, value, raw, converted, conversionType, storedType, column);
+  return value;
+}
+
+template <class T>
+T SqlitePrefsAdapter::Typed(const std::string& key, const T& def, DataType type, ValueKind kind) {
+  auto value = GetValue(key, Value(def), type, kind);
+  if (value)
+    if (const T* v = std::get_if<T>(&*value)) return *v;
+  throw InvalidCastError(std::string("Specified cast is not valid: the value of '") + key + "' is not a " + TypeName(kind));
+}
+
+float SqlitePrefsAdapter::GetFloat(const std::string& key, float def) {
+  return Typed<float>(key, def, DataType::Float, ValueKind::Float);
+}
+int64_t SqlitePrefsAdapter::GetLong(const std::string& key, int64_t def) {
+  return Typed<int64_t>(key, def, DataType::Long, ValueKind::Long);
+}
+int32_t SqlitePrefsAdapter::GetInt(const std::string& key, int32_t def) {
+  return Typed<int32_t>(key, def, DataType::Int, ValueKind::Int);
+}
+std::string SqlitePrefsAdapter::GetString(const std::string& key, const std::string& def) {
+  return Typed<std::string>(key, def, DataType::String, ValueKind::Text);
+}
+bool SqlitePrefsAdapter::GetBool(const std::string& key, bool def) {
+  return Typed<bool>(key, def, DataType::Bool, ValueKind::Bool);
+}
+
+std::optional<Value> SqlitePrefsAdapter::GetItem(const std::string& key, const std::optional<Value>& defaultValue) {
+  return GetValue(key, defaultValue, DataType::Object, ValueKind::Text);
+}
+
+bool SqlitePrefsAdapter::HasKey(const std::string& key) { return Load(_prefix + key).exists; }
+
+void SqlitePrefsAdapter::SetInt(const std::string& key, int32_t v, bool) { SetValue(key, Value(v), DataType::Int); }
+void SqlitePrefsAdapter::SetFloat(const std::string& key, float v, bool) { SetValue(key, Value(v), DataType::Float); }
+void SqlitePrefsAdapter::SetString(const std::string& key, const std::string& v, bool) {
+  SetValue(key, Value(v), DataType::String);
+}
+void SqlitePrefsAdapter::SetBool(const std::string& key, bool v, bool) { SetValue(key, Value(v), DataType::Bool); }
+void SqlitePrefsAdapter::SetLong(const std::string& key, int64_t v, bool) { SetValue(key, Value(v), DataType::Long); }
+
+void SqlitePrefsAdapter::SetItem(const std::string& key, const Value& value) {
+  switch (KindOf(value)) {
+    case ValueKind::Int: SetInt(key, std::get<int32_t>(value), false); break;
+    case ValueKind::Long: SetLong(key, std::get<int64_t>(value), false); break;
+    case ValueKind::Float: SetFloat(key, std::get<float>(value), false); break;
+    case ValueKind::Text: SetString(key, std::get<std::string>(value), false); break;
+    case ValueKind::Bool: SetBool(key, std::get<bool>(value), false); break;
+  }
+}
+
+void SqlitePrefsAdapter::Remove(const std::string& key) {
+  if (!_sqliteDatabase) return;
+  const std::string rowKey = _prefix + key;
+  if (_sqliteDatabase->DeleteRowInTable(TABLE_NAME, {"key", SqliteFieldType::String, rowKey}) >= 0)
+    _rows.insert_or_assign(rowKey, Row{});
+  else
+    _rows.erase(rowKey);
+}
+
+void SqlitePrefsAdapter::DeleteAll() {
+  if (!_sqliteDatabase) return;
+  _rows.clear();
+  _sqliteDatabase->Query(std::string("DELETE FROM ") + TABLE_NAME);
+}
+
+std::vector<std::string> SqlitePrefsAdapter::GetKeys() {
+  std::vector<std::string> keys;
+  if (!_sqliteDatabase) return keys;
+  QueryBuilder::SqliteQueryBuilder query;
+  query.Select(TABLE_NAME).Fields({"key"});
+  auto result = _sqliteDatabase->Query(query);
+  if (!result) return keys;
+  for (const auto& row : result->rows) {
+    if (row.fields.empty()) continue;
+    std::string name = SqliteValueText(row.fields.front().second);
+    if (!_prefix.empty() && name.rfind(_prefix, 0) == 0) name = name.substr(_prefix.size());
+    _logger.Debug("Getting Key Name: " + name);
+    keys.push_back(std::move(name));
+  }
+  return keys;
+}
+
+void SqlitePrefsAdapter::MigrateFrom(IDataStoreAdapter& source, bool force) {
+  const std::string sourceName = Common::Type::OfObject(source).FullName();
+  if (source.HasKey(MIGRATION_COMPLETED_KEY) && !force) {
+    _logger.Warning("This adapter already migrated.");
+    return;
+  }
+  const auto keys = source.GetKeys();
+  if (keys.empty()) {
+    _logger.Warning("There is no data to migrate from: " + sourceName);
+    return;
+  }
+  _logger.Debug("Starting migration process: " + sourceName);
+  for (const auto& key : keys)
+    if (auto value = source.GetItem(key, std::nullopt)) SetItem(key, *value);
+  _logger.Debug("Marking adapter as migrated.");
+  source.SetBool(MIGRATION_COMPLETED_KEY, true, false);
+  source.PersistData();
+}
+
+void SqlitePrefsAdapterFuture::FillPayloadForKey(const std::string& forKey, Analytics::AnalyticsParameters& payload) {
+  const DataCollection* record = stats().Find(forKey);
+  if (record == nullptr) {
+    payload.insert_or_assign("data", "N/A");
+    return;
+  }
+  payload.insert_or_assign("data", IsNone(record->value) ? "NULL" : TextOf(record->value));
+  payload.insert_or_assign("data_type", record->valueType.value_or("NULL"));
+  payload.insert_or_assign("sqlite_field_name", record->sqliteFieldName.value_or("NULL"));
+  payload.insert_or_assign("sqlite_field_type", SqliteFieldTypeName(record->sqliteFieldType));
+  payload.insert_or_assign("data_revision", std::to_string(record->revision));
+}
+
+}  // namespace TarvellGames::Framework::Services::Database
