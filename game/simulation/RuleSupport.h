@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the item rules: configuration errors, per-level lookups,
 // the game pool, view refreshes and the persistency service.
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,16 @@ std::shared_ptr<Framework::Services::Database::IPersistencyService> GetDB();
 
 // A value clamped into the 32-bit range.
 int ClampToInt(long long value);
+
+// A board item entity: the template key, the record (added by `addRecord`), a
+// grid element off the board with the footprint, the position of the
+// footprint's centre, then placed on the grid at the origin when it fits.
+Entity CreateBoardEntity(Pool& pool, const std::string& templateName, const IntVector2& origin,
+                         const IntVector2& size, const std::function<void(Entity&)>& addRecord);
+// The pool's grid entity, or none.
+Entity GridEntityOf(Pool& pool);
+// The world position of the entity's view (its Position without one).
+Platform::Vector3 ViewPositionOf(const Entity& e);
 
 // The generic refusal popup: title "Info", the text, one button "okay" that
 // closes the popup, the close button shown, height 500.

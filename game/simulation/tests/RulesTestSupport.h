@@ -31,9 +31,11 @@
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
+#include "game/simulation/visuals/ObjectPool.h"
 #include "platform/Console.h"
 #include "platform/Random.h"
 #include "platform/Scene.h"
+
 
 namespace RulesTesting {
 
@@ -263,6 +265,11 @@ class RulesFixture : public SimulationTesting::SimulationFixture {
     AnalyticsManagerPort::SetImplementation(manager);
     ServiceLocator::Instance().LoadServices(
         ServiceBatch().Add<TarvellGames::Framework::Services::AudioService::IMusicAudio>(audio));
+    Platform::Templates::Clear();
+    poolRoot = Platform::GameObject::Create("ObjectPoolRoot").ref();
+    ObjectPool::GetInstance().Init(poolRoot.get());
+    ObjectTemplates::RegisterDefaults();
+    for (const char* key : {"Fruit", "Coin"}) ObjectPool::GetInstance().RegisterObject(key, key, 2);
   }
   void TearDown() override {
     UiUtils::SetImplementation(nullptr);
@@ -273,6 +280,8 @@ class RulesFixture : public SimulationTesting::SimulationFixture {
     AdManagerPort::SetImplementation(nullptr);
     MediationManagerPort::SetImplementation(nullptr);
     views.clear();
+    ObjectPool::GetInstance().Init(nullptr);
+    Platform::Templates::Clear();
     Pools::sharedInstance().game.reset();
     Pools::sharedInstance().newPool.reset();
     ServiceLocator::ResetForTests();
@@ -342,6 +351,7 @@ class RulesFixture : public SimulationTesting::SimulationFixture {
   Calls viewCalls;
   std::vector<std::unique_ptr<TestView>> views;
   std::unique_ptr<Platform::ConsoleCapture> capture;
+  Platform::Ref<Platform::GameObject> poolRoot;
 };
 
 }  // namespace RulesTesting
