@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "framework/app/TGApp.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -29,6 +30,10 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   });
   AddCommand("state", [](Host& h, const ScriptLine&) { h.out() << h.State().dump() << "\n"; });
   AddCommand("quit", [](Host& h, const ScriptLine&) { h.Stop(); });
+  // Whether the framework's start-up ("tgapp-init-complete") has completed.
+  AddStateSection("framework", [] {
+    return nlohmann::ordered_json{{"initialized", TarvellGames::Framework::Core::App::TGApp::Initialized()}};
+  });
 }
 
 Host::~Host() { Stop(); }

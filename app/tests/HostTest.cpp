@@ -36,6 +36,8 @@ TEST_F(HostTest, ScriptDrivesFramesAndPrintsState) {
   EXPECT_EQ(state["frame"], 63);
   EXPECT_DOUBLE_EQ(state["time"].get<double>(), 1.05);
   EXPECT_FALSE(state["paused"].get<bool>());
+  // Nothing starts the framework yet.
+  EXPECT_FALSE(state["framework"]["initialized"].get<bool>());
 }
 
 TEST_F(HostTest, AwayMovesTheWallClockWhilePaused) {

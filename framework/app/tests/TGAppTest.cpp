@@ -296,3 +296,26 @@ TEST_F(TGAppTest, UnreadableStoredIdsDoNotStopTheStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+class TGAppStoresTest : public BootFixture {};
+
+TEST_F(TGAppStoresTest, ThePersistencyServiceGetsTheShadowStoreUnlessTheConfigurationSkipsIt) {
+  const auto shadowFile = std::filesystem::path(dataDir().str()) / "_PlatformPrefs.db";
+  Boot(Config("sowmerea", true));
+  const std::string userId =
+      ServiceLocator::Instance().GetService<Services::User::IUserService>()->GetUserID();
+  EXPECT_FALSE(std::filesystem::exists(shadowFile));
+  EXPECT_TRUE(Logged("SkipUsingFutureDatabaseAdapters: True"));
+
+  CrashProcess();
+  Boot(Config("sowmerea", false));
+  EXPECT_TRUE(Logged("SkipUsingFutureDatabaseAdapters: False"));
+  EXPECT_TRUE(std::filesystem::exists(shadowFile));
+  // The preferences store stays the first: what it kept is what the game reads.
+  EXPECT_EQ(ServiceLocator::Instance().GetService<Services::User::IUserService>()->GetUserID(), userId);
+  EXPECT_FALSE(ServiceLocator::Instance().GetService<Services::User::IUserService>()->IsFirstInstall());
+}
+
+}  // namespace
