@@ -30,8 +30,9 @@ void CoreAppContextInitializer::Run(const TGAppConfig& config) {
 }
 
 void CoreSDKContextUpdater::Run() {
-  Framework::Context::ContextBuilder::Create().BeginContext("AnalyticsService").PutData("Environment",
-                                                                                        TGApp::Environment());
+  Framework::Context::ContextBuilder::Create()
+      .BeginContext("AnalyticsService")
+      .PutData("Environment", TGApp::Environment());
 }
 
 }  // namespace TarvellGames::Framework::Core::App

@@ -205,9 +205,7 @@ void TGApp::Init(std::shared_ptr<const TGAppConfig> i_config, const ServiceBatch
 
 bool TGApp::Initialized() { return S().initialized; }
 
-std::optional<std::string> TGApp::AppID() {
-  return CoreValue<std::string>(Keys::KEY__TG_APP_ID, "KEY__TG_APP_ID");
-}
+std::optional<std::string> TGApp::AppID() { return CoreValue<std::string>(Keys::KEY__TG_APP_ID, "KEY__TG_APP_ID"); }
 std::optional<std::string> TGApp::AppVersion() {
   return CoreValue<std::string>(Keys::KEY__BUNDLE_VERSION, "KEY__BUNDLE_VERSION");
 }
@@ -217,9 +215,7 @@ std::optional<std::string> TGApp::PlatformStr() {
 std::optional<std::string> TGApp::EnvironmentStr() {
   return CoreValue<std::string>(Keys::KEY__ENVIRONMENT_STR, "KEY__ENVIRONMENT_STR");
 }
-std::optional<std::string> TGApp::BundleID() {
-  return CoreValue<std::string>(Keys::KEY__BUNDLE_ID, "KEY__BUNDLE_ID");
-}
+std::optional<std::string> TGApp::BundleID() { return CoreValue<std::string>(Keys::KEY__BUNDLE_ID, "KEY__BUNDLE_ID"); }
 TGPlatform TGApp::Platform() {
   return CoreValue<TGPlatform>(Keys::KEY__PLATFORM, "KEY__PLATFORM").value_or(TGPlatform::UNKNOWN);
 }

@@ -37,7 +37,7 @@ class TGApp {
 
   // Values of the core app context. Each throws TGException 10001 until Init
   // has found both "ctx/coreapp" and "AnalyticsService".
-  static std::optional<std::string> AppID();           // null when absent or not a text
+  static std::optional<std::string> AppID();  // null when absent or not a text
   static std::optional<std::string> AppVersion();
   static std::optional<std::string> PlatformStr();
   static std::optional<std::string> EnvironmentStr();

@@ -46,8 +46,8 @@ class TGAppConfig {
               Services::ABTest::RegisterErrorCallback onABTestRegisterFailCallback,
               Services::ABTest::ExitTestCallback onABTestExitTestCallback,
               Services::ABTest::ABTestBootFlowCompletedCallback onABTestBootFlowCompletedCallback,
-              Services::DataPolicy::DeleteDataFromDevice onDeleteDataFromDeviceCallback,
-              std::optional<TGMode> mode, bool skipUsingFutureDatabaseAdapters);
+              Services::DataPolicy::DeleteDataFromDevice onDeleteDataFromDeviceCallback, std::optional<TGMode> mode,
+              bool skipUsingFutureDatabaseAdapters);
 
   // True when the app id is not empty.
   bool Validate() const { return !tgAppId_.empty(); }
@@ -57,7 +57,9 @@ class TGAppConfig {
   // Absent means PRODUCTION.
   std::optional<TGMode> Mode() const { return mode_; }
   void Mode(std::optional<TGMode> value) { mode_ = value; }
-  const Services::ABTest::RegisterSuccessCallback& OnABTestRegisterSuccessCallback() const { return onRegisterSuccess_; }
+  const Services::ABTest::RegisterSuccessCallback& OnABTestRegisterSuccessCallback() const {
+    return onRegisterSuccess_;
+  }
   void OnABTestRegisterSuccessCallback(Services::ABTest::RegisterSuccessCallback value) {
     onRegisterSuccess_ = std::move(value);
   }

@@ -95,9 +95,7 @@ TEST_F(AudioTest, HistoryKeepsTheLatestPlays) {
 TEST_F(AudioTest, ClipsAreListedInTheAssets) {
   Platform::Testing::TempDir assets;
   std::filesystem::create_directories(assets.path() / "Audio");
-  {
-    std::ofstream(assets.path() / "Audio" / "clips.json") << R"({"one": 1.5, "bad": "long", "neg": -1})";
-  }
+  { std::ofstream(assets.path() / "Audio" / "clips.json") << R"({"one": 1.5, "bad": "long", "neg": -1})"; }
   Platform::Resources::SetRoot(assets.str());
   auto one = Platform::AudioClip::Load("one");
   ASSERT_NE(one, nullptr);

@@ -134,6 +134,7 @@ std::shared_ptr<AudioData> AudioData::Load(const std::string& resourceName) {
       if (auto found = ClipNamed(resourceName, clip.get<std::string>())) (data.get()->*field.list).push_back(found);
     }
   }
-  if (auto it = j.find("GAME"); it != j.end() && it->is_string()) data->GAME = ClipNamed(resourceName, it->get<std::string>());
+  if (auto it = j.find("GAME"); it != j.end() && it->is_string())
+    data->GAME = ClipNamed(resourceName, it->get<std::string>());
   return data;
 }

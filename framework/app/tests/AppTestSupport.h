@@ -137,8 +137,8 @@ class AppFixture : public Platform::Testing::EngineFixture {
   // The persistency service as the bootstrap makes it without the shadow
   // store: over the platform preferences of the test's data directory.
   static std::shared_ptr<Db::PersistencyService> RealPersistency() {
-    return std::make_shared<Db::PersistencyService>(std::vector<std::shared_ptr<Db::IDataStoreAdapter>>{
-        std::make_shared<Db::PlatformPrefsAdapter>(false, "")});
+    return std::make_shared<Db::PersistencyService>(
+        std::vector<std::shared_ptr<Db::IDataStoreAdapter>>{std::make_shared<Db::PlatformPrefsAdapter>(false, "")});
   }
   // Writes through a real persistency service in a run of its own, which then
   // ends without saving: only what the writes made durable stays.

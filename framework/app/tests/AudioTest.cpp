@@ -20,8 +20,7 @@ class AudioServiceTest : public AppFixture {
   void Boot(std::shared_ptr<Db::IPersistencyService> persistency = nullptr) {
     store = persistency ? persistency : RealPersistency();
     audio = std::make_shared<AudioProvider>();
-    ServiceLocator::Instance().LoadServices(
-        ServiceBatch().Add<Db::IPersistencyService>(store).Add<IMusicAudio>(audio));
+    ServiceLocator::Instance().LoadServices(ServiceBatch().Add<Db::IPersistencyService>(store).Add<IMusicAudio>(audio));
   }
   Platform::AudioSource& Source(size_t i) { return *audio->audioSources().at(i); }
   void Frames(int n, float dt = 0.1f) {
@@ -238,13 +237,40 @@ TEST_F(AudioServiceTest, DestroyDropsTheEffectPlayerAndTheListeners) {
 
 TEST_F(AudioServiceTest, ShippedSoundsCoverEveryEffectTheGamePlays) {
   Boot();
-  const char* effects[] = {
-      "uitap", "uiinactivetap", "uiclose", "uiwindowopen", "orderwindowopen", "cropplanted", "cropuprooted",
-      "cropharvested", "croprecycled", "cropdestroyed", "fruitcollected", "cropmerged", "fruitready",
-      "cropdiscovered", "cropavailable", "ordercompleted", "productpurchased", "productpurchasedsmall", "levelup",
-      "goldgained", "building_harvested", "crafting_started_juice", "crafting_started_bread",
-      "building_pickedup", "building_placed", "cow_pickedup", "cow_placed", "cow_merged", "cow_harvest",
-      "chicken_pickedup", "chicken_placed", "chicken_merged", "chickeng_harvest", "play"};
+  const char* effects[] = {"uitap",
+                           "uiinactivetap",
+                           "uiclose",
+                           "uiwindowopen",
+                           "orderwindowopen",
+                           "cropplanted",
+                           "cropuprooted",
+                           "cropharvested",
+                           "croprecycled",
+                           "cropdestroyed",
+                           "fruitcollected",
+                           "cropmerged",
+                           "fruitready",
+                           "cropdiscovered",
+                           "cropavailable",
+                           "ordercompleted",
+                           "productpurchased",
+                           "productpurchasedsmall",
+                           "levelup",
+                           "goldgained",
+                           "building_harvested",
+                           "crafting_started_juice",
+                           "crafting_started_bread",
+                           "building_pickedup",
+                           "building_placed",
+                           "cow_pickedup",
+                           "cow_placed",
+                           "cow_merged",
+                           "cow_harvest",
+                           "chicken_pickedup",
+                           "chicken_placed",
+                           "chicken_merged",
+                           "chickeng_harvest",
+                           "play"};
   Platform::ConsoleCapture console;
   auto data = AudioData::Load();
   EXPECT_EQ(console.Count(Platform::LogType::Warning) + console.Count(Platform::LogType::Error), 0u);

@@ -35,7 +35,8 @@ class RecordingAnalytics : public Fw::Services::AbstractService, public Analytic
   }
   void Start() override {}
   void Destroy() override {}
-  std::any CreateServerRevenueEvent(const std::string&, int, const std::optional<Analytics::AnalyticsParameters>&) override {
+  std::any CreateServerRevenueEvent(const std::string&, int,
+                                    const std::optional<Analytics::AnalyticsParameters>&) override {
     return {};
   }
   void TrackRevenue(int, const std::optional<Analytics::AnalyticsParameters>&) override {}
@@ -145,7 +146,9 @@ class BootFixture : public AppFixture {
   std::shared_ptr<App::TGAppConfig> Config(const std::string& appId = "sowmerea", bool skipShadowStore = true) {
     auto config = std::make_shared<App::TGAppConfig>(
         appId, [this](std::shared_ptr<ABTest::ABTestInstanceData>) { abCalls.push_back("success"); },
-        [this](int code, const std::string& message) { abCalls.push_back("fail " + std::to_string(code) + " " + message); },
+        [this](int code, const std::string& message) {
+          abCalls.push_back("fail " + std::to_string(code) + " " + message);
+        },
         [this](const std::string& key, const std::optional<std::string>&) { abCalls.push_back("exit " + key); },
         [this] { abCalls.push_back("completed"); }, [this] { ++deleteCalls; }, std::nullopt, skipShadowStore);
     config->ServiceFactories(App::TGAppServiceFactories{
@@ -171,12 +174,13 @@ class BootFixture : public AppFixture {
 
   // Counts "tgapp-init-complete" from now on.
   void CountInitComplete() {
-    EventDispatcher::AddEventListener("tgapp-init-complete",
-                                      [this](const std::string&, const EventPayload* p) {
-                                        ++initComplete;
-                                        EXPECT_EQ(p, nullptr);
-                                      },
-                                      false);
+    EventDispatcher::AddEventListener(
+        "tgapp-init-complete",
+        [this](const std::string&, const EventPayload* p) {
+          ++initComplete;
+          EXPECT_EQ(p, nullptr);
+        },
+        false);
   }
 
   // The whole start-up of one run, until "tgapp-init-complete".

@@ -98,8 +98,10 @@ TEST_F(IdentityTest, KnownDuplicateUserIdIsReplacedWithoutCountingAsFirstInstall
   EXPECT_TRUE(IsId(fresh));
   EXPECT_NE(fresh, "521214d453fe36d20ac094dec9916bbd");
   EXPECT_FALSE(user->IsFirstInstall());
-  EXPECT_TRUE(Logged("User id is in known duplicate user id's map, so regenerating [oldUserId:"
-                     "521214d453fe36d20ac094dec9916bbd, newUserId:" + fresh + "]"));
+  EXPECT_TRUE(
+      Logged("User id is in known duplicate user id's map, so regenerating [oldUserId:"
+             "521214d453fe36d20ac094dec9916bbd, newUserId:" +
+             fresh + "]"));
   CrashProcess();
   Boot();
   EXPECT_EQ(user->GetUserID(), fresh);
@@ -263,9 +265,8 @@ TEST_F(IdentityTest, InformationLogListsEveryIdAndMarksTheMissingOnes) {
 
 TEST_F(IdentityTest, IdServiceNeedsTheUserService) {
   try {
-    ServiceLocator::Instance().LoadServices(ServiceBatch()
-                                                .Add<Db::IPersistencyService>(RealPersistency())
-                                                .Add<IIDService>(std::make_shared<IDService>()));
+    ServiceLocator::Instance().LoadServices(
+        ServiceBatch().Add<Db::IPersistencyService>(RealPersistency()).Add<IIDService>(std::make_shared<IDService>()));
     FAIL() << "loaded without the user service";
   } catch (const TarvellGames::Framework::TGException& e) {
     EXPECT_EQ(e.ErrorCode(), 10003);

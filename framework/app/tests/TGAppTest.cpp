@@ -36,11 +36,11 @@ TEST_F(TGAppTest, CoreServicesLoadInOrderAndTheStartUpCompletesFramesLaterAfterT
   WriteServiceContexts();
   CountInitComplete();
   TGApp::Init(Config());
-  EXPECT_EQ(WakeOrder(console), (std::vector<std::string>{"TarvellGames.Framework.Services.Database.PersistencyService",
-                                                          "TarvellGames.Framework.Services.User.UserService",
-                                                          "AppTests.RecordingAnalytics",
-                                                          "TarvellGames.Framework.Services.IDService.IDService",
-                                                          "AppTests.BootingDataPolicy"}));
+  EXPECT_EQ(
+      WakeOrder(console),
+      (std::vector<std::string>{"TarvellGames.Framework.Services.Database.PersistencyService",
+                                "TarvellGames.Framework.Services.User.UserService", "AppTests.RecordingAnalytics",
+                                "TarvellGames.Framework.Services.IDService.IDService", "AppTests.BootingDataPolicy"}));
   // Each is registered under its interface.
   auto& locator = ServiceLocator::Instance();
   EXPECT_TRUE(locator.HasService<Db::IPersistencyService>());
@@ -99,7 +99,8 @@ TEST_F(TGAppTest, ABrokenConfigurationRaises10004AndLoadsNothing) {
   } cases[] = {
       {"no configuration", [](BootFixture&) { return std::shared_ptr<App::TGAppConfig>(); }},
       {"an empty app id", [](BootFixture&) { return std::make_shared<App::TGAppConfig>(); }},
-      {"no factories", [](BootFixture&) {
+      {"no factories",
+       [](BootFixture&) {
          auto c = std::make_shared<App::TGAppConfig>();
          c->TGAppID("sowmerea");
          return c;
@@ -146,10 +147,9 @@ TEST_F(TGAppTest, GettersRaise10001UntilTheContextsExist) {
       ADD_FAILURE() << "no exception";
     } catch (const TarvellGames::Framework::TGException& e) {
       EXPECT_EQ(e.ErrorCode(), 10001);
-      EXPECT_EQ(std::string(e.what()),
-                std::string("[10001] Context parameters are not configured properly for service "
-                            "\"CoreAppConsts.Context.") +
-                    g.constant + "\". [source:TarvellGames.Framework.Core.App.TGApp]");
+      EXPECT_EQ(std::string(e.what()), std::string("[10001] Context parameters are not configured properly for service "
+                                                   "\"CoreAppConsts.Context.") +
+                                           g.constant + "\". [source:TarvellGames.Framework.Core.App.TGApp]");
     }
   }
 }
@@ -186,8 +186,10 @@ TEST_F(TGAppTest, TheCoreAppContextHoldsTheAppsValues) {
 }
 
 TEST_F(TGAppTest, ValuesAlreadyInTheContextAreKeptAndAModeIsRecorded) {
-  Fw::Context::ContextBuilder::Create().BeginContext("ctx/coreapp").PutData("bundleversion", "2.4").PutData(
-      "bundlebuildnumber", int32_t{31});
+  Fw::Context::ContextBuilder::Create()
+      .BeginContext("ctx/coreapp")
+      .PutData("bundleversion", "2.4")
+      .PutData("bundlebuildnumber", int32_t{31});
   auto config = Config("other-app");
   config->Mode(TGMode::DEBUG);
   Boot(config);
@@ -210,8 +212,8 @@ TEST_F(TGAppTest, InitAfterStartUpLoadsNothingAndAnswersItsCaller) {
   Boot();
   const size_t lines = log->stack().size();
   int answered = 0;
-  EventDispatcher::AddEventListener("tgapp-init-complete",
-                                    [&](const std::string&, const EventPayload*) { ++answered; }, true);
+  EventDispatcher::AddEventListener(
+      "tgapp-init-complete", [&](const std::string&, const EventPayload*) { ++answered; }, true);
   TGApp::Init(Config("second-app"));
   EXPECT_EQ(answered, 1);
   EXPECT_EQ(analyticsMade, 1);
@@ -228,12 +230,12 @@ TEST_F(TGAppTest, InitWhileWaitingForTheBootEventChangesNothingAndCompletesOnce)
   WriteServiceContexts();
   CountInitComplete();
   int firstCaller = 0, secondCaller = 0;
-  EventDispatcher::AddEventListener("tgapp-init-complete",
-                                    [&](const std::string&, const EventPayload*) { ++firstCaller; }, true);
+  EventDispatcher::AddEventListener(
+      "tgapp-init-complete", [&](const std::string&, const EventPayload*) { ++firstCaller; }, true);
   TGApp::Init(Config());
   Platform::Engine::Current().Step(1.0f / 60.0f);
-  EventDispatcher::AddEventListener("tgapp-init-complete",
-                                    [&](const std::string&, const EventPayload*) { ++secondCaller; }, true);
+  EventDispatcher::AddEventListener(
+      "tgapp-init-complete", [&](const std::string&, const EventPayload*) { ++secondCaller; }, true);
   TGApp::Init(Config("second-app"));
   EXPECT_EQ(EventDispatcher::EventListenerCountByType("gdpr-boot-complete"), 1);
   EXPECT_EQ(analyticsMade, 1);
@@ -304,8 +306,7 @@ class TGAppStoresTest : public BootFixture {};
 TEST_F(TGAppStoresTest, ThePersistencyServiceGetsTheShadowStoreUnlessTheConfigurationSkipsIt) {
   const auto shadowFile = std::filesystem::path(dataDir().str()) / "_PlatformPrefs.db";
   Boot(Config("sowmerea", true));
-  const std::string userId =
-      ServiceLocator::Instance().GetService<Services::User::IUserService>()->GetUserID();
+  const std::string userId = ServiceLocator::Instance().GetService<Services::User::IUserService>()->GetUserID();
   EXPECT_FALSE(std::filesystem::exists(shadowFile));
   EXPECT_TRUE(Logged("SkipUsingFutureDatabaseAdapters: True"));
 

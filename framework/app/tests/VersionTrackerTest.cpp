@@ -92,7 +92,9 @@ TEST_F(VersionTrackerTest, AFirstInstallIsRecordedWithoutAMigrator) {
 }
 
 TEST_F(VersionTrackerTest, AnAppThatRanBeforeWithoutTrackingIsAnUpdateFromNothing) {
-  Seed([](Db::IPersistencyService& db) { db.SetString("userService_UserId", "0123456789abcdef0123456789abcdef", true); });
+  Seed([](Db::IPersistencyService& db) {
+    db.SetString("userService_UserId", "0123456789abcdef0123456789abcdef", true);
+  });
   Run("1.0", 7, {std::make_shared<ScriptedMigrator>("0.0.0", "1.0")});
   ASSERT_EQ(Data().VersionChangeHistory.size(), 1u);
   EXPECT_EQ(Data().VersionChangeHistory[0].Action, EnumAction::UPDATE);
@@ -138,24 +140,37 @@ TEST_F(VersionTrackerTest, MigratorStepsAndTheirFailures) {
   } cases[] = {
       {"success", "", true, true, {"Backup", "Migrate", "Destroy"}, nullptr},
       {"migrate reports failure: no rollback", "", false, false, {"Backup", "Migrate", "Destroy"}, nullptr},
-      {"migrate throws: rollback", "Migrate", true, false, {"Backup", "Migrate", "Rollback", "Destroy"},
-       "An exception occured during migrator MIGRATE execution with key \"1.0_2.0\"!!! [ScriptedMigrator]\n\tException: Migrate broke"},
-      {"backup throws: goes on", "Backup", true, true, {"Backup", "Migrate", "Destroy"},
+      {"migrate throws: rollback",
+       "Migrate",
+       true,
+       false,
+       {"Backup", "Migrate", "Rollback", "Destroy"},
+       "An exception occured during migrator MIGRATE execution with key \"1.0_2.0\"!!! "
+       "[ScriptedMigrator]\n\tException: Migrate broke"},
+      {"backup throws: goes on",
+       "Backup",
+       true,
+       true,
+       {"Backup", "Migrate", "Destroy"},
        "An exception occured during migrator backup execution with key \"1.0_2.0\"!!! [ScriptedMigrator]"},
       {"rollback throws", "Rollback", true, true, {"Backup", "Migrate", "Destroy"}, nullptr},
-      {"destroy throws", "Destroy", true, true, {"Backup", "Migrate", "Destroy"},
+      {"destroy throws",
+       "Destroy",
+       true,
+       true,
+       {"Backup", "Migrate", "Destroy"},
        "An exception occured during migrator DESTROY execution with key \"1.0_2.0\"!!!"},
   };
-  ServiceLocator::Instance().LoadServices(
-      Fw::Services::ServiceBatch().Add<Db::IPersistencyService>(RealPersistency()));
+  ServiceLocator::Instance().LoadServices(Fw::Services::ServiceBatch().Add<Db::IPersistencyService>(RealPersistency()));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     g_calls.clear();
     log->Clear();
     TGAppVersionTracker::ResetForTests();
-    Fw::Context::ContextBuilder::Create().BeginContext("ctx/coreapp").PutData(
-        "versionchangemigratormap",
-        MigratorList{std::make_shared<ScriptedMigrator>("1.0", "2.0", c.throwIn, c.result)}, true);
+    Fw::Context::ContextBuilder::Create()
+        .BeginContext("ctx/coreapp")
+        .PutData("versionchangemigratormap",
+                 MigratorList{std::make_shared<ScriptedMigrator>("1.0", "2.0", c.throwIn, c.result)}, true);
     TGAppVersionTracker::Init();
     EXPECT_EQ(TGAppVersionTracker::runMigrator("1.0", "2.0"), c.expected);
     std::vector<std::string> steps;
@@ -174,8 +189,9 @@ TEST_F(VersionTrackerTest, MigratorStepsAndTheirFailures) {
     Worse() : ScriptedMigrator("1.0", "2.0", "Migrate") {}
     void Rollback() override { throw std::runtime_error("no way back"); }
   };
-  Fw::Context::ContextBuilder::Create().BeginContext("ctx/coreapp").PutData(
-      "versionchangemigratormap", MigratorList{std::make_shared<Worse>()}, true);
+  Fw::Context::ContextBuilder::Create()
+      .BeginContext("ctx/coreapp")
+      .PutData("versionchangemigratormap", MigratorList{std::make_shared<Worse>()}, true);
   TGAppVersionTracker::Init();
   EXPECT_FALSE(TGAppVersionTracker::runMigrator("1.0", "2.0"));
   EXPECT_TRUE(Logged("An exception occured during migrator ROLLBACK execution with key \"1.0_2.0\""));
@@ -184,12 +200,12 @@ TEST_F(VersionTrackerTest, MigratorStepsAndTheirFailures) {
 }
 
 TEST_F(VersionTrackerTest, ALaterMigratorWithTheSameKeyReplacesTheEarlierOne) {
-  ServiceLocator::Instance().LoadServices(
-      Fw::Services::ServiceBatch().Add<Db::IPersistencyService>(RealPersistency()));
-  Fw::Context::ContextBuilder::Create().BeginContext("ctx/coreapp").PutData(
-      "versionchangemigratormap",
-      MigratorList{std::make_shared<ScriptedMigrator>("1.0", "2.0", "", false), nullptr,
-                   std::make_shared<EmptyVersionChangeMigrator>("1.0", "2.0")});
+  ServiceLocator::Instance().LoadServices(Fw::Services::ServiceBatch().Add<Db::IPersistencyService>(RealPersistency()));
+  Fw::Context::ContextBuilder::Create()
+      .BeginContext("ctx/coreapp")
+      .PutData("versionchangemigratormap",
+               MigratorList{std::make_shared<ScriptedMigrator>("1.0", "2.0", "", false), nullptr,
+                            std::make_shared<EmptyVersionChangeMigrator>("1.0", "2.0")});
   TGAppVersionTracker::Init();
   EXPECT_TRUE(TGAppVersionTracker::runMigrator("1.0", "2.0"));
   EXPECT_TRUE(g_calls.empty());
@@ -230,8 +246,10 @@ TEST_F(VersionTrackerTest, UnreadableStoredHistoryIsTreatedAsAbsentAndTheStartUp
 
 TEST_F(VersionTrackerTest, ARecordWithMissingMembersKeepsTheDefaults) {
   Seed([](Db::IPersistencyService& db) {
-    db.SetString(kTrackKey, R"({"VersionChangeHistory":[{"Index":1,"ToVersion":"0.9"}],"LastTrackedVersion":"0.9",)"
-                            R"("CurrentIndex":1,"Extra":true})", true);
+    db.SetString(kTrackKey,
+                 R"({"VersionChangeHistory":[{"Index":1,"ToVersion":"0.9"}],"LastTrackedVersion":"0.9",)"
+                 R"("CurrentIndex":1,"Extra":true})",
+                 true);
   });
   Run("1.0", 7);
   ASSERT_EQ(Data().VersionChangeHistory.size(), 2u);

@@ -18,9 +18,9 @@ namespace TarvellGames::Framework::Core::App {
 
 namespace {
 
+using Services::ServiceLocator;
 using VersionTracker::IVersionChangeMigrator;
 using VersionTracker::MigratorList;
-using Services::ServiceLocator;
 
 struct State {
   std::optional<VersionTrackData> trackData;
@@ -47,8 +47,8 @@ std::string ExceptionText(std::exception_ptr e) {
 }
 
 void Store(const VersionTrackData& data) {
-  S().persistencyService->SetString(TGAppVersionTracker::PERSISTENCY__CORE_APP_VERSION_TRACK_DATA,
-                                    data.ToLogString(), true);
+  S().persistencyService->SetString(TGAppVersionTracker::PERSISTENCY__CORE_APP_VERSION_TRACK_DATA, data.ToLogString(),
+                                    true);
 }
 
 // The stored history; nothing when none is stored or it cannot be read.

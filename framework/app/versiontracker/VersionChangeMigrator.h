@@ -28,7 +28,8 @@ using MigratorList = std::vector<std::shared_ptr<IVersionChangeMigrator>>;
 class AbstractVersionChangeMigrator : public IVersionChangeMigrator {
  public:
   AbstractVersionChangeMigrator() = default;
-  AbstractVersionChangeMigrator(std::string from, std::string to) : fromVersion(std::move(from)), toVersion(std::move(to)) {}
+  AbstractVersionChangeMigrator(std::string from, std::string to)
+      : fromVersion(std::move(from)), toVersion(std::move(to)) {}
 
   std::string FromVersion() const override { return fromVersion; }
   std::string ToVersion() const override { return toVersion; }

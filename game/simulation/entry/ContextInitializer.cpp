@@ -23,7 +23,9 @@ std::string Setting(const std::string& key) {
 
 }  // namespace
 
-std::string ContextInitializer::getGameIndex() { return std::to_string(Platform::Preferences::GetInt("game_index", 0)); }
+std::string ContextInitializer::getGameIndex() {
+  return std::to_string(Platform::Preferences::GetInt("game_index", 0));
+}
 
 void ContextInitializer::Initialize() {
   const std::string prefix = std::string(Keys::NAME) + ".";

@@ -47,8 +47,9 @@ TEST_F(ContextInitializerTest, WritesTheServiceContextsWithTheDeploymentsValues)
   auto tokens = Get<AttributionTokenMap>("AnalyticsService", "AttributionCustomEventTokenMap");
   ASSERT_TRUE(tokens);
   std::vector<std::pair<std::string, std::string>> entries(tokens->begin(), tokens->end());
-  EXPECT_EQ(entries, (std::vector<std::pair<std::string, std::string>>{
-                         {"event_day_7", "w7tbcx"}, {"event_day_30", "m3hjr6"}, {"event_tutorial_complete", "u9kqa2"}}));
+  EXPECT_EQ(entries,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"event_day_7", "w7tbcx"}, {"event_day_30", "m3hjr6"}, {"event_tutorial_complete", "u9kqa2"}}));
   EXPECT_EQ(Get<TGAnalytics::SDK::BufferType>("AnalyticsService", "BufferType"), TGAnalytics::SDK::BufferType::ASYNC);
   EXPECT_FALSE(Context::GetInstance().ContainsData("AnalyticsService", "Environment"));  // the bootstrap's
 
