@@ -10,6 +10,7 @@
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/Main.h"
 #include "game/simulation/PlayerUtils.h"
+#include "game/simulation/orders/ProductSources.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
@@ -41,22 +42,6 @@ int SaturatingInt(float rounded) {
 }
 
 const ProductConfigData& ProductConfig(const std::string& id) { return ConfigUtils::config()->products.at(id); }
-
-const RecipeData* ProductRecipe(const ConfigData& config, const std::string& id) {
-  for (const auto& [buildingId, building] : config.buildings)
-    for (int i = 0; i < building.recipes.GetLength(0); ++i)
-      for (int j = 0; j < building.recipes.GetLength(1); ++j) {
-        const RecipeData& r = building.recipes(i, j);
-        if (!r.outputId.empty() && r.outputId[0] == id) return &r;
-      }
-  return nullptr;
-}
-
-const AnimalConfigData* ProductAnimal(const ConfigData& config, const std::string& id) {
-  for (const auto& [animalId, animal] : config.animals)
-    if (animal.productId == id) return &animal;
-  return nullptr;
-}
 
 std::string StoredVariant() {
   auto db = ServiceLocator::Instance().GetService<IPersistencyService>();
@@ -158,14 +143,14 @@ int OrderBalance::GetRequirementsForCraftComponent(const std::string& itemType) 
   const ProductConfigData& product = ProductConfig(itemType);
   int q = 0;
   if (product.type == "recipe") {
-    const RecipeData* recipe = ProductRecipe(*config, itemType);
+    const RecipeData* recipe = ProductSources::Recipe(*config, itemType).recipe;
     if (!recipe || recipe->inputId.empty() || recipe->inputAmount.empty())
       throw std::out_of_range("[OrderBalance] No recipe makes " + itemType + ".");
     q = DivideOrZero(GetRequirementItemAmount(recipe->inputId[0]), recipe->inputAmount[0]);
     if (recipe->outputId[0] == BreadProduct && !TutorialMilestones::IsCompleted(BreadTutorialIndex).value_or(false))
       OnBreadOrderDuringTutorial();
   } else if (product.type == "animal") {
-    const AnimalConfigData* animal = ProductAnimal(*config, itemType);
+    const AnimalConfigData* animal = ProductSources::Animal(*config, itemType);
     if (!animal || animal->feedCost.empty())
       throw std::out_of_range("[OrderBalance] No animal produces " + itemType + ".");
     q = DivideOrZero(GetRequirementItemAmount(animal->animalFeed), animal->feedCost[0]);
@@ -176,9 +161,10 @@ int OrderBalance::GetRequirementsForCraftComponent(const std::string& itemType) 
 }
 
 int OrderBalance::GetRequirementExpo(const std::string&, int orderNum, int startIndex, int startValue) {
-  const float x = ((ConfigUtils::config()->orders->expoA + static_cast<float>(startValue)) +
-                   PowF(ConfigUtils::config()->orders->expoB, static_cast<float>(orderNum - startIndex))) -
-                  ConfigUtils::config()->orders->expoM;
+  const auto& orders = *ConfigUtils::config()->orders;
+  const float x = ((orders.expoA + static_cast<float>(startValue)) +
+                   PowF(orders.expoB, static_cast<float>(orderNum - startIndex))) -
+                  orders.expoM;
   return RoundToNearest(x);
 }
 

@@ -23,7 +23,12 @@
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/records/RecordJson.h"
+#include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
+#include "game/simulation/ports/AdPorts.h"
+#include "game/simulation/ports/AnalyticsUtils.h"
+#include "game/simulation/ports/SessionUtils.h"
+#include "game/simulation/components/GameComponents.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -137,6 +142,41 @@ class RecordingUi : public Sow::IUiUtils, public Sow::IMenuManagerPort {
   size_t Count(const std::string& call) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), call)); }
 };
 
+// The session counters, the analytics events and the ad manager, as the
+// order rules report to them, in call order.
+class RecordingGame : public Sow::ISessionUtils, public Sow::IAnalyticsUtils, public Sow::IAdManagerPort {
+ public:
+  std::vector<std::string> calls;
+  void IncreaseCompletedOrders() override { calls.push_back("IncreaseCompletedOrders"); }
+  void IncreaseGoldEarned(int amount) override { calls.push_back("IncreaseGoldEarned " + std::to_string(amount)); }
+  void IncraseXpEarned(int amount) override { calls.push_back("IncraseXpEarned " + std::to_string(amount)); }
+  void SendEconEarnEvent(const std::string& type, const std::string& id, int level, int amount) override {
+    calls.push_back("econ_earn " + type + " '" + id + "' " + std::to_string(level) + " " + std::to_string(amount));
+  }
+  void SendNewOrderEvent(int id, int gold, uint64_t xp, const Sow::Dictionary<int>& requirements) override {
+    calls.push_back("new_order " + Describe(id, gold, xp, requirements));
+  }
+  void SendOrderCompleteEvent(int id, int gold, uint64_t xp, const Sow::Dictionary<int>& requirements) override {
+    calls.push_back("order_complete " + Describe(id, gold, xp, requirements));
+  }
+  void SendDailyChallengeEvent(const std::string& type, const std::shared_ptr<Sow::DailyChallenge>& c) override {
+    calls.push_back("daily_challenges " + type + " " + std::to_string(c ? c->orders.size() : 0));
+  }
+  void ShowInterstitialFromOrder() override { calls.push_back("ShowInterstitialFromOrder"); }
+  size_t Count(const std::string& call) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), call)); }
+  size_t CountPrefix(const std::string& prefix) const {
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(),
+                                             [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+  }
+
+ private:
+  static std::string Describe(int id, int gold, uint64_t xp, const Sow::Dictionary<int>& requirements) {
+    std::string text = std::to_string(id) + " " + std::to_string(gold) + " " + std::to_string(xp);
+    for (const auto& [p, n] : requirements) text += " " + p + "=" + std::to_string(n);
+    return text;
+  }
+};
+
 class OrdersFixture : public SimulationTesting::SimulationFixture {
  protected:
   void SetUp() override {
@@ -163,10 +203,23 @@ class OrdersFixture : public SimulationTesting::SimulationFixture {
     ui = std::make_shared<RecordingUi>();
     Sow::UiUtils::SetImplementation(ui);
     Sow::MenuManagerPort::SetImplementation(ui);
+    recorded = std::make_shared<RecordingGame>();
+    Sow::SessionUtils::SetImplementation(recorded);
+    Sow::AnalyticsUtils::SetImplementation(recorded);
+    Sow::AdManagerPort::SetImplementation(recorded);
+    audio = std::make_shared<RulesTesting::RecordingAudio>(sounds);
+    ServiceLocator::Instance().LoadServices(ServiceBatch().Add<AudioService::IMusicAudio>(audio));
+    Sow::Pools::sharedInstance().SetAllPools();
+    pool = Sow::Pools::sharedInstance().game.get();
   }
   void TearDown() override {
     Sow::UiUtils::SetImplementation(nullptr);
     Sow::MenuManagerPort::SetImplementation(nullptr);
+    Sow::SessionUtils::SetImplementation(nullptr);
+    Sow::AnalyticsUtils::SetImplementation(nullptr);
+    Sow::AdManagerPort::SetImplementation(nullptr);
+    Sow::Pools::sharedInstance().game.reset();
+    Sow::Pools::sharedInstance().newPool.reset();
     Sow::Main::DEBUG_MODE = false;
     Sow::OrderBalance::ResetForTests();
     Sow::TutorialController::ResetContextForTests();
@@ -185,6 +238,10 @@ class OrdersFixture : public SimulationTesting::SimulationFixture {
   std::shared_ptr<Sow::PlayerData> player;
   std::shared_ptr<Sow::GameData> game;
   std::shared_ptr<RecordingUi> ui;
+  std::shared_ptr<RecordingGame> recorded;
+  RulesTesting::Calls sounds;
+  std::shared_ptr<RulesTesting::RecordingAudio> audio;
+  Sow::Pool* pool = nullptr;
 };
 
 }  // namespace OrdersTesting
