@@ -29,46 +29,10 @@ int Entry(const CropConfigData& config, const std::vector<int>& table, int level
   return RuleSupport::LevelEntry(table, level, "crops." + config.id + "." + name);
 }
 
-Platform::Vector3 ViewPosition(const Entity& e) {
-  if (auto* view = RuleSupport::ViewOf(e)) return view->gameObject().transform().position();
-  if (e.valid() && e.hasPosition()) return e.position().value;
-  return Platform::Vector3();
-}
-
-// The grid entity of the pool, or none.
-Entity GridOf(Pool& pool) {
-  auto grids = pool.GetGroup(GameMatcher::Grid())->GetEntities();
-  return grids.size() == 0 ? Entity() : Entity(grids[0]);
-}
-
-// The entity with the record, on the grid at the origin (it stays off the
-// board when it does not fit there).
-Entity CreateItemEntity(Pool& pool, const std::string& templateName, const IntVector2& origin, const IntVector2& size,
-                        const std::function<void(Entity&)>& addRecord) {
-  Entity grid = GridOf(pool);
-  Entity e = pool.CreateEntity();
-  e.AddTemplate(templateName);
-  addRecord(e);
-  e.AddGridElement(Entity(), IntVector2(-1, -1), size);
-  e.AddPosition(grid.valid() && grid.hasGridConfig() ? GridUtils::GetWorldCenterOfNodes(grid.gridConfig(), origin, size)
-                                                     : Platform::Vector3());
-  if (grid.valid()) GridUtils::Place(grid, e, origin);
-  return e;
-}
-
 bool IsCropEntity(const Entity& e) { return e.valid() && e.hasCrop() && e.crop().data; }
 
 }  // namespace
 
-namespace RuleSupport {
-// Shared with the other item rules.
-Entity CreateBoardEntity(Pool& pool, const std::string& templateName, const IntVector2& origin,
-                         const IntVector2& size, const std::function<void(Entity&)>& addRecord) {
-  return CreateItemEntity(pool, templateName, origin, size, addRecord);
-}
-Entity GridEntityOf(Pool& pool) { return GridOf(pool); }
-Platform::Vector3 ViewPositionOf(const Entity& e) { return ViewPosition(e); }
-}  // namespace RuleSupport
 
 const CropConfigData& CropUtils::GetCropConfig(const std::string& id) {
   const auto& crops = ConfigUtils::config()->crops;
@@ -134,7 +98,7 @@ Entity CropUtils::CreateCropEntity(Pool& pool, const IntVector2& cell, std::shar
     Platform::Console::LogError(std::string(e.what()) + " The crop is left out.");
     return Entity();
   }
-  return CreateItemEntity(pool, CROP_TEMPLATE, cell, size, [&](Entity& e) { e.AddCrop(data); });
+  return RuleSupport::CreateBoardEntity(pool, CROP_TEMPLATE, cell, size, [&](Entity& e) { e.AddCrop(data); });
 }
 
 Entity CropUtils::CreateCropEntityAtRandomPosition(Pool& pool, std::shared_ptr<CropGridData> data) {
@@ -146,15 +110,15 @@ Entity CropUtils::CreateCropEntityAtRandomPosition(Pool& pool, std::shared_ptr<C
     Platform::Console::LogError(std::string(e.what()) + " The crop is left out.");
     return Entity();
   }
-  IntVector2 origin = GridUtils::GetRandomEmptyTileWithSize(GridOf(pool), size);
+  IntVector2 origin = GridUtils::GetRandomEmptyTileWithSize(RuleSupport::GridEntityOf(pool), size);
   if (origin == IntVector2(-1, -1)) return Entity();
-  return CreateItemEntity(pool, CROP_TEMPLATE, origin, size, [&](Entity& e) { e.AddCrop(data); });
+  return RuleSupport::CreateBoardEntity(pool, CROP_TEMPLATE, origin, size, [&](Entity& e) { e.AddCrop(data); });
 }
 
 Entity CropUtils::CreateUnidentifiedCropEntity(Pool& pool, const IntVector2& cell,
                                                std::shared_ptr<UnidentifiedCropData> data, bool isVisible) {
   if (!data) return Entity();
-  return CreateItemEntity(pool, UNIDENTIFIED_TEMPLATE, cell, IntVector2(1, 1),
+  return RuleSupport::CreateBoardEntity(pool, UNIDENTIFIED_TEMPLATE, cell, IntVector2(1, 1),
                           [&](Entity& e) { e.AddUnidentifiedCrop(data, isVisible); });
 }
 
@@ -285,7 +249,7 @@ void CropUtils::SellCrop(const Entity& entity, bool takeReward) {
     AnalyticsUtils::SendEconEarnEvent("sell", data->id, data->level, reward);
   }
   if (reward < 1) GameAudio::PlayEffect("cropdestroyed");
-  AnimationUtils::CreateCoinCollectionAnimation(reward, ViewPosition(entity));
+  AnimationUtils::CreateCoinCollectionAnimation(reward, RuleSupport::ViewPositionOf(entity));
   Entity(entity).isDestroy(true);
   UiUtils::UpdateDailyChallengeButton();
 }

@@ -1,9 +1,14 @@
 #include "game/simulation/DecorationUtils.h"
 
+#include "game/simulation/AnimationUtils.h"
 #include "game/simulation/ConfigUtils.h"
+#include "game/simulation/GridUtils.h"
+#include "game/simulation/ItemRules.h"
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/RuleSupport.h"
+#include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/UiUtils.h"
+#include "platform/Console.h"
 
 namespace TarvellGames::Sowmere {
 
@@ -14,6 +19,66 @@ const DecorationConfigData& DecorationUtils::GetDecorationConfig(const std::stri
   return it->second;
 }
 
+std::shared_ptr<DecorationGridData> DecorationUtils::CreateDecorationData(const std::string& id) {
+  auto data = std::make_shared<DecorationGridData>();
+  data->id = id;
+  return data;
+}
+
+Entity DecorationUtils::CreateDecorationEntity(Pool& pool, const IntVector2& cell,
+                                               std::shared_ptr<DecorationGridData> data) {
+  if (!data) return Entity();
+  IntVector2 size;
+  try {
+    size = GetDecorationConfig(data->id).gridSize;
+  } catch (const ConfigurationError& e) {
+    Platform::Console::LogError(std::string(e.what()) + " The decoration is left out.");
+    return Entity();
+  }
+  return RuleSupport::CreateBoardEntity(pool, DECORATION_TEMPLATE, cell, size,
+                                        [&](Entity& e) { e.AddDecoration(data); });
+}
+
+Entity DecorationUtils::CreateDecorationEntityAtRandomPosition(Pool& pool, std::shared_ptr<DecorationGridData> data) {
+  if (!data) return Entity();
+  IntVector2 size;
+  try {
+    size = GetDecorationConfig(data->id).gridSize;
+  } catch (const ConfigurationError& e) {
+    Platform::Console::LogError(std::string(e.what()) + " The decoration is left out.");
+    return Entity();
+  }
+  IntVector2 origin = GridUtils::GetRandomEmptyTileWithSize(RuleSupport::GridEntityOf(pool), size);
+  if (origin == IntVector2(-1, -1)) return Entity();
+  return CreateDecorationEntity(pool, origin, data);
+}
+
+bool DecorationUtils::BuyDecoration(const std::string& id) {
+  int price;
+  try {
+    price = GetDecorationConfig(id).purchaseCost;
+  } catch (const ConfigurationError& e) {
+    Platform::Console::LogError(std::string(e.what()) + " Nothing is bought.");
+    return false;
+  }
+  return ItemRules::Buy(id, price, [&] {
+    return CreateDecorationEntityAtRandomPosition(RuleSupport::GamePool(), CreateDecorationData(id));
+  });
+}
+
+void DecorationUtils::SellDecoration(const Entity& decoration) {
+  Entity e = ItemRules::Target(decoration, UiUtils::Decoration::GetCurrentDecoration(), &Entity::hasDecoration,
+                               "DecorationUtils");
+  if (!e.valid() || !e.decoration().data) return;
+  auto data = e.decoration().data;
+  int value = GetDecorationConfig(data->id).sellPrice;
+  PlayerUtils::EarnSoftCurrency(value);
+  if (e.hasGridElement()) GridUtils::Remove(e.gridElement().gridEntity, e.gridElement().origin);
+  e.isDestroy(true);
+  AnalyticsUtils::SendEconEarnEvent("sell", data->id, 1, value);
+  AnimationUtils::CreateCoinCollectionAnimation(value, RuleSupport::ViewPositionOf(e));
+}
+
 DecorationConfigData DecorationUtils::GetUnlockedBuilding(int level) {
   for (const auto& [id, decoration] : ConfigUtils::config()->decoration)
     if (decoration.unlockLevel == level) return decoration;
@@ -21,7 +86,9 @@ DecorationConfigData DecorationUtils::GetUnlockedBuilding(int level) {
 }
 
 bool DecorationUtils::IsDecorationUnlocked(const std::string& id) {
-  return PlayerUtils::game()->player->xpLevel >= GetDecorationConfig(id).unlockLevel;
+  const auto& decorations = ConfigUtils::config()->decoration;
+  auto it = decorations.find(id);
+  return it != decorations.end() && PlayerUtils::game()->player->xpLevel >= it->second.unlockLevel;
 }
 
 void DecorationUtils::UpdateDecorationLocks() {

@@ -5,6 +5,7 @@
 #include "framework/core/audio/IAudio.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "game/simulation/GameAudio.h"
+#include "game/simulation/GridUtils.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "platform/Console.h"
@@ -56,6 +57,30 @@ int ClampToInt(long long value) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
+}
+
+Platform::Vector3 ViewPositionOf(const Entity& e) {
+  if (auto* view = ViewOf(e)) return view->gameObject().transform().position();
+  if (e.valid() && e.hasPosition()) return e.position().value;
+  return Platform::Vector3();
+}
+
+Entity GridEntityOf(Pool& pool) {
+  auto grids = pool.GetGroup(GameMatcher::Grid())->GetEntities();
+  return grids.size() == 0 ? Entity() : Entity(grids[0]);
+}
+
+Entity CreateBoardEntity(Pool& pool, const std::string& templateName, const IntVector2& origin,
+                         const IntVector2& size, const std::function<void(Entity&)>& addRecord) {
+  Entity grid = GridEntityOf(pool);
+  Entity e = pool.CreateEntity();
+  e.AddTemplate(templateName);
+  addRecord(e);
+  e.AddGridElement(Entity(), IntVector2(-1, -1), size);
+  e.AddPosition(grid.valid() && grid.hasGridConfig() ? GridUtils::GetWorldCenterOfNodes(grid.gridConfig(), origin, size)
+                                                     : Platform::Vector3());
+  if (grid.valid()) GridUtils::Place(grid, e, origin);
+  return e;
 }
 
 void ShowInfoPopup(const std::string& text) {

@@ -1,0 +1,38 @@
+#include "game/simulation/ItemRules.h"
+
+#include "game/simulation/GameAudio.h"
+#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/RuleSupport.h"
+#include "game/simulation/ports/AnalyticsUtils.h"
+#include "platform/Console.h"
+
+namespace TarvellGames::Sowmere::ItemRules {
+
+bool Buy(const std::string& id, int price, const std::function<Entity()>& create) {
+  if (PlayerUtils::game()->player->softCurrency < price) {
+    RuleSupport::ShowInfoPopup("not enough gold!");
+    Platform::Console::Log("Don't have enough currency.");
+    return false;
+  }
+  Entity e = create();
+  if (!e.valid()) {
+    RuleSupport::ShowInfoPopup(NO_SPACE);
+    Platform::Console::Log(NO_SPACE);
+    return false;
+  }
+  PlayerUtils::SpendSoftCurrency(price);
+  AnalyticsUtils::SendEconSpendEvent("buy", id, 1, price);
+  GameAudio::PlayEffect("productpurchased");
+  return true;
+}
+
+Entity Target(const Entity& given, const Entity& current, bool (Entity::*has)() const, const std::string& what) {
+  Entity target = given.valid() ? given : current;
+  if (!target.valid() || !(target.*has)() || target.isDestroy()) {
+    Platform::Console::LogWarning("[" + what + "] The item is gone; nothing is done.");
+    return Entity();
+  }
+  return target;
+}
+
+}  // namespace TarvellGames::Sowmere::ItemRules
