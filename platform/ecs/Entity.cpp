@@ -6,17 +6,17 @@
 namespace Platform::Ecs {
 
 namespace {
-std::string NameOf(const Detail::EntityData* d, int index) {
-  if (d && d->pool) {
-    const auto& names = d->pool->componentNames();
+std::string NameOf(const Pool* pool, int index) {
+  if (pool) {
+    const auto& names = pool->componentNames();
     if (index >= 0 && static_cast<size_t>(index) < names.size()) return names[static_cast<size_t>(index)];
   }
   return "Index " + std::to_string(index);
 }
 }  // namespace
 
-int Entity::creationIndex() const { return alive() ? data_->creationIndex : -1; }
-int Entity::totalComponents() const { return alive() ? static_cast<int>(data_->components.size()) : 0; }
+int Entity::creationIndex() const { return alive() ? info().creationIndex : -1; }
+int Entity::totalComponents() const { return alive() ? static_cast<int>(block().totalComponents) : 0; }
 
 bool Entity::HasComponents(const std::vector<int>& indices) const {
   for (int i : indices)
@@ -33,16 +33,16 @@ bool Entity::HasAnyComponent(const std::vector<int>& indices) const {
 std::vector<IComponent*> Entity::GetComponents() const {
   std::vector<IComponent*> out;
   if (alive())
-    for (auto* c : data_->components)
-      if (c) out.push_back(c);
+    for (int i = 0; i < totalComponents(); ++i)
+      if (IComponent* c = Slot(i)) out.push_back(c);
   return out;
 }
 
 std::vector<int> Entity::GetComponentIndices() const {
   std::vector<int> out;
   if (alive())
-    for (size_t i = 0; i < data_->components.size(); ++i)
-      if (data_->components[i]) out.push_back(static_cast<int>(i));
+    for (int i = 0; i < totalComponents(); ++i)
+      if (Slot(i)) out.push_back(i);
   return out;
 }
 
@@ -51,19 +51,21 @@ void Entity::ThrowMissing(int index, const char* action) const {
     throw EntityIsNotEnabledError(std::string("Cannot ") + action + " component " + std::to_string(index) +
                                       " of a destroyed entity!",
                                   "The entity was destroyed; check valid() before using a handle you kept.");
-  throw EntityDoesNotHaveComponentError(std::string("Cannot ") + action + " component '" + NameOf(data_, index) +
+  throw EntityDoesNotHaveComponentError(std::string("Cannot ") + action + " component '" + NameOf(pool(), index) +
                                             "' from " + ToString() + "!",
                                         "You should check if an entity has the component before " +
                                             std::string(action == std::string("get") ? "getting" : "removing") +
                                             " it.");
 }
 
+void Entity::ThrowMissingOn(Entity e, int index, const char* action) { e.ThrowMissing(index, action); }
+
 Pool& Entity::LivePool(const char* action, int index) const {
   if (!valid())
-    throw EntityIsNotEnabledError(std::string("Cannot ") + action + " component '" + NameOf(alive() ? data_ : nullptr, index) +
+    throw EntityIsNotEnabledError(std::string("Cannot ") + action + " component '" + NameOf(pool(), index) +
                                       "' of " + (isNull() ? std::string("no entity") : ToString()) + "!",
                                   "The entity is none, destroyed or being destroyed.");
-  Pool& p = *data_->pool;
+  Pool& p = *info().pool;
   p.CheckIndex(index);
   return p;
 }
@@ -73,20 +75,19 @@ Entity& Entity::AddComponent(int index, IComponent* component) {
   try {
     p = &LivePool("add", index);
   } catch (...) {
-    if (alive()) data_->pool->Release(index, component);
+    if (alive()) info().pool->Release(index, component);
     throw;
   }
   if (!component) throw EcsError("Cannot add a null component to " + ToString() + "!", "");
-  auto& slot = data_->components[static_cast<size_t>(index)];
+  auto& slot = Slot(index);
   if (slot) {
     p->Release(index, component);
     throw EntityAlreadyHasComponentError(
-        "Cannot add component '" + NameOf(data_, index) + "' to " + ToString() + "!",
+        "Cannot add component '" + NameOf(pool(), index) + "' to " + ToString() + "!",
         "You should check if an entity already has the component before adding it or use entity.Replace" +
-            NameOf(data_, index) + "().");
+            NameOf(pool(), index) + "().");
   }
   slot = component;
-  ++data_->filled;
   Entity self = *this;  // this handle may live in a component that a listener releases
   p->ComponentAddedOrRemoved(self, index, component);
   return *this;
@@ -97,10 +98,10 @@ Entity& Entity::ReplaceComponent(int index, IComponent* component) {
   try {
     p = &LivePool("replace", index);
   } catch (...) {
-    if (alive() && component) data_->pool->Release(index, component);
+    if (alive() && component) info().pool->Release(index, component);
     throw;
   }
-  auto& slot = data_->components[static_cast<size_t>(index)];
+  auto& slot = Slot(index);
   if (!slot) {
     if (component) AddComponent(index, component);
     return *this;
@@ -120,11 +121,10 @@ Entity& Entity::ReplaceComponent(int index, IComponent* component) {
 
 Entity& Entity::RemoveComponent(int index) {
   Pool& p = LivePool("remove", index);
-  auto& slot = data_->components[static_cast<size_t>(index)];
+  auto& slot = Slot(index);
   if (!slot) ThrowMissing(index, "remove");
   IComponent* previous = slot;
   slot = nullptr;
-  --data_->filled;
   Entity self = *this;
   p.ComponentAddedOrRemoved(self, index, previous);
   p.Release(index, previous);
@@ -139,13 +139,13 @@ void Entity::RemoveAllComponents() {
 std::string Entity::ToString() const {
   if (isNull()) return "Entity(none)";
   if (!alive()) return "Entity(destroyed)";
-  std::string s = "Entity_" + std::to_string(data_->creationIndex) + "(";
+  std::string s = "Entity_" + std::to_string(info().creationIndex) + "(";
   bool first = true;
-  for (size_t i = 0; i < data_->components.size(); ++i) {
-    if (!data_->components[i]) continue;
+  for (int i = 0; i < totalComponents(); ++i) {
+    if (!Slot(i)) continue;
     if (!first) s += ", ";
     first = false;
-    s += NameOf(data_, static_cast<int>(i));
+    s += NameOf(pool(), i);
   }
   return s + ")";
 }

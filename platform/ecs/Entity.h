@@ -11,6 +11,7 @@
 // reuses instances released on any entity of the pool, per id) or add a
 // process-wide shared instance (flags). An instance sits in one slot at a time
 // and must not be kept after it was removed or replaced.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,13 +36,35 @@ class IComponent {
 };
 
 namespace Detail {
+// Entities live in blocks of kBlockEntities (see Block), so that a walk over a
+// group reads what it needs side by side: a few bytes of record per entity and
+// each id's slots in order. A handle carries its entity's place in the block,
+// so it finds the block and the slots without a load. Blocks are never freed
+// (see Pool.cpp), which keeps old handles safe to ask.
+inline constexpr uint32_t kBlockEntities = 256;
+
+// What every access reads.
 struct EntityData {
-  Pool* pool = nullptr;
   uint32_t generation = 1;
-  int creationIndex = 0;
+  uint16_t place = 0;  // in its block
   bool enabled = false;
-  int filled = 0;
-  std::vector<IComponent*> components;
+};
+// The rest of an entity's record.
+struct EntityInfo {
+  Pool* pool = nullptr;  // while alive
+  int creationIndex = 0;
+};
+// A block, followed in memory by its slots id by id: the slot of id i of the
+// entity at place k is slots()[i * kBlockEntities + k].
+struct Block {
+  uint32_t totalComponents = 0;  // of the pools that take the block
+  EntityData data[kBlockEntities];
+  EntityInfo info[kBlockEntities];
+
+  static Block& Of(EntityData* d, uint32_t place) {
+    return *reinterpret_cast<Block*>(reinterpret_cast<char*>(d - place) - offsetof(Block, data));
+  }
+  IComponent** slots() { return reinterpret_cast<IComponent**>(this + 1); }
 };
 }  // namespace Detail
 
@@ -51,27 +74,26 @@ class Entity {
   Entity(std::nullptr_t) {}  // NOLINT: "no entity"
 
   // Refers to a live entity (not none, not destroyed).
-  bool valid() const { return data_ && data_->generation == gen_ && data_->enabled; }
+  bool valid() const { return alive() && data_->enabled; }
   bool isEnabled() const { return valid(); }
   explicit operator bool() const { return valid(); }
   bool isNull() const { return data_ == nullptr; }
 
   // The pool of a live entity, else null.
-  Pool* pool() const { return alive() ? data_->pool : nullptr; }
+  Pool* pool() const { return alive() ? info().pool : nullptr; }
   int creationIndex() const;
   int totalComponents() const;
 
   bool HasComponent(int index) const {
-    return alive() && index >= 0 && index < static_cast<int>(data_->components.size()) &&
-           data_->components[static_cast<size_t>(index)] != nullptr;
+    return alive() && static_cast<uint32_t>(index) < block().totalComponents && Slot(index) != nullptr;
   }
   bool HasComponents(const std::vector<int>& indices) const;
   bool HasAnyComponent(const std::vector<int>& indices) const;
 
   // The component in a filled slot; EntityDoesNotHaveComponentError when empty.
   IComponent* GetComponent(int index) const {
-    if (!HasComponent(index)) ThrowMissing(index, "get");
-    return data_->components[static_cast<size_t>(index)];
+    if (!HasComponent(index)) ThrowMissingOn(*this, index, "get");
+    return Slot(index);
   }
   template <class T>
   T& Get(int index) const {
@@ -104,18 +126,29 @@ class Entity {
 
  protected:
   bool alive() const { return data_ && data_->generation == gen_; }
+  // Of a handle that is not none.
+  Detail::Block& block() const { return Detail::Block::Of(data_, place_); }
+  Detail::EntityInfo& info() const { return block().info[place_]; }
+  // The slot of an id that is in range, of an alive entity.
+  IComponent*& Slot(int index) const {
+    return block().slots()[static_cast<size_t>(index) * Detail::kBlockEntities + place_];
+  }
   Pool& LivePool(const char* action, int index) const;
   [[noreturn]] void ThrowMissing(int index, const char* action) const;
+  // The same from a copy of the handle: the hot paths need not keep theirs in memory.
+  [[noreturn]] static void ThrowMissingOn(Entity e, int index, const char* action);
 
  private:
   friend class Pool;
   friend class Group;
   friend class Collector;
   friend class OrderedEntities;
-  Entity(Detail::EntityData* d, uint32_t g) : data_(d), gen_(g) {}
+  explicit Entity(Detail::EntityData* d) : data_(d), gen_(d->generation), place_(d->place) {}
   Detail::EntityData* data_ = nullptr;
   uint32_t gen_ = 0;
+  uint32_t place_ = 0;  // data_->place, kept here so that slots are found without reading the record
 };
+static_assert(sizeof(Entity) == 16);
 
 }  // namespace Platform::Ecs
 

@@ -1,42 +1,57 @@
 #include "platform/ecs/Pool.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace Platform::Ecs {
 
 namespace {
-// Entity storage is process-wide and never freed, so that a handle stays safe
-// to ask after its entity (or its whole pool) is gone; storage is reused with a
-// new generation.
-struct EntityStore {
-  std::vector<std::unique_ptr<Detail::EntityData>> all;
-  std::vector<Detail::EntityData*> free;
+using Detail::Block;
+using Detail::kBlockEntities;
 
-  Detail::EntityData* Take() {
-    if (!free.empty()) {
-      auto* d = free.back();
-      free.pop_back();
-      return d;
+// Blocks are process-wide and never freed, so that a handle stays safe to ask
+// after its entity (or its whole pool) is gone. A pool takes blocks for its
+// number of ids and gives them back, every slot empty, when it goes; their
+// records keep counting generations.
+struct BlockStore {
+  std::unordered_map<uint32_t, std::vector<Block*>> free;  // by number of ids
+
+  Block* Take(uint32_t totalComponents) {
+    auto& list = free[totalComponents];
+    if (!list.empty()) {
+      Block* block = list.back();
+      list.pop_back();
+      return block;
     }
-    all.push_back(std::make_unique<Detail::EntityData>());
-    return all.back().get();
+    const size_t slots = size_t{totalComponents} * kBlockEntities;
+    void* raw = ::operator new(sizeof(Block) + sizeof(IComponent*) * slots, std::align_val_t{64});
+    auto* block = new (raw) Block;
+    block->totalComponents = totalComponents;
+    for (uint32_t k = 0; k < kBlockEntities; ++k) block->data[k].place = static_cast<uint16_t>(k);
+    std::uninitialized_fill_n(block->slots(), slots, nullptr);
+    return block;
   }
-  void Give(Detail::EntityData* d) {
-    ++d->generation;
-    if (d->generation == 0) d->generation = 1;
-    d->pool = nullptr;
-    d->enabled = false;
-    d->filled = 0;
-    std::fill(d->components.begin(), d->components.end(), nullptr);
-    free.push_back(d);
-  }
+  void Give(Block* block) { free[block->totalComponents].push_back(block); }
 };
-EntityStore& Store() {
+static_assert(kBlockEntities <= 65536, "places are 16 bits");
+static_assert(sizeof(Block) % alignof(IComponent*) == 0);
+
+BlockStore& Store() {
   // Never destroyed: pools that live in statics are torn down after any other static.
-  static EntityStore* store = new EntityStore;
+  static BlockStore* store = new BlockStore;
   return *store;
 }
 }  // namespace
+
+// After this, every handle to the entity reads as not valid.
+void Pool::Retire(const Entity& e) {
+  Detail::EntityData* d = e.data_;
+  ++d->generation;
+  if (d->generation == 0) d->generation = 1;
+  d->enabled = false;
+  e.info().pool = nullptr;
+}
 
 Pool::Pool(std::string name, int totalComponents, std::vector<std::string> componentNames,
            std::vector<std::type_index> componentTypes)
@@ -62,12 +77,15 @@ Pool::Pool(std::string name, int totalComponents, std::vector<std::string> compo
 Pool::~Pool() {
   // Quietly: listeners may already be gone.
   for (const auto& e : entities_.Items()) {
-    auto* d = e.data_;
-    for (size_t i = 0; i < d->components.size(); ++i)
-      if (d->components[i]) Release(static_cast<int>(i), d->components[i]);
-    Store().Give(d);
+    for (int i = 0; i < totalComponents_; ++i)
+      if (IComponent*& c = e.Slot(i)) {
+        Release(i, c);
+        c = nullptr;
+      }
+    Retire(e);
   }
   for (auto& [m, g] : groups_) g->Clear();
+  for (auto* block : blocks_) Store().Give(block);
 }
 
 void Pool::CheckIndex(int index) const {
@@ -78,13 +96,10 @@ void Pool::CheckIndex(int index) const {
 }
 
 Entity Pool::CreateEntity() {
-  auto* d = Store().Take();
-  d->pool = this;
-  d->enabled = true;
-  d->filled = 0;
-  d->creationIndex = creationIndex_++;
-  d->components.assign(static_cast<size_t>(totalComponents_), nullptr);
-  Entity e(d, d->generation);
+  Entity e(TakeRecord());
+  e.data_->enabled = true;
+  e.info().pool = this;
+  e.info().creationIndex = creationIndex_++;
   entities_.Add(e);
   created_.Invoke(*this, e);
   return e;
@@ -99,17 +114,18 @@ void Pool::DestroyEntity(const Entity& entity) {
   willBeDestroyed_.Invoke(*this, entity);
   d->enabled = false;
   Entity e = entity;  // the caller's handle may live in a component that goes now
-  for (size_t i = 0; i < d->components.size(); ++i) {
-    IComponent* c = d->components[i];
+  for (int i = 0; i < totalComponents_; ++i) {
+    IComponent* c = e.Slot(i);
     if (!c) continue;
-    d->components[i] = nullptr;
-    --d->filled;
-    ComponentAddedOrRemoved(e, static_cast<int>(i), c);
-    Release(static_cast<int>(i), c);
+    e.Slot(i) = nullptr;
+    ComponentAddedOrRemoved(e, i, c);
+    Release(i, c);
   }
   entities_.Remove(e);
   destroyed_.Invoke(*this, e);
-  Store().Give(d);
+  // Every slot is empty now: nothing can be added to an entity being destroyed.
+  Retire(e);
+  freeRecords_.push_back(d);
 }
 
 void Pool::DestroyAllEntities() {
@@ -135,6 +151,19 @@ std::shared_ptr<Group> Pool::GetGroup(const Matcher& matcher) {
   for (int i : named.indices()) groupsForIndex_[static_cast<size_t>(i)].push_back(group.get());
   groupCreated_.Invoke(*this, *group);
   return group;
+}
+
+Detail::EntityData* Pool::TakeRecord() {
+  if (!freeRecords_.empty()) {
+    auto* d = freeRecords_.back();
+    freeRecords_.pop_back();
+    return d;
+  }
+  if (usedInLastBlock_ == kBlockEntities) {
+    blocks_.push_back(Store().Take(static_cast<uint32_t>(totalComponents_)));
+    usedInLastBlock_ = 0;
+  }
+  return &blocks_.back()->data[usedInLastBlock_++];
 }
 
 void Pool::ComponentAddedOrRemoved(const Entity& e, int index, IComponent* component) {

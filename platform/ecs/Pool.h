@@ -2,6 +2,7 @@
 // A pool creates and destroys the entities of one world, hands out one group
 // per matcher and keeps, per component id, a stack of component instances that
 // were removed or replaced on any of its entities for reuse.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -38,7 +39,9 @@ class Pool {
   // being destroyed is left to that destruction.
   void DestroyEntity(const Entity& entity);
   void DestroyAllEntities();
-  bool HasEntity(const Entity& entity) const { return entity.alive() && entity.data_->pool == this && entities_.Contains(entity); }
+  bool HasEntity(const Entity& entity) const {
+    return entity.alive() && entity.info().pool == this && entities_.Contains(entity);
+  }
   // Every entity, in creation order.
   EntityList GetEntities() const { return entities_.Snapshot(); }
   int count() const { return static_cast<int>(entities_.size()); }
@@ -62,10 +65,12 @@ class Pool {
       if (auto* t = dynamic_cast<T*>(c)) return t;
     }
     // New instances of an id sit side by side in chunks, as the walks over a
-    // group read them in order.
+    // group read them in order; chunks double in size, so that rare ids stay
+    // small and common ones run long.
     auto& chunks = arenas_[static_cast<size_t>(index)];
-    if (chunks.empty() || !static_cast<Chunk<T>*>(chunks.back().get())->HasRoom())
-      chunks.push_back(std::make_unique<Chunk<T>>());
+    if (chunks.empty() || chunks.back()->full())
+      chunks.push_back(std::make_unique<Chunk<T>>(
+          chunks.empty() ? ChunkBase::kFirst : std::min(ChunkBase::kLast, 2 * chunks.back()->capacity)));
     T* t = static_cast<Chunk<T>*>(chunks.back().get())->Make();
     t->pooled_ = true;
     return t;
@@ -87,6 +92,9 @@ class Pool {
  private:
   friend class Entity;
   void CheckIndex(int index) const;
+  // A record for a new entity, every slot empty.
+  Detail::EntityData* TakeRecord();
+  static void Retire(const Entity& e);
   void ComponentAddedOrRemoved(const Entity& e, int index, IComponent* component);
   void ComponentReplaced(const Entity& e, int index, IComponent* previous, IComponent* next);
   // Takes back an instance the pool made; shared instances are left alone.
@@ -97,18 +105,27 @@ class Pool {
   std::shared_ptr<const std::vector<std::string>> names_;
   std::vector<std::type_index> types_;
   int creationIndex_ = 0;
+  std::vector<Detail::Block*> blocks_;
+  uint32_t usedInLastBlock_ = Detail::kBlockEntities;
+  std::vector<Detail::EntityData*> freeRecords_;  // of destroyed entities, every slot empty
   OrderedEntities entities_;
   std::unordered_map<Matcher, std::shared_ptr<Group>> groups_;
   std::vector<std::vector<Group*>> groupsForIndex_;
   struct ChunkBase {
+    static constexpr size_t kFirst = 16, kLast = 1024;
+    explicit ChunkBase(size_t c) : capacity(c) {}
     virtual ~ChunkBase() = default;
+    bool full() const { return used == capacity; }
+    size_t capacity;
+    size_t used = 0;
   };
   template <class T>
   struct Chunk : ChunkBase {
-    static constexpr size_t kSize = 64;
-    Chunk() { items.reserve(kSize); }
-    bool HasRoom() const { return items.size() < kSize; }
-    T* Make() { return &items.emplace_back(); }
+    explicit Chunk(size_t c) : ChunkBase(c) { items.reserve(c); }
+    T* Make() {
+      ++used;
+      return &items.emplace_back();
+    }
     std::vector<T> items;  // never grows past its reserve, so addresses stay
   };
   // Every instance the pool made, by id; an instance is in one slot or in the cache.

@@ -274,6 +274,73 @@ TEST(EcsPool, ManyEntitiesInCreationOrderAndReset) {
   EXPECT_EQ(pool->CreateEntity().creationIndex(), 0);
 }
 
+// Storage is shared out in blocks of entities and reused by later entities and
+// later pools: every entity must see only its own slots, and reused storage
+// must start empty.
+TEST(EcsPool, SlotsStayWithTheirEntityAcrossReuseAndNewPools) {
+  auto pool = MakePool();
+  std::vector<Entity> made;
+  for (int i = 0; i < 300; ++i) {
+    Entity e = pool->CreateEntity();
+    e.AddComponent(kPosition, NewPosition(*pool, static_cast<float>(i)));
+    if (i % 2) e.AddComponent(kTag, &SharedTag());
+    made.push_back(e);
+  }
+  for (int i = 0; i < 300; i += 3) pool->DestroyEntity(made[static_cast<size_t>(i)]);
+  std::vector<Entity> again;
+  for (int i = 0; i < 150; ++i) again.push_back(pool->CreateEntity());
+  for (auto& e : again) {
+    EXPECT_TRUE(e.GetComponentIndices().empty()) << e.ToString();
+    e.AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+  }
+  for (int i = 0; i < 300; ++i) {
+    const Entity& e = made[static_cast<size_t>(i)];
+    if (i % 3 == 0) {
+      EXPECT_FALSE(e.valid());
+      continue;
+    }
+    ASSERT_TRUE(e.valid());
+    EXPECT_EQ(e.Get<Position>(kPosition).x, static_cast<float>(i));
+    EXPECT_EQ(e.HasComponent(kTag), i % 2 == 1);
+    EXPECT_FALSE(e.HasComponent(kSpeed));
+  }
+
+  // Entities made by a listener while another is destroyed keep their own slots.
+  auto g = pool->GetGroup(Matcher::AllOf({kPosition}));
+  std::vector<Entity> byListener;
+  auto c = g->OnEntityRemoved().Subscribe([&](Group&, const Entity&, int, IComponent*) {
+    for (int i = 0; i < 100; ++i) byListener.push_back(pool->CreateEntity().AddComponent(kTag, &SharedTag()));
+  });
+  Entity dying = made[1];
+  pool->DestroyEntity(dying);
+  c.Cancel();
+  EXPECT_FALSE(made[1].valid());
+  ASSERT_EQ(byListener.size(), 100u);
+  for (auto& e : byListener) EXPECT_EQ(e.GetComponentIndices(), std::vector<int>{kTag});
+
+  // A pool that goes with its entities leaves its storage empty for the next one.
+  Entity kept = made[2];
+  pool.reset();
+  EXPECT_FALSE(kept.valid());
+  auto next = MakePool();
+  for (int i = 0; i < 600; ++i) {
+    Entity e = next->CreateEntity();
+    EXPECT_TRUE(e.GetComponentIndices().empty());
+    EXPECT_NE(e, kept);
+  }
+  EXPECT_FALSE(kept.valid());
+  EXPECT_FALSE(kept.HasComponent(kPosition));
+
+  // Pools with other numbers of ids live side by side.
+  Pool small("Small", 1, {"Only"});
+  Entity s = small.CreateEntity();
+  s.AddComponent(0, &SharedTag());
+  EXPECT_EQ(s.totalComponents(), 1);
+  EXPECT_TRUE(s.HasComponent(0));
+  EXPECT_FALSE(s.HasComponent(kName)) << "an id outside the pool is never there";
+  EXPECT_EQ(next->CreateEntity().totalComponents(), kTotal);
+}
+
 TEST(EcsCollector, CollectsEachEntityOnceInOrderAndKeepsDestroyedOnes) {
   auto pool = MakePool();
   auto g = pool->GetGroup(Matcher::AllOf({kTag}));
