@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/IPersistencyService.h"
@@ -43,8 +44,11 @@ int SaturatingInt(float rounded) {
 
 const ProductConfigData& ProductConfig(const std::string& id) { return ConfigUtils::config()->products.at(id); }
 
+// Read on every sizing and every reward: the type's name is worked out once.
 std::string StoredVariant() {
-  auto db = ServiceLocator::Instance().GetService<IPersistencyService>();
+  static const Framework::Common::Type persistency = Framework::Common::Type::Of<IPersistencyService>();
+  auto db = std::dynamic_pointer_cast<IPersistencyService>(ServiceLocator::Instance().GetService(persistency));
+  if (!db) throw std::bad_cast();
   return db->GetString(OrderBalance::ABTestVariantKey, "");
 }
 
