@@ -6,7 +6,7 @@
 #include "game/analytics/AnalyticsText.h"
 #include "game/analytics/GameSessionUtils.h"
 #include "game/simulation/ConfigUtils.h"
-#include "game/simulation/IDailyChallengeProvider.h"
+#include "game/simulation/challenges/DailyChallengeUtils.h"
 #include "game/simulation/IOrderProvider.h"
 #include "game/simulation/PlayerUtils.h"
 #include "platform/Console.h"
@@ -207,10 +207,16 @@ void GameAnalyticsUtils::SendDailyChallengeEvent(const std::string& type,
     Platform::Console::LogError("The \"daily_challenges\" event of type \"" + type + "\" has no challenge; not sent.");
     return;
   }
-  auto provider = ServiceLocator::Instance().TryGetService<IDailyChallengeProvider>();
+  int reward = 0;
+  try {
+    reward = DailyChallengeUtils::GetCoinReward(*challenge);
+  } catch (const std::exception& e) {
+    Platform::Console::LogError("The \"daily_challenges\" event of type \"" + type + "\" is not sent: " + e.what());
+    return;
+  }
   AnalyticsParameters p;
   p.insert_or_assign("type", type);
-  p.insert_or_assign("amount", AnalyticsText::Of(provider ? provider->GetCoinReward(*challenge) : 0));
+  p.insert_or_assign("amount", AnalyticsText::Of(reward));
   p.insert_or_assign("cooldown", AnalyticsText::Of(challenge->GetRemainingTime().TotalSeconds()));
   int i = 1;
   for (const auto& order : challenge->orders) {

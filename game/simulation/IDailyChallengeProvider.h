@@ -16,8 +16,7 @@ class IDailyChallengeProvider : public virtual Framework::Services::IProvider {
   // A challenge exists, is not completed, and for each of its orders a crop of
   // that type and level stands on the board, not flagged for destruction.
   virtual bool CanCompleteChallenge() = 0;
-  // The challenge's coin reward (DailyChallengeUtils.GetCoinReward): from the
-  // crops' purchase costs and the configured reward modifiers.
+  // The challenge's coin reward, as DailyChallengeUtils::GetCoinReward gives it.
   virtual int GetCoinReward(const DailyChallenge& challenge) = 0;
 };
 

@@ -5,9 +5,9 @@
 
 #include "game/analytics/AnalyticsText.h"
 #include "game/analytics/tests/GameFixture.h"
-#include "game/simulation/IDailyChallengeProvider.h"
 #include "game/simulation/IOrderProvider.h"
 #include "platform/Clock.h"
+#include "platform/Console.h"
 
 namespace {
 
@@ -25,18 +25,6 @@ class OrdersDouble : public Sowmere::IOrderProvider {
   void Start() override {}
   void Destroy() override {}
   int getNextOrderCooldownForAnalytics() override { return cooldown; }
-};
-
-class ChallengesDouble : public Sowmere::IDailyChallengeProvider {
- public:
-  int reward = 0;
-  bool completable = false;
-  void CreateNewDailyChallenge() override {}
-  void Awake() override {}
-  void Start() override {}
-  void Destroy() override {}
-  bool CanCompleteChallenge() override { return completable; }
-  int GetCoinReward(const Sowmere::DailyChallenge&) override { return reward; }
 };
 
 using GameAnalyticsTest = GameFixture;
@@ -285,7 +273,7 @@ TEST_F(GameAnalyticsTest, EndEventReportsTheSessionAndTheFarm) {
       {"bakery", "5"}, {"juicery", "2"}, {"cow", "0"}, {"chicken", "2"},
       // Every configured product in the configuration's order; absent stock counts 0.
       {"inv_tomato", "3"}, {"inv_bread", "0"}, {"inv_wheat", "2"}, {"inv_egg", "0"}, {"inv_ketchup", "0"},
-      {"inv_juice", "0"}};
+      {"inv_juice", "0"}, {"inv_milk", "0"}};
   EXPECT_EQ(e.pairs(), expected);
 }
 
@@ -311,22 +299,25 @@ TEST_F(GameAnalyticsTest, CapacityRatioWeighsItemsByTheirFootprint) {
 
 TEST_F(GameAnalyticsTest, DailyChallengeEventListsItsOrders) {
   Platform::ManualClock clock(1700000000000);
-  auto provider = std::make_shared<ChallengesDouble>();
-  provider->reward = 340;
-  Services::ServiceLocator::Instance().LoadServices(
-      Services::ServiceBatch().Add<Sowmere::IDailyChallengeProvider>(provider));
   auto challenge = std::make_shared<Sowmere::DailyChallenge>();
   challenge->endDate = Platform::DateTime::Now().AddSeconds(90.5);
   challenge->orders = {{"tomato", 3}, {"wheat", 2}};
   AnalyticsUtils::SendDailyChallengeEvent("generate", challenge);
   EXPECT_EQ(analytics->Last().name, "daily_challenges");
   EXPECT_EQ(analytics->Last().pairs(),
-            (Pairs{{"type", "generate"}, {"amount", "340"}, {"cooldown", "90.5"}, {"plant_1", "tomato"},
+            // Tomato level 3: 1.5 x 4 x 10; wheat level 2: 2 x 2 x 8.
+            (Pairs{{"type", "generate"}, {"amount", "92"}, {"cooldown", "90.5"}, {"plant_1", "tomato"},
                    {"plant_1_level", "3"}, {"plant_2", "wheat"}, {"plant_2_level", "2"}}));
   // No challenge: nothing to report.
   analytics->events.clear();
   AnalyticsUtils::SendDailyChallengeEvent("collect", nullptr);
   EXPECT_TRUE(analytics->events.empty());
+  // A reward the configuration cannot price: logged, not sent.
+  challenge->orders = {{"mango", 1}};
+  Platform::ConsoleCapture console;
+  AnalyticsUtils::SendDailyChallengeEvent("collect", challenge);
+  EXPECT_TRUE(analytics->events.empty());
+  EXPECT_EQ(console.Count(Platform::LogType::Error), 1u);
 }
 
 TEST_F(GameAnalyticsTest, LaunchMilestonesAreSentOncePerPlayer) {

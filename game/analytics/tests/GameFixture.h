@@ -110,7 +110,11 @@ inline const char* kConfigJson = R"({
     "chicken": {"id": "chicken", "name": "Chicken", "description": "Lays eggs while fed.", "purchaseCost": 300,
                 "unlockLevel": 2, "maxLevel": 2, "constructionTime": 60, "productInterval": [150, 60],
                 "activeInterval": [300, 0], "capacity": [3, 5], "sellReward": [100, 200], "feedCost": [2, 3],
-                "penNames": ["Chicken Coop", "Chicken Farm"], "animalFeed": "wheat", "productId": "egg"}
+                "penNames": ["Chicken Coop", "Chicken Farm"], "animalFeed": "wheat", "productId": "egg"},
+    "cow": {"id": "cow", "name": "Cow", "description": "Gives milk.", "purchaseCost": 900, "unlockLevel": 5,
+            "maxLevel": 1, "constructionTime": 90, "productInterval": [45], "activeInterval": [200],
+            "capacity": [2], "sellReward": [300], "feedCost": [4], "penNames": ["Cow Shed"],
+            "animalFeed": "wheat", "productId": "milk"}
   },
   "products": {
     "tomato": {"id": "tomato", "name": "Tomato", "type": "basic"},
@@ -118,9 +122,11 @@ inline const char* kConfigJson = R"({
     "wheat": {"id": "wheat", "name": "Wheat", "type": "basic"},
     "egg": {"id": "egg", "name": "Egg", "type": "animal"},
     "ketchup": {"id": "ketchup", "name": "Ketchup", "type": "crafted"},
-    "juice": {"id": "juice", "name": "Juice", "type": "crafted"}
+    "juice": {"id": "juice", "name": "Juice", "type": "crafted"},
+    "milk": {"id": "milk", "name": "Milk", "type": "animal"}
   },
   "orders": {"xpForNextLevel": [10, 20, 40, 80]},
+  "dailyChallenges": {"rewardSaleModifier": {"tomato": 1.5, "wheat": 2.0}},
   "grid": {"gridSize": {"x": 3, "y": 3}}
 })";
 
