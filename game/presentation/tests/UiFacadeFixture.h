@@ -80,7 +80,7 @@ class UiFacadeFixture : public GameFixture {
     auto& mainGo = Platform::GameObject::Create("Main", &menus);
     mainGo.SetActive(false);
     manager->_rootMenu = mainGo.AddComponent<Sowmere::MainMenu>().ref<Sowmere::Menu>();
-    for (MenuType type : {MenuType::InGame, MenuType::ItemInfo, MenuType::CustomPopup, MenuType::Building,
+    for (MenuType type : {MenuType::InGame, MenuType::LevelUp, MenuType::ItemInfo, MenuType::CustomPopup, MenuType::Building,
                           MenuType::ItemDiscovered, MenuType::DecorationInfo, MenuType::ScreenshotShare,
                           MenuType::AnimalInfo}) {
       auto& go = Platform::GameObject::Create("Menu" + std::to_string(static_cast<int>(type)), &menus);
