@@ -75,8 +75,10 @@ class OrderProvider : public IOrderProvider, public virtual Framework::Services:
 
   std::shared_ptr<OrderData> getOrderWithId(int orderId);
   bool isOrderFullfilled(int orderId);
-  bool IsOrderReady(const OrderData& order);
-  bool IsOrderRequirementCompleted(const OrderData& order, const std::string& productId);
+  // Every requirement is in stock (reads the stock only, so callable without the service).
+  static bool IsOrderReady(const OrderData& order);
+  // The stock of the product covers what the order asks for it.
+  static bool IsOrderRequirementCompleted(const OrderData& order, const std::string& productId);
   // Takes the products, pays the rewards, removes the order and saves the
   // player; false (nothing changes) when the order is not active or not ready.
   bool tryCompleteQuest(int orderId);
