@@ -7,6 +7,7 @@
 
 #include "framework/core/services/ServiceLocator.h"
 #include "game/presentation/menus/Menu.h"
+#include "game/presentation/menus/Widgets.h"
 #include "game/presentation/ui/UiFormats.h"
 #include "game/presentation/ui/UiLevels.h"
 #include "game/presentation/ui/UiWriter.h"
@@ -60,12 +61,14 @@ std::shared_ptr<UiFacade> UiFacade::Register() {
   auto facade = std::make_shared<UiFacade>();
   UiUtils::SetImplementation(facade);
   MenuManagerPort::SetImplementation(std::make_shared<MenuManagerPortAdapter>());
+  UITabNavigation::SetShopTabChangedEvent(&ShopOnTabChanged());
   return facade;
 }
 
 void UiFacade::Unregister() {
   UiUtils::SetImplementation(nullptr);
   MenuManagerPort::SetImplementation(nullptr);
+  UITabNavigation::SetShopTabChangedEvent(nullptr);
 }
 
 Context* UiFacade::uiContext() { return ContextManager::Inst()["ui"]; }

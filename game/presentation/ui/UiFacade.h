@@ -21,6 +21,7 @@
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
+#include "platform/Event.h"
 #include "platform/Math.h"
 
 namespace TarvellGames::Sowmere {
@@ -98,6 +99,27 @@ class UiFacade : public IUiUtils {
   void DecorationSetCurrentDecoration(const Entity& e) override { currentDecoration = e; }
   void DecorationEnableInfoPanel(const Entity& item) override;
   void DecorationUpdateInfoPanel() override;
+
+  // --- Order, Shop: the HUD's customer orders (list, tooltip, next-order
+  // timer, the rewarded new-orders button) and the shop's three lists.
+  static inline const std::string SHOP_CONTENT_KEY = "shop.popup.list.content";
+  static inline const std::string SHOP_ITEM_KEY = "shop.popup.list.item.{0}";
+  // Raised by ShopUpdateTabs with the tab id; the shop's tab bars follow it.
+  static Platform::Event<const std::string&>& ShopOnTabChanged();
+  void OrderUpdateOrders(int isTooltipOn, const std::shared_ptr<OrderData>& activeOrder) override;
+  void OrderUpdateTooltip(const std::shared_ptr<OrderData>& order) override;
+  void OrderUpdateOrderTimer() override;
+  void OrderUpdateOrderRewarded() override;
+  void OrderUpdateOffer() override;
+  void ShopUpdateShopList(const std::string& type) override;
+  void ShopUpdateTabs(const std::string& type) override;
+  void ShopSetCurrentTab(const std::string& type) override { shopCurrentTab = type; }
+  std::string ShopGetCurrentTab() override { return shopCurrentTab.value_or("none"); }
+  void ShopUpdateBuildingList();
+  void ShopUpdateDecorationList();
+  void ShopUpdateAnimalList();
+  // The shop tab last rebuilt (none yet: "none").
+  std::optional<std::string> shopCurrentTab;
 
   // State: the catalogue tab last refreshed (none yet: "none"), the order whose
   // tooltip is open, and the entities whose panels are open or were opened
