@@ -1,7 +1,9 @@
 # One static library per area of the source tree. Sources are found by glob so
 # that adding a file needs no edit here; anything under a "tests/" folder is
 # built into the area's test program instead.
-set(SOWMERE_WARNINGS -Wall -Wextra -Werror=return-type)
+# -Wno-restrict: GCC 12 reports string concatenation in optimised builds as an
+# overlapping memcpy (a false positive of the standard library's inlined code).
+set(SOWMERE_WARNINGS -Wall -Wextra -Werror=return-type -Wno-restrict)
 
 function(sowmere_area name dir)
   cmake_parse_arguments(AREA "" "" "DEPS" ${ARGN})
