@@ -1,52 +1,10 @@
 #include "game/analytics/AnalyticsText.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
+#include "platform/NumberText.h"
 
 namespace TarvellGames::Sowmere {
 
-namespace {
-
-template <class T>
-std::string General(T value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  if (value == 0) return std::signbit(value) ? "-0" : "0";
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  const bool negative = sci[0] == '-';
-  if (negative) sci.erase(0, 1);
-  const auto e = sci.find('e');
-  const int exp = std::stoi(sci.substr(e + 1));
-  std::string digits;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits += c;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-  std::string out;
-  if (exp >= 15 || exp < -4) {
-    out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char eb[16];
-    std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-    out += eb;
-  } else if (exp < 0) {
-    out = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
-  } else {
-    const size_t intLen = static_cast<size_t>(exp) + 1;
-    if (digits.size() <= intLen)
-      out = digits + std::string(intLen - digits.size(), '0');
-    else
-      out = digits.substr(0, intLen) + "." + digits.substr(intLen);
-  }
-  return negative ? "-" + out : out;
-}
-
-}  // namespace
-
-std::string AnalyticsText::Of(float value) { return General(value); }
-std::string AnalyticsText::Of(double value) { return General(value); }
+std::string AnalyticsText::Of(float value) { return Platform::NumberText::General(value); }
+std::string AnalyticsText::Of(double value) { return Platform::NumberText::General(value); }
 
 }  // namespace TarvellGames::Sowmere

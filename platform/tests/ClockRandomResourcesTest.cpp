@@ -118,3 +118,28 @@ TEST_F(ResourcesTest, SettingsAndSprites) {
 }
 
 }  // namespace
+
+#include "platform/NumberText.h"
+
+namespace {
+
+TEST(NumberTextTest, ShortestRoundTripInOneInvariantForm) {
+  const struct {
+    double value;
+    bool asFloat;
+    const char* text;
+  } cases[] = {
+      {0.875, true, "0.875"},      {4.0 / 3.0, true, "1.3333334"}, {120, true, "120"},
+      {0.0001, true, "0.0001"},    {0.00001, true, "1E-05"},       {1e20, true, "1E+20"},
+      {1e14, false, "100000000000000"}, {1e15, false, "1E+15"},    {-2.5, false, "-2.5"},
+      {-0.0, false, "-0"},         {0.1, false, "0.1"},
+  };
+  for (const auto& c : cases) {
+    const std::string got = c.asFloat ? NumberText::General(static_cast<float>(c.value)) : NumberText::General(c.value);
+    EXPECT_EQ(got, c.text) << c.value;
+  }
+  EXPECT_EQ(NumberText::General(std::nanf("")), "NaN");
+  EXPECT_EQ(NumberText::General(-HUGE_VALF), "-Infinity");
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "game/presentation/binding/Value.h"
 
+#include "platform/NumberText.h"
+
 #include <cxxabi.h>
 
 #include <cctype>
@@ -126,43 +128,7 @@ std::string Value::ToString() const {
 
 std::string FormatBool(bool v) { return v ? "True" : "False"; }
 
-std::string FormatFloat(float v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  if (v == 0.0f) return std::signbit(v) ? "-0" : "0";
-  // The shortest digits that read back as the same float, then laid out in
-  // fixed notation for exponents -5 to 14 and as d.dddE+XX beyond.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  const bool negative = sci[0] == '-';
-  if (negative) sci.erase(0, 1);
-  const auto e = sci.find('e');
-  std::string mant = sci.substr(0, e);
-  const int exp = std::stoi(sci.substr(e + 1));
-  std::string digits;
-  for (char c : mant)
-    if (c != '.') digits += c;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string out;
-  if (exp >= 15 || exp < -5) {
-    out = digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    char eb[16];
-    std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-    out += eb;
-  } else if (exp < 0) {
-    out = "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
-  } else {
-    const size_t intLen = static_cast<size_t>(exp) + 1;
-    if (digits.size() <= intLen) {
-      out = digits + std::string(intLen - digits.size(), '0');
-    } else {
-      out = digits.substr(0, intLen) + "." + digits.substr(intLen);
-    }
-  }
-  return negative ? "-" + out : out;
-}
+std::string FormatFloat(float v) { return Platform::NumberText::General(v); }
 
 namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
