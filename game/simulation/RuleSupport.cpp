@@ -1,6 +1,8 @@
 #include "game/simulation/RuleSupport.h"
 
 #include <climits>
+#include <set>
+#include <utility>
 
 #include "framework/core/audio/IAudio.h"
 #include "framework/core/services/ServiceLocator.h"
@@ -23,6 +25,9 @@ void GameAudio::PlayEffect(const std::string& effect) {
 namespace RuleSupport {
 
 void LogLevelBeyondTable(const std::string& what, int level, size_t size) {
+  // Once per table and level: the per-frame rules would repeat it every frame.
+  static std::set<std::pair<std::string, int>> reported;
+  if (!reported.insert({what, level}).second) return;
   Platform::Console::LogError("[Config] " + what + " has " + std::to_string(size) + " levels; level " +
                               std::to_string(level) + " uses the last one.");
 }

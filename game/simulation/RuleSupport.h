@@ -23,7 +23,8 @@ class ConfigurationError : public std::runtime_error {
 namespace RuleSupport {
 
 // Entry level - 1 of a per-level table. Levels below 1 use the first entry; a
-// level beyond the table is logged and uses the last entry. An empty table is a
+// level beyond the table is logged (once per table and level) and uses the
+// last entry. An empty table is a
 // ConfigurationError naming `what`.
 template <class T>
 const T& LevelEntry(const std::vector<T>& table, int level, const std::string& what);

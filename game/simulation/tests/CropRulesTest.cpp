@@ -3,6 +3,7 @@
 #include "game/simulation/CropUtils.h"
 #include "game/simulation/GridUtils.h"
 #include "game/simulation/ProductUtils.h"
+#include "game/simulation/RuleSupport.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/Engine.h"
@@ -354,4 +355,29 @@ TEST_F(CropRulesTest, QueriesOverTheBoardAndThePlayer) {
   b.crop().data->fruitAmount = 1;
   b.crop().data->timer = 10;
   EXPECT_FLOAT_EQ(CropUtils::GetLongestRemainingFillTime(), 3 * 40.0f - (10 + 1 * 40.0f));
+}
+
+TEST_F(CropRulesTest, LevelsOutsideTheTablesReadTheNearestEntryAndAnEmptyTableRefuses) {
+  std::vector<int> table = {4, 5, 6};
+  EXPECT_EQ(RuleSupport::LevelEntry(table, 0, "t"), 4);
+  EXPECT_EQ(RuleSupport::LevelEntry(table, -7, "t"), 4);
+  EXPECT_EQ(RuleSupport::LevelEntry(table, 2, "t"), 5);
+  EXPECT_EQ(RuleSupport::LevelEntry(table, 9, "t"), 6);
+  RuleSupport::LevelEntry(table, 9, "t");
+  EXPECT_EQ(capture->Count(Platform::LogType::Error), 1u);  // once per table and level
+  EXPECT_THROW(RuleSupport::LevelEntry(std::vector<int>{}, 1, "t"), ConfigurationError);
+
+  // A crop saved at a level the tables do not reach grows on their last entry.
+  Entity high = Crop("tomato", 9, {0, 0});
+  CropUtils::CompleteAllYieldsForCrop(high);
+  EXPECT_EQ(high.crop().data->fruitAmount, config->crops.at("tomato").capacity.back());
+  Entity zero = Crop("tomato", 0, {1, 0});
+  CropUtils::SellCrop(zero, true);
+  EXPECT_EQ(player->softCurrency, 150 + config->crops.at("tomato").sellReward[0]);
+  // A crop whose table is empty is refused before anything changes.
+  config->crops.at("wheat").capacity.clear();
+  Entity wheat = Crop("wheat", 2, {2, 0});
+  EXPECT_THROW(CropUtils::CompleteAllYieldsForCrop(wheat), ConfigurationError);
+  EXPECT_EQ(wheat.crop().data->fruitAmount, 0);
+  EXPECT_EQ(sounds.Count("fruitready"), 1);  // the first crop only
 }
