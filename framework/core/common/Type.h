@@ -35,12 +35,16 @@ class Type {
   explicit Type(const std::type_info& info) : index_(info), fullName_(detail::SystemNameOf(info)) {}
   Type(const std::type_info& info, std::string fullName) : index_(info), fullName_(std::move(fullName)) {}
 
+  // Worked out once per type: lookups by type sit on hot paths.
   template <class T>
-  static Type Of() {
-    if constexpr (detail::HasFullTypeName<T>)
-      return Type(typeid(T), FullTypeName<T>::value);
-    else
-      return Type(typeid(T));
+  static const Type& Of() {
+    static const Type type = [] {
+      if constexpr (detail::HasFullTypeName<T>)
+        return Type(typeid(T), FullTypeName<T>::value);
+      else
+        return Type(typeid(T));
+    }();
+    return type;
   }
   // The dynamic type of an object.
   template <class T>
