@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/Farm.h"
 #include "framework/app/TGApp.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
@@ -65,7 +66,8 @@ bool Host::Start() {
   Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) {
     out_ << "[" << Platform::LogTypeName(type) << "] " << text << "\n";
   });
-  return true;
+  farm_ = std::make_unique<Farm>();
+  return farm_->Start(*this);
 }
 
 void Host::Advance(double seconds) {
@@ -111,6 +113,7 @@ int Host::RunSeconds(double seconds) {
 void Host::Stop() {
   if (stopped_) return;
   stopped_ = true;
+  if (farm_) farm_->Stop();
   Platform::Engine::Current().Shutdown();
   Platform::Console::SetSink({});
 }

@@ -15,6 +15,8 @@
 
 namespace Sowmere::Host {
 
+class Farm;
+
 struct Options {
   std::string dataDir;
   std::string assetsDir;
@@ -29,7 +31,7 @@ class Host {
   Host(Options options, std::ostream& out);
   ~Host();
 
-  // Starts the engine and the game; returns false when it cannot.
+  // Starts the engine and the farm (see Farm.h); returns false when it cannot.
   bool Start();
   // Runs a script; returns the process exit status.
   int RunScript(const std::vector<ScriptLine>& lines);
@@ -53,6 +55,7 @@ class Host {
   Options options_;
   std::ostream& out_;
   std::unique_ptr<Platform::ManualClock> clock_;
+  std::unique_ptr<Farm> farm_;
   std::map<std::string, Command> commands_;
   std::vector<std::pair<std::string, StateSection>> sections_;
   bool stopped_ = false;

@@ -41,4 +41,16 @@ double NumberArg(const ScriptLine& line, size_t index, double min, double max) {
   return value;
 }
 
+int IntArg(const ScriptLine& line, size_t index, int min, int max) {
+  const double value = NumberArg(line, index, min, max);
+  if (value != std::floor(value))
+    throw ScriptError{line.number, "'" + line.args[index] + "' is not a whole number"};
+  return static_cast<int>(value);
+}
+
+const std::string& WordArg(const ScriptLine& line, size_t index, const std::string& what) {
+  if (index >= line.args.size()) throw ScriptError{line.number, "'" + line.command + "' needs " + what};
+  return line.args[index];
+}
+
 }  // namespace Sowmere::Host

@@ -26,5 +26,9 @@ std::vector<ScriptLine> ParseScript(std::istream& in);
 
 // Reads a number argument or throws a ScriptError naming the line.
 double NumberArg(const ScriptLine& line, size_t index, double min, double max);
+// A whole number in [min, max], or a ScriptError naming the line.
+int IntArg(const ScriptLine& line, size_t index, int min, int max);
+// A word argument (an id), or a ScriptError naming the line when it is missing.
+const std::string& WordArg(const ScriptLine& line, size_t index, const std::string& what);
 
 }  // namespace Sowmere::Host

@@ -15,7 +15,9 @@ const char* kUsage =
     "  --assets DIR   the shipped assets (default: ./assets)\n"
     "  --script FILE  script to play, '-' for standard input (default: the demo script)\n"
     "  --seconds N    without a script: run N seconds of game time\n"
-    "script lines: frames N | wait SECONDS | pause | resume | away SECONDS | state | quit\n";
+    "script lines: frames N | wait SECONDS | pause | resume | away SECONDS | state | quit\n"
+    "  buy-tile X Y | buy-crop ID [LEVEL] | buy-building ID | buy-animal ID | buy-decoration ID\n"
+    "  grow X Y | harvest X Y | sell X Y | complete-order ID | save\n";
 
 std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/sowmere";

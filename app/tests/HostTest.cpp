@@ -32,7 +32,10 @@ TEST_F(HostTest, ScriptDrivesFramesAndPrintsState) {
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
   EXPECT_EQ(host.RunScript(Parse("# comment\nframes 3\nwait 1   # a second\nstate\n")), 0);
-  auto state = nlohmann::json::parse(out.str().substr(0, out.str().find('\n')));
+  // The state line follows what the farm's start wrote to the console.
+  const std::string text = out.str();
+  const size_t begin = text.find("\n{") + 1;
+  auto state = nlohmann::json::parse(text.substr(begin, text.find('\n', begin) - begin));
   EXPECT_EQ(state["frame"], 63);
   EXPECT_DOUBLE_EQ(state["time"].get<double>(), 1.05);
   EXPECT_FALSE(state["paused"].get<bool>());
@@ -70,12 +73,122 @@ TEST_F(HostTest, BadLinesStopWithStatusTwoNamingTheLine) {
   }
 }
 
+// The state lines a run printed, parsed.
+std::vector<nlohmann::json> StateLines(const std::string& out) {
+  std::vector<nlohmann::json> states;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty() && line.front() == '{') states.push_back(nlohmann::json::parse(line));
+  return states;
+}
+
+TEST_F(HostTest, BuyingATileAndACropShowsInTheState) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // (3, 1) is for sale next to the bought middle of the new board.
+  EXPECT_EQ(host.RunScript(Parse("state\nbuy-tile 3 1\nbuy-crop tomato\nwait 1.5\nstate\n")), 0) << out.str();
+  auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 2u) << out.str();
+  const auto& before = states[0];
+  const auto& after = states[1];
+  EXPECT_EQ(before["board"]["boughtTiles"], 9);
+  EXPECT_EQ(before["board"]["crops"], 4);
+  EXPECT_EQ(after["board"]["boughtTiles"], 10);
+  EXPECT_EQ(after["board"]["crops"], 5);
+  const int gold = before["player"]["gold"];
+  const int tile = 50, seed = 10;  // the tile's tier price, a level-1 tomato
+  EXPECT_EQ(after["player"]["gold"], gold - tile - seed);
+  // The facade's gold tween has run out and shows the exact gold.
+  EXPECT_EQ(after["ui"]["player.gold"], gold - tile - seed);
+  EXPECT_EQ(after["ui"]["player.xpLevel"], after["player"]["level"]);
+}
+
+TEST_F(HostTest, HarvestAndSaleReachTheStockAndTheGold) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // The new board's tomatoes stand at (3, 3), (2, 2), (3, 2), (2, 3).
+  EXPECT_EQ(host.RunScript(Parse("state\ngrow 3 3\nharvest 3 3\nsell 2 2\nharvest 0 0\nstate\n")), 0) << out.str();
+  auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[1]["player"]["products"]["tomato"], 1);  // a level-2 tomato yields 1
+  EXPECT_GT(states[1]["player"]["gold"].get<int>(), states[0]["player"]["gold"].get<int>());
+  EXPECT_EQ(states[1]["board"]["crops"], 3);
+  EXPECT_NE(out.str().find("script line 5: nothing at (0, 0)"), std::string::npos) << out.str();
+}
+
+TEST_F(HostTest, ARefusedPurchasePrintsTheRulesRefusal) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // 150 gold buys three tiles of 50; the fourth is refused.
+  EXPECT_EQ(host.RunScript(Parse("buy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nstate\n")), 0);
+  EXPECT_NE(out.str().find("Don't have enough currency."), std::string::npos) << out.str();
+  auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0]["player"]["gold"], 0);
+  EXPECT_EQ(states[0]["board"]["boughtTiles"], 12);
+  EXPECT_EQ(states[0]["ui"]["custompopup.text"], "not enough gold!");
+}
+
+TEST_F(HostTest, BadFarmArgumentsStopWithStatusTwoNamingTheLine) {
+  const struct {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"state\nbuy-tile 3\n", "script line 2: 'buy-tile' needs a number"},
+      {"buy-tile 3 99\n", "script line 1: '99' is out of range"},
+      {"sell 1.5 2\n", "script line 1: '1.5' is not a whole number"},
+      {"\nbuy-crop\n", "script line 2: 'buy-crop' needs a crop id"},
+      {"buy-crop tomato zero\n", "script line 1: 'zero' is not a number"},
+  };
+  for (const auto& c : cases) {
+    Platform::Engine::Reset();
+    std::ostringstream out;
+    Host host(Opts(), out);
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse(c.script)), 2) << c.script;
+    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
+  }
+}
+
+TEST_F(HostTest, ASecondHostSeesTheSavedPlayer) {
+  int gold = 0;
+  {
+    std::ostringstream out;
+    Host host(Opts(), out);
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse("buy-tile 3 1\nsell 2 2\nstate\nsave\nquit\n")), 0) << out.str();
+    gold = StateLines(out.str()).at(0)["player"]["gold"];
+  }
+  Platform::Engine::Reset();
+  {
+    // Gold spent after the save is not kept.
+    std::ostringstream out;
+    Host host(Opts(), out);
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse("state\n")), 0);
+    EXPECT_NE(out.str().find("Loaded player"), std::string::npos) << out.str();
+    EXPECT_EQ(StateLines(out.str()).at(0)["player"]["gold"], gold);
+  }
+  Platform::Engine::Reset();
+  {
+    std::ostringstream out;
+    Host host(Opts(), out);
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse("state\n")), 0);
+    EXPECT_EQ(StateLines(out.str()).at(0)["player"]["gold"], gold);
+  }
+}
+
 TEST_F(HostTest, QuitEndsTheScript) {
   std::ostringstream out;
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
   EXPECT_EQ(host.RunScript(Parse("quit\nstate\n")), 0);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(StateLines(out.str()).empty()) << out.str();
 }
 
 }  // namespace

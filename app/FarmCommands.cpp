@@ -1,0 +1,197 @@
+// The farm's script commands and state sections: each command calls one rule;
+// what the rule refuses shows as its own console line and popup text.
+#include <string>
+
+#include "app/Farm.h"
+#include "app/Host.h"
+#include "app/Script.h"
+#include "game/presentation/ui/UiFacade.h"
+#include "game/simulation/AnimalUtils.h"
+#include "game/simulation/BuildingUtils.h"
+#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/DecorationUtils.h"
+#include "game/simulation/GridUtils.h"
+#include "game/simulation/OrderProvider.h"
+#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/RuleSupport.h"
+
+namespace Sowmere::Host {
+
+namespace Sim = TarvellGames::Sowmere;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr size_t kListedItems = 8;
+
+// A cell of the board from two arguments.
+Sim::IntVector2 CellArg(const ScriptLine& line, size_t index, const Sim::Entity& board) {
+  const auto& size = board.gridConfig().gridSize;
+  return Sim::IntVector2(IntArg(line, index, 0, size.x - 1), IntArg(line, index + 1, 0, size.y - 1));
+}
+
+std::string CellText(const Sim::IntVector2& c) {
+  return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")";
+}
+
+// Living items only: a sold item stays in the pool, flagged, until it is cleaned up.
+bool Alive(const Sim::Entity& e) { return e.valid() && !e.isDestroy(); }
+
+int CountAlive(const Platform::Ecs::Matcher& matcher) {
+  int n = 0;
+  for (Sim::Entity e : Sim::RuleSupport::GamePool().GetGroup(matcher)->GetEntities())
+    if (Alive(e)) ++n;
+  return n;
+}
+
+ordered_json Describe(const Sim::Entity& e) {
+  ordered_json j;
+  if (e.hasCrop()) {
+    j = {{"kind", "crop"}, {"id", e.crop().data->id}, {"level", e.crop().data->level},
+         {"fruit", e.crop().data->fruitAmount}};
+  } else if (e.hasUnidentifiedCrop()) {
+    j = {{"kind", "seed"}, {"id", e.unidentifiedCrop().data->id}, {"level", e.unidentifiedCrop().data->level}};
+  } else if (e.hasAnimal()) {
+    j = {{"kind", "animal"}, {"id", e.animal().data->id}, {"level", e.animal().data->level},
+         {"products", e.animal().data->productAmount}};
+  } else if (e.hasBuilding()) {
+    j = {{"kind", "building"}, {"id", e.building().data->id}, {"level", e.building().data->level}};
+  } else if (e.hasDecoration()) {
+    j = {{"kind", "decoration"}, {"id", e.decoration().data->id}};
+  } else {
+    j = {{"kind", "other"}};
+  }
+  if (e.hasGridElement()) j["cell"] = {e.gridElement().origin.x, e.gridElement().origin.y};
+  return j;
+}
+
+ordered_json UiValue(const std::string& path) {
+  auto* context = Sim::UiFacade::uiContext();
+  if (!context) return nullptr;
+  const auto v = context->GetValue(path);
+  if (v.isNull()) return nullptr;
+  if (auto* b = v.AsBool()) return *b;
+  if (auto* i = v.AsInt()) return *i;
+  if (auto* f = v.AsFloat()) return *f;
+  if (auto* s = v.AsString()) return *s;
+  return v.ToString();
+}
+
+}  // namespace
+
+void Farm::AddCommands(Host& host) {
+  // The item on a cell, or a line saying there is none.
+  auto itemAt = [this](Host& h, const ScriptLine& l) {
+    const Sim::IntVector2 cell = CellArg(l, 0, board());
+    Sim::Entity item = Sim::GridUtils::ItemAt(board(), cell);
+    if (!Alive(item)) h.out() << "sowmere: script line " << l.number << ": nothing at " << CellText(cell) << "\n";
+    return Alive(item) ? item : Sim::Entity();
+  };
+
+  host.AddCommand("buy-tile", [this](Host&, const ScriptLine& l) {
+    const Sim::IntVector2 cell = CellArg(l, 0, board());
+    Sim::GridUtils::PurchaseTile(board().grid().tiles.at(cell.x, cell.y));
+  });
+  host.AddCommand("buy-crop", [](Host&, const ScriptLine& l) {
+    const std::string& id = WordArg(l, 0, "a crop id");
+    const int level = l.args.size() > 1 ? IntArg(l, 1, 1, 1000) : 1;
+    Sim::CropUtils::BuyCrop(id, level, true);
+  });
+  host.AddCommand("buy-building", [](Host&, const ScriptLine& l) {
+    Sim::BuildingUtils::BuyBuilding(WordArg(l, 0, "a building id"));
+  });
+  host.AddCommand("buy-animal", [](Host&, const ScriptLine& l) {
+    Sim::AnimalUtils::BuyAnimal(WordArg(l, 0, "an animal id"));
+  });
+  host.AddCommand("buy-decoration", [](Host&, const ScriptLine& l) {
+    Sim::DecorationUtils::BuyDecoration(WordArg(l, 0, "a decoration id"));
+  });
+  // One growth step of a plant: what the growth of the running game does each
+  // time a crop's interval passes (that per-frame step is not part of the host).
+  host.AddCommand("grow", [itemAt](Host& h, const ScriptLine& l) {
+    if (Sim::Entity item = itemAt(h, l); item.valid()) Sim::CropUtils::CompleteYieldForCrop(item);
+  });
+  host.AddCommand("harvest", [itemAt](Host& h, const ScriptLine& l) {
+    Sim::Entity item = itemAt(h, l);
+    if (!item.valid()) return;
+    if (item.hasCrop()) Sim::CropUtils::HarvestCrop(item);
+    else if (item.hasAnimal()) Sim::AnimalUtils::CollectProducts(item);
+    else if (item.hasBuilding()) Sim::BuildingUtils::CollectProducts(item);
+  });
+  host.AddCommand("sell", [itemAt](Host& h, const ScriptLine& l) {
+    Sim::Entity item = itemAt(h, l);
+    if (!item.valid()) return;
+    if (item.hasCrop()) Sim::CropUtils::SellCrop(item, true);
+    else if (item.hasAnimal()) Sim::AnimalUtils::SellAnimal(item);
+    else if (item.hasBuilding()) Sim::BuildingUtils::SellBuilding(item);
+    else if (item.hasDecoration()) Sim::DecorationUtils::SellDecoration(item);
+  });
+  host.AddCommand("complete-order", [this](Host& h, const ScriptLine& l) {
+    const int id = IntArg(l, 0, 0, 2147483647);
+    if (!orders_->tryCompleteQuest(id))
+      h.out() << "sowmere: script line " << l.number << ": order " << id << " is not active or not ready\n";
+  });
+  host.AddCommand("save", [](Host&, const ScriptLine&) { Sim::PlayerUtils::Save(); });
+}
+
+void Farm::AddStateSections(Host& host) {
+  host.AddStateSection("player", [] {
+    const auto& p = *Sim::PlayerUtils::game()->player;
+    ordered_json stock = ordered_json::object();
+    for (const auto& [id, product] : p.products)
+      if (product) stock[id] = product->amount;
+    return ordered_json{{"gold", p.softCurrency}, {"xp", p.xpAfterCurrentLevel}, {"level", p.xpLevel},
+                        {"products", stock}};
+  });
+  host.AddStateSection("board", [this] {
+    Sim::Entity grid = board();
+    if (!grid.valid()) return ordered_json(nullptr);
+    const auto& tiles = grid.grid().tiles;
+    int bought = 0;
+    for (int x = 0; x < tiles.GetLength(0); ++x)
+      for (int y = 0; y < tiles.GetLength(1); ++y)
+        if (auto data = Sim::GridUtils::TileAt(grid, Sim::IntVector2(x, y)); data && data->isBought) ++bought;
+    // The first items in cell order (x, then y), each once.
+    ordered_json items = ordered_json::array();
+    const auto& cells = grid.grid().items;
+    for (int x = 0; x < cells.GetLength(0) && items.size() < kListedItems; ++x)
+      for (int y = 0; y < cells.GetLength(1) && items.size() < kListedItems; ++y) {
+        Sim::Entity e = Sim::GridUtils::ItemAt(grid, Sim::IntVector2(x, y));
+        if (Alive(e) && e.hasGridElement() && e.gridElement().origin == Sim::IntVector2(x, y))
+          items.push_back(Describe(e));
+      }
+    using M = Sim::GameMatcher;
+    return ordered_json{{"size", {tiles.GetLength(0), tiles.GetLength(1)}},
+                        {"boughtTiles", bought},
+                        {"crops", CountAlive(M::Crop()) + CountAlive(M::UnidentifiedCrop())},
+                        {"animals", CountAlive(M::Animal())},
+                        {"buildings", CountAlive(M::Building())},
+                        {"decorations", CountAlive(M::Decoration())},
+                        {"items", items}};
+  });
+  host.AddStateSection("orders", [this] {
+    ordered_json active = ordered_json::array();
+    const auto& state = Sim::PlayerUtils::game()->player->orders;
+    if (state)
+      for (const auto& o : state->activeOrders) {
+        if (!o) continue;
+        ordered_json needs = ordered_json::object();
+        for (const auto& [product, amount] : o->requirements) needs[product] = amount;
+        active.push_back({{"id", o->id}, {"needs", needs}, {"gold", o->rewardGold}, {"xp", o->rewardXp},
+                          {"ready", orders_->isOrderFullfilled(o->id)}});
+      }
+    ordered_json j{{"running", orders_ && orders_->isInited()}, {"active", active}};
+    if (auto next = orders_->getCooldownUntilNextOrNull()) j["nextInSeconds"] = static_cast<int64_t>(next->TotalSeconds());
+    return j;
+  });
+  host.AddStateSection("ui", [] {
+    ordered_json j;
+    for (const char* path : {"player.gold", "player.xpLevel", "player.xpProgress", "storage.popup.list.content",
+                             "custompopup.text"})
+      j[path] = UiValue(path);
+    return j;
+  });
+}
+
+}  // namespace Sowmere::Host
