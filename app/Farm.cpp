@@ -97,6 +97,9 @@ bool Farm::Start(Host& host) {
   auto& timerHost = timers.AddComponent<TimerHost>();
   orders_ = std::make_shared<Sim::OrderProvider>(
       std::make_shared<Sim::ComponentTaskController>(timerHost.ref<Platform::Component>()));
+  // Registered as the game's service registry would, so the UI facade finds its next-order time.
+  ServiceLocator::Instance().LoadServices(
+      ServiceBatch().Add<Sim::OrderProvider>(orders_).Add<Sim::IOrderProvider>(orders_));
   orders_->Init();
 
   Sim::UiUtils::UpdateContext();
