@@ -89,8 +89,15 @@ void Farm::AddCommands(Host& host) {
     return Alive(item) ? item : Sim::Entity();
   };
 
-  host.AddCommand("buy-tile", [this](Host&, const ScriptLine& l) {
+  host.AddCommand("buy-tile", [this](Host& h, const ScriptLine& l) {
     const Sim::IntVector2 cell = CellArg(l, 0, board());
+    // The rule passes over a tile it does not sell without a word; the host says so.
+    auto tile = Sim::GridUtils::TileAt(board(), cell);
+    if (!tile || tile->isBought || !tile->isUnlocked) {
+      h.out() << "sowmere: script line " << l.number << ": tile " << CellText(cell)
+              << (tile && tile->isBought ? " is bought already" : " is not for sale") << "\n";
+      return;
+    }
     Sim::GridUtils::PurchaseTile(board().grid().tiles.at(cell.x, cell.y));
   });
   host.AddCommand("buy-crop", [](Host&, const ScriptLine& l) {

@@ -131,6 +131,12 @@ TEST_F(HostTest, ARefusedPurchasePrintsTheRulesRefusal) {
   EXPECT_EQ(states[0]["player"]["gold"], 0);
   EXPECT_EQ(states[0]["board"]["boughtTiles"], 12);
   EXPECT_EQ(states[0]["ui"]["custompopup.text"], "not enough gold!");
+
+  // Tiles the rule does not sell are named; nothing changes.
+  out.str("");
+  EXPECT_EQ(host.RunScript(Parse("buy-tile 0 0\nbuy-tile 3 3\n")), 0);
+  EXPECT_NE(out.str().find("script line 1: tile (0, 0) is not for sale"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("script line 2: tile (3, 3) is bought already"), std::string::npos) << out.str();
 }
 
 TEST_F(HostTest, BadFarmArgumentsStopWithStatusTwoNamingTheLine) {
