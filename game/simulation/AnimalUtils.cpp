@@ -137,32 +137,18 @@ void AnimalUtils::UpgradeAnimal(const Entity& entity) {
         AnimalVisualFactory::Instance().GetPreviewSprite(data->id, data->level));
 }
 
-int AnimalUtils::GetDiscoveredLevel(const std::string& id) {
-  auto& entries = Player()->animals;
-  auto it = entries.find(id);
-  if (it == entries.end() || !it->second) return 1;
-  return it->second->discoveredLevel;
-}
+int AnimalUtils::GetDiscoveredLevel(const std::string& id) { return ItemRules::DiscoveredLevel(Player()->animals, id); }
 
 void AnimalUtils::SetDiscoveredLevel(const std::string& id, int level) {
-  auto& entry = Player()->animals[id];
-  if (!entry) {
-    entry = std::make_shared<AnimalPlayerData>();
-    entry->id = id;
-  }
-  entry->discoveredLevel = level;
+  ItemRules::SetDiscoveredLevel(Player()->animals, id, level);
 }
 
 AnimalConfigData AnimalUtils::GetUnlockedAnimal(int level) {
-  for (const auto& [id, animal] : ConfigUtils::config()->animals)
-    if (animal.unlockLevel == level) return animal;
-  return AnimalConfigData();
+  return ItemRules::UnlockedAt(ConfigUtils::config()->animals, level);
 }
 
 bool AnimalUtils::IsAnimalUnlocked(const std::string& id) {
-  const auto& animals = ConfigUtils::config()->animals;
-  auto it = animals.find(id);
-  return it != animals.end() && Player()->xpLevel >= it->second.unlockLevel;
+  return ItemRules::IsUnlocked(ConfigUtils::config()->animals, id, Player()->xpLevel);
 }
 
 void AnimalUtils::UpdateAnimationLocks() {

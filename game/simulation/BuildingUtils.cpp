@@ -135,31 +135,19 @@ void BuildingUtils::UpgradeBuilding(const Entity& entity) {
 }
 
 int BuildingUtils::GetDiscoveredLevel(const std::string& id) {
-  auto& entries = Player()->buildings;
-  auto it = entries.find(id);
-  if (it == entries.end() || !it->second) return 1;
-  return it->second->discoveredLevel;
+  return ItemRules::DiscoveredLevel(Player()->buildings, id);
 }
 
 void BuildingUtils::SetDiscoveredLevel(const std::string& id, int level) {
-  auto& entry = Player()->buildings[id];
-  if (!entry) {
-    entry = std::make_shared<BuildingPlayerData>();
-    entry->id = id;
-  }
-  entry->discoveredLevel = level;
+  ItemRules::SetDiscoveredLevel(Player()->buildings, id, level);
 }
 
 BuildingConfigData BuildingUtils::GetUnlockedBuilding(int level) {
-  for (const auto& [id, building] : ConfigUtils::config()->buildings)
-    if (building.unlockLevel == level) return building;
-  return BuildingConfigData();
+  return ItemRules::UnlockedAt(ConfigUtils::config()->buildings, level);
 }
 
 bool BuildingUtils::IsBuildingUnlocked(const std::string& id) {
-  const auto& buildings = ConfigUtils::config()->buildings;
-  auto it = buildings.find(id);
-  return it != buildings.end() && Player()->xpLevel >= it->second.unlockLevel;
+  return ItemRules::IsUnlocked(ConfigUtils::config()->buildings, id, Player()->xpLevel);
 }
 
 void BuildingUtils::UpdateBuildingLocks() {

@@ -1,3 +1,4 @@
+#include "game/simulation/ItemRules.h"
 #include "game/simulation/CropUtils.h"
 
 #include <cmath>
@@ -58,20 +59,10 @@ std::shared_ptr<UnidentifiedCropData> CropUtils::CreateUnidentifiedCropData(int 
   return data;
 }
 
-int CropUtils::GetDiscoveredLevel(const std::string& id) {
-  auto& crops = Player()->crops;
-  auto it = crops.find(id);
-  if (it == crops.end() || !it->second) return 1;
-  return it->second->discoveredLevel;
-}
+int CropUtils::GetDiscoveredLevel(const std::string& id) { return ItemRules::DiscoveredLevel(Player()->crops, id); }
 
 void CropUtils::SetDiscoveredLevel(const std::string& id, int level) {
-  auto& entry = Player()->crops[id];
-  if (!entry) {
-    entry = std::make_shared<CropPlayerData>();
-    entry->id = id;
-  }
-  entry->discoveredLevel = level;
+  ItemRules::SetDiscoveredLevel(Player()->crops, id, level);
 }
 
 bool CropUtils::IsCropInStock(const std::string& id) {

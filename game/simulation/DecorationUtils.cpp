@@ -80,15 +80,11 @@ void DecorationUtils::SellDecoration(const Entity& decoration) {
 }
 
 DecorationConfigData DecorationUtils::GetUnlockedBuilding(int level) {
-  for (const auto& [id, decoration] : ConfigUtils::config()->decoration)
-    if (decoration.unlockLevel == level) return decoration;
-  return DecorationConfigData();
+  return ItemRules::UnlockedAt(ConfigUtils::config()->decoration, level);
 }
 
 bool DecorationUtils::IsDecorationUnlocked(const std::string& id) {
-  const auto& decorations = ConfigUtils::config()->decoration;
-  auto it = decorations.find(id);
-  return it != decorations.end() && PlayerUtils::game()->player->xpLevel >= it->second.unlockLevel;
+  return ItemRules::IsUnlocked(ConfigUtils::config()->decoration, id, PlayerUtils::game()->player->xpLevel);
 }
 
 void DecorationUtils::UpdateDecorationLocks() {

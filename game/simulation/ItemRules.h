@@ -2,6 +2,7 @@
 // What the building, animal and decoration rules share: buying an item at a
 // random free spot, and finding the item a menu acts on.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "game/simulation/components/GameComponents.h"
@@ -19,5 +20,40 @@ bool Buy(const std::string& id, int price, const std::function<Entity()>& create
 // menu); none, logged, when that item is gone or already flagged for
 // destruction, so that nothing is sold or fed twice.
 Entity Target(const Entity& given, const Entity& current, bool (Entity::*has)() const, const std::string& what);
+
+// The level up to which the player has seen an item kind: 1 before any.
+template <class Entries>
+int DiscoveredLevel(const Entries& entries, const std::string& id) {
+  auto it = entries.find(id);
+  if (it == entries.end() || !it->second) return 1;
+  return it->second->discoveredLevel;
+}
+
+// Records the discovered level, making the player's entry for the kind when it has none.
+template <class Entries>
+void SetDiscoveredLevel(Entries& entries, const std::string& id, int level) {
+  auto& entry = entries[id];
+  if (!entry) {
+    entry = std::make_shared<typename std::decay_t<decltype(entry)>::element_type>();
+    entry->id = id;
+  }
+  entry->discoveredLevel = level;
+}
+
+// The first configured item (in configuration order) that unlocks at exactly
+// `level`, or an empty record when none does.
+template <class Items>
+auto UnlockedAt(const Items& items, int level) -> std::decay_t<decltype(items.begin()->second)> {
+  for (const auto& [id, item] : items)
+    if (item.unlockLevel == level) return item;
+  return {};
+}
+
+// Whether a configured item kind is open at the player's level; false for an unknown id.
+template <class Items>
+bool IsUnlocked(const Items& items, const std::string& id, int xpLevel) {
+  auto it = items.find(id);
+  return it != items.end() && xpLevel >= it->second.unlockLevel;
+}
 
 }  // namespace TarvellGames::Sowmere::ItemRules
