@@ -99,20 +99,11 @@ void AnimalUtils::SellAnimal(const Entity& animal) {
   int value = Entry(config, config.sellReward, data->level, "sellReward");
   // Waiting products go into stock first, as a sold crop's fruit does.
   CollectProducts(e);
-  PlayerUtils::EarnSoftCurrency(value);
-  if (e.hasGridElement()) GridUtils::Remove(e.gridElement().gridEntity, e.gridElement().origin);
-  e.isDestroy(true);
-  AnalyticsUtils::SendEconEarnEvent("sell", data->id, data->level, value);
-  AnimationUtils::CreateCoinCollectionAnimation(value, RuleSupport::ViewPositionOf(e));
+  ItemRules::CompleteSale(e, data->id, data->level, value);
 }
 
 bool AnimalUtils::IsMergeable(const AnimalGridData& a, const AnimalGridData& b) {
-  const auto& animals = ConfigUtils::config()->animals;
-  auto ca = animals.find(a.id);
-  auto cb = animals.find(b.id);
-  if (ca == animals.end() || cb == animals.end()) return false;
-  return a.id == b.id && a.level == b.level && !a.isUnderConstruction && !b.isUnderConstruction &&
-         a.level < ca->second.maxLevel && b.level < cb->second.maxLevel;
+  return ItemRules::IsMergeable(ConfigUtils::config()->animals, a, b);
 }
 
 void AnimalUtils::UpgradeAnimal(const Entity& entity) {

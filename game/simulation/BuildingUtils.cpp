@@ -97,20 +97,11 @@ void BuildingUtils::SellBuilding(const Entity& building) {
   int value = RuleSupport::LevelEntry(config.sellPrice, data->level, "buildings." + data->id + ".sellPrice");
   // Ready goods go into stock first, as a sold crop's fruit does.
   CollectProducts(e);
-  PlayerUtils::EarnSoftCurrency(value);
-  if (e.hasGridElement()) GridUtils::Remove(e.gridElement().gridEntity, e.gridElement().origin);
-  e.isDestroy(true);
-  AnalyticsUtils::SendEconEarnEvent("sell", data->id, data->level, value);
-  AnimationUtils::CreateCoinCollectionAnimation(value, RuleSupport::ViewPositionOf(e));
+  ItemRules::CompleteSale(e, data->id, data->level, value);
 }
 
 bool BuildingUtils::IsMergeable(const BuildingGridData& a, const BuildingGridData& b) {
-  const auto& buildings = ConfigUtils::config()->buildings;
-  auto ca = buildings.find(a.id);
-  auto cb = buildings.find(b.id);
-  if (ca == buildings.end() || cb == buildings.end()) return false;
-  return a.id == b.id && a.level == b.level && !a.isUnderConstruction && !b.isUnderConstruction &&
-         a.level < ca->second.maxLevel && b.level < cb->second.maxLevel;
+  return ItemRules::IsMergeable(ConfigUtils::config()->buildings, a, b);
 }
 
 void BuildingUtils::UpgradeBuilding(const Entity& entity) {

@@ -72,11 +72,7 @@ void DecorationUtils::SellDecoration(const Entity& decoration) {
   if (!e.valid() || !e.decoration().data) return;
   auto data = e.decoration().data;
   int value = GetDecorationConfig(data->id).sellPrice;
-  PlayerUtils::EarnSoftCurrency(value);
-  if (e.hasGridElement()) GridUtils::Remove(e.gridElement().gridEntity, e.gridElement().origin);
-  e.isDestroy(true);
-  AnalyticsUtils::SendEconEarnEvent("sell", data->id, 1, value);
-  AnimationUtils::CreateCoinCollectionAnimation(value, RuleSupport::ViewPositionOf(e));
+  ItemRules::CompleteSale(e, data->id, 1, value);
 }
 
 DecorationConfigData DecorationUtils::GetUnlockedBuilding(int level) {

@@ -1,6 +1,8 @@
 #include "game/simulation/ItemRules.h"
 
+#include "game/simulation/AnimationUtils.h"
 #include "game/simulation/GameAudio.h"
+#include "game/simulation/GridUtils.h"
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/RuleSupport.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
@@ -24,6 +26,14 @@ bool Buy(const std::string& id, int price, const std::function<Entity()>& create
   AnalyticsUtils::SendEconSpendEvent("buy", id, 1, price);
   GameAudio::PlayEffect("productpurchased");
   return true;
+}
+
+void CompleteSale(Entity& item, const std::string& id, int level, int value) {
+  PlayerUtils::EarnSoftCurrency(value);
+  if (item.hasGridElement()) GridUtils::Remove(item.gridElement().gridEntity, item.gridElement().origin);
+  item.isDestroy(true);
+  AnalyticsUtils::SendEconEarnEvent("sell", id, level, value);
+  AnimationUtils::CreateCoinCollectionAnimation(value, RuleSupport::ViewPositionOf(item));
 }
 
 Entity Target(const Entity& given, const Entity& current, bool (Entity::*has)() const, const std::string& what) {

@@ -21,6 +21,20 @@ bool Buy(const std::string& id, int price, const std::function<Entity()>& create
 // destruction, so that nothing is sold or fed twice.
 Entity Target(const Entity& given, const Entity& current, bool (Entity::*has)() const, const std::string& what);
 
+// Pays the sale of an item and takes it off the board: gold, its cells freed,
+// flagged for destruction, the "sell" event and the coin flight.
+void CompleteSale(Entity& item, const std::string& id, int level, int value);
+
+// Two items of one kind merge when they are alike, built, and below the kind's top level.
+template <class Items, class Data>
+bool IsMergeable(const Items& items, const Data& a, const Data& b) {
+  auto ca = items.find(a.id);
+  auto cb = items.find(b.id);
+  if (ca == items.end() || cb == items.end()) return false;
+  return a.id == b.id && a.level == b.level && !a.isUnderConstruction && !b.isUnderConstruction &&
+         a.level < ca->second.maxLevel && b.level < cb->second.maxLevel;
+}
+
 // The level up to which the player has seen an item kind: 1 before any.
 template <class Entries>
 int DiscoveredLevel(const Entries& entries, const std::string& id) {
