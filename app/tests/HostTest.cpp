@@ -24,6 +24,15 @@ class HostTest : public Platform::Testing::EngineFixture {
     std::istringstream in(text);
     return ParseScript(in);
   }
+  // A fresh host runs the script, which must stop with status 2 and the message.
+  void ExpectStopsWithStatusTwo(const char* script, const char* message) {
+    Platform::Engine::Reset();
+    std::ostringstream out;
+    Host host(Opts(), out);
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse(script)), 2) << script;
+    EXPECT_NE(out.str().find(message), std::string::npos) << out.str();
+  }
   Platform::Testing::TempDir data;
 };
 
@@ -63,14 +72,7 @@ TEST_F(HostTest, BadLinesStopWithStatusTwoNamingTheLine) {
       {"frames ten\n", "script line 1: 'ten' is not a number"},
       {"\n\nwait -1\n", "script line 3: '-1' is out of range"},
   };
-  for (const auto& c : cases) {
-    Platform::Engine::Reset();
-    std::ostringstream out;
-    Host host(Opts(), out);
-    ASSERT_TRUE(host.Start());
-    EXPECT_EQ(host.RunScript(Parse(c.script)), 2) << c.script;
-    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
-  }
+  for (const auto& c : cases) ExpectStopsWithStatusTwo(c.script, c.message);
 }
 
 // The state lines a run printed, parsed.
@@ -150,14 +152,7 @@ TEST_F(HostTest, BadFarmArgumentsStopWithStatusTwoNamingTheLine) {
       {"\nbuy-crop\n", "script line 2: 'buy-crop' needs a crop id"},
       {"buy-crop tomato zero\n", "script line 1: 'zero' is not a number"},
   };
-  for (const auto& c : cases) {
-    Platform::Engine::Reset();
-    std::ostringstream out;
-    Host host(Opts(), out);
-    ASSERT_TRUE(host.Start());
-    EXPECT_EQ(host.RunScript(Parse(c.script)), 2) << c.script;
-    EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
-  }
+  for (const auto& c : cases) ExpectStopsWithStatusTwo(c.script, c.message);
 }
 
 TEST_F(HostTest, ASecondHostSeesTheSavedPlayer) {

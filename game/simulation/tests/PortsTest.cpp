@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/simulation/tests/PortReset.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
@@ -21,13 +22,7 @@ namespace {
 class PortsTest : public Platform::Testing::EngineFixture {
  protected:
   void TearDown() override {
-    UiUtils::SetImplementation(nullptr);
-    MenuManagerPort::SetImplementation(nullptr);
-    SessionUtils::SetImplementation(nullptr);
-    AnalyticsUtils::SetImplementation(nullptr);
-    AnalyticsManagerPort::SetImplementation(nullptr);
-    AdManagerPort::SetImplementation(nullptr);
-    MediationManagerPort::SetImplementation(nullptr);
+    Testing::ClearPorts();
     EngineFixture::TearDown();
   }
 };

@@ -24,6 +24,7 @@
 #include "game/simulation/RuleSupport.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/tests/PortReset.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
@@ -272,13 +273,7 @@ class RulesFixture : public SimulationTesting::SimulationFixture {
     for (const char* key : {"Fruit", "Coin"}) ObjectPool::GetInstance().RegisterObject(key, key, 2);
   }
   void TearDown() override {
-    UiUtils::SetImplementation(nullptr);
-    MenuManagerPort::SetImplementation(nullptr);
-    SessionUtils::SetImplementation(nullptr);
-    AnalyticsUtils::SetImplementation(nullptr);
-    AnalyticsManagerPort::SetImplementation(nullptr);
-    AdManagerPort::SetImplementation(nullptr);
-    MediationManagerPort::SetImplementation(nullptr);
+    Testing::ClearPorts();
     views.clear();
     ObjectPool::GetInstance().Init(nullptr);
     Platform::Templates::Clear();
