@@ -1,7 +1,9 @@
 #pragma once
 // A set of entities that keeps insertion order, with constant-time add, remove
 // and lookup. Removal leaves a hole that is closed the next time the order is
-// read, so removing many entities stays linear.
+// read, so removing many entities stays linear. Members are told apart by
+// record and generation: a destroyed member that is still held (a collector
+// keeps them) never hides a new entity that reuses its record.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -35,14 +37,13 @@ class EntityList {
 class OrderedEntities {
  public:
   bool Add(const Entity& e) {
-    if (index_.count(e.data_)) return false;
-    index_.emplace(e.data_, items_.size());
+    if (!index_.emplace(e, items_.size()).second) return false;
     items_.push_back(e);
     snapshot_.reset();
     return true;
   }
   bool Remove(const Entity& e) {
-    auto it = index_.find(e.data_);
+    auto it = index_.find(e);
     if (it == index_.end()) return false;
     items_[it->second] = Entity();
     index_.erase(it);
@@ -51,8 +52,7 @@ class OrderedEntities {
     return true;
   }
   bool Contains(const Entity& e) const {
-    auto it = index_.find(e.data_);
-    return it != index_.end() && items_[it->second].gen_ == e.gen_;
+    return index_.count(e) != 0;
   }
   size_t size() const { return index_.size(); }
   bool empty() const { return index_.empty(); }
@@ -83,7 +83,7 @@ class OrderedEntities {
     for (size_t r = 0; r < items_.size(); ++r) {
       if (items_[r].isNull()) continue;
       if (w != r) items_[w] = items_[r];
-      index_[items_[w].data_] = w;
+      index_[items_[w]] = w;
       ++w;
     }
     items_.resize(w);
@@ -91,7 +91,7 @@ class OrderedEntities {
   }
 
   mutable std::vector<Entity> items_;
-  mutable std::unordered_map<const Detail::EntityData*, size_t> index_;
+  mutable std::unordered_map<Entity, size_t> index_;
   mutable size_t holes_ = 0;
   mutable std::shared_ptr<const std::vector<Entity>> snapshot_;
 };

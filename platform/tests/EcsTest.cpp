@@ -370,6 +370,34 @@ TEST(EcsCollector, CollectsEachEntityOnceInOrderAndKeepsDestroyedOnes) {
   EXPECT_EQ(both.count(), 1);
 }
 
+TEST(EcsCollector, ANewEntityOnTheRecordOfACollectedDestroyedOneIsCollectedToo) {
+  struct Case {
+    GroupEventType type;
+    int collected;  // the destroyed entity and the new one
+  };
+  for (const Case& c : {Case{GroupEventType::Added, 2}, Case{GroupEventType::AddedOrRemoved, 2},
+                        Case{GroupEventType::Removed, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    auto pool = MakePool();
+    auto g = pool->GetGroup(Matcher::AllOf({kTag}));
+    Collector collector(g, c.type);
+    Entity a = pool->CreateEntity();
+    a.AddComponent(kTag, &SharedTag());
+    pool->DestroyEntity(a);
+    Entity b = pool->CreateEntity();
+    b.AddComponent(kTag, &SharedTag());
+    ASSERT_EQ(b.creationIndex(), 1);
+    EXPECT_EQ(collector.count(), c.collected);
+    if (c.type != GroupEventType::Removed) {
+      EXPECT_EQ(collector.collectedEntities()[1], b);
+      EXPECT_TRUE(collector.collectedEntities()[1].valid());
+      EXPECT_FALSE(collector.collectedEntities()[0].valid());
+    }
+    b.RemoveComponent(kTag);
+    EXPECT_EQ(collector.count(), 2) << "each is held once";
+  }
+}
+
 struct Recorder : ISetPool, IInitializeSystem, IExecuteSystem, ICleanupSystem, ITearDownSystem {
   std::vector<std::string>* log;
   std::string tag;
@@ -422,6 +450,16 @@ TEST(EcsSystems, PassesRunInOrderAndReactiveSystemsSeeWhatStillMatches) {
   log.clear();
   systems.Execute();
   EXPECT_EQ(log, (std::vector<std::string>{"a.E", "b.E"})) << "collected entities are forgotten";
+  log.clear();
+
+  // Within one frame: collected, destroyed, and its record taken by a new entity.
+  Entity gone = pool->CreateEntity();
+  gone.AddComponent(kPosition, NewPosition(*pool, 4));
+  pool->DestroyEntity(gone);
+  Entity spawned = pool->CreateEntity();
+  spawned.AddComponent(kPosition, NewPosition(*pool, 5));
+  systems.Execute();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.E", "mover 5", "b.E"}));
   log.clear();
 
   e1.ReplaceComponent(kPosition, NewPosition(*pool, 11));
