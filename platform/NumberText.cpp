@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Platform::NumberText {
 
@@ -48,5 +49,33 @@ std::string Format(T value) {
 
 std::string General(float value) { return Format(value); }
 std::string General(double value) { return Format(value); }
+
+namespace {
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\0'; }
+}  // namespace
+
+ParseResult ParseInt32(const std::string& text, int32_t& out) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsSpace(text[b])) ++b;
+  while (e > b && IsSpace(text[e - 1])) --e;
+  size_t i = b;
+  bool negative = false;
+  if (i < e && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i >= e) return ParseResult::BadFormat;
+  int64_t value = 0;
+  bool overflow = false;
+  for (; i < e; ++i) {
+    if (text[i] < '0' || text[i] > '9') return ParseResult::BadFormat;
+    if (!overflow) {
+      value = value * 10 + (text[i] - '0');
+      if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) overflow = true;
+    }
+  }
+  if (negative) value = -value;
+  if (overflow || value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
+    return ParseResult::Overflow;
+  out = static_cast<int32_t>(value);
+  return ParseResult::Ok;
+}
 
 }  // namespace Platform::NumberText

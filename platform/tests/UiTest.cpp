@@ -296,6 +296,38 @@ TEST_F(UiTest, VerticalLayoutStacksActiveChildrenFromTheTop) {
   EXPECT_EQ(layout.layoutPasses(), passes + 1);
 }
 
+// A child stretched across its group (the usual full-width list item) keeps
+// its size when the group places it, in either direction.
+TEST_F(UiTest, LayoutGroupsKeepTheSizeOfStretchedChildren) {
+  struct Case {
+    bool vertical;
+    Vector2 anchorMin, anchorMax, sizeDelta;
+    Vector2 size;      // expected size after the layout pass
+    Vector2 position;  // expected anchored position (pivot at the centre)
+  };
+  const Case cases[] = {
+      {true, {0, 1}, {1, 1}, {0, 60}, {400, 60}, {200, -30}},      // full width, fixed height
+      {true, {0, 0}, {1, 1}, {-20, -100}, {380, 200}, {190, -100}},  // stretched both ways with insets
+      {false, {0, 0}, {0, 1}, {80, 0}, {80, 300}, {40, -150}},     // full height, fixed width
+  };
+  auto& canvas = MakeCanvas();
+  for (const auto& c : cases) {
+    auto& listGo = GameObject::Create("List", &canvas);
+    listGo.AddComponent<RectTransform>().setSizeDelta({400, 300});
+    auto& item = GameObject::Create("Item", &listGo).AddComponent<RectTransform>();
+    item.setAnchors(c.anchorMin, c.anchorMax);
+    item.setSizeDelta(c.sizeDelta);
+    if (c.vertical)
+      listGo.AddComponent<VerticalLayoutGroup>();
+    else
+      listGo.AddComponent<HorizontalLayoutGroup>();
+    Engine::Current().Step(0.016f);
+    EXPECT_EQ(item.rect().size(), c.size) << c.vertical;
+    EXPECT_EQ(item.anchoredPosition(), c.position) << c.vertical;
+    GameObject::DestroyImmediate(&listGo);
+  }
+}
+
 TEST_F(UiTest, AspectRatioFitterAndImageState) {
   auto& canvas = MakeCanvas();
   auto& image = MakeElement(canvas, "Image", {0, 0}, {300, 100});

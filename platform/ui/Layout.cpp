@@ -41,7 +41,10 @@ void LayoutGroup::Rebuild() {
       y = padding.top + (innerH - s.y) * vAlign;
       along += s.x + spacing;
     }
+    // A stretched child keeps the size it had: re-anchored to a corner, its
+    // size delta becomes its whole size.
     rt->setAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
+    rt->setSizeDelta(s);
     const Vector2 p = rt->pivot();
     rt->setAnchoredPosition({x + s.x * p.x, -(y + s.y * (1.0f - p.y))});
   }

@@ -43,7 +43,7 @@ void ListComponentBinding::ClearListObjects() {
 }
 
 void ListComponentBinding::CreateListObjects(const std::string& value) {
-  if (value.empty() || value == "null") {
+  if (value == "null") {
     if (OnListItemsInitializedEvent.hasListeners()) OnListItemsInitializedEvent.Invoke();
     if (OnListItemsCreatedEvent.hasListeners()) OnListItemsCreatedEvent.Invoke();
     return;
@@ -79,7 +79,9 @@ Task ListComponentBinding::Notify(Ref<ListComponentBinding> self) {
 
 void ListComponentBinding::OnValueChanged(const std::string& value) {
   ClearListObjects();
-  CreateListObjects(value);
+  // Null reads as the empty text, which is one item; null is no item.
+  const bool null = bindingObject && bindingObject->value.isNull();
+  CreateListObjects(null ? std::string("null") : value);
 }
 
 // ---- items ----

@@ -16,9 +16,9 @@ namespace TarvellGames::DataBinding::Components {
 
 class ListItemComponentBinding;
 
-// On a scroll view. The value "null", null or the empty text is an empty list;
-// otherwise it is split at every "," (entries are not trimmed; an empty entry
-// still makes an item, which keeps the template's path).
+// On a scroll view. The value "null" or null is an empty list; any other text,
+// the empty one included, is split at every "," (entries are not trimmed; an
+// empty entry still makes an item, which keeps the template's path).
 class ListComponentBinding : public ComponentBinding<Platform::UI::ScrollRect, std::string> {
  public:
   Platform::Event<> OnListItemsCreatedEvent;      // right after the items of a new value exist

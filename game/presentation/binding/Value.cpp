@@ -146,24 +146,13 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 int32_t ParseInt32(const std::string& text) {
-  const std::string t = Trim(text);
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  if (i >= t.size()) ThrowFormat(text);
-  int64_t value = 0;
-  bool overflow = false;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') ThrowFormat(text);
-    if (!overflow) {
-      value = value * 10 + (t[i] - '0');
-      if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) overflow = true;
-    }
+  int32_t value = 0;
+  switch (Platform::NumberText::ParseInt32(text, value)) {
+    case Platform::NumberText::ParseResult::Ok: return value;
+    case Platform::NumberText::ParseResult::BadFormat: ThrowFormat(text);
+    case Platform::NumberText::ParseResult::Overflow: break;
   }
-  if (negative) value = -value;
-  if (overflow || value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
-    throw OverflowException("Value was either too large or too small for an Int32.");
-  return static_cast<int32_t>(value);
+  throw OverflowException("Value was either too large or too small for an Int32.");
 }
 
 float ParseSingle(const std::string& text) {

@@ -52,6 +52,7 @@ TaskHandle MenuManager::PerformAfterFrame(int count, std::function<void()> work)
 }
 
 void MenuManager::Start() {
+  started_ = true;
   for (auto* menu : GetAllMenus()) {
     menu->Init(this);
     if (_menus.count(menu->type()) && _menus[menu->type()]) {
@@ -65,6 +66,35 @@ void MenuManager::Start() {
     PresentMenu(root->type());
   else
     Console::LogError("MenuManager: no root menu is set");
+}
+
+void MenuManager::OnEnable() {
+  // Shown again after the root's own presentation was dropped.
+  if (started_ && !activeMenu())
+    if (auto* root = rootMenu()) PresentMenu(root->type());
+}
+
+void MenuManager::OnDisable() {
+  const auto open = pending_;
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    const auto& p = *it;
+    p->cancelled = true;
+    Finish(p);
+    Menu* menu = p->requested.get();
+    if (p->toggled) {
+      if (auto* below = p->presenting.get()) below->OnMenuDidDisappear();
+      if (menu) menu->OnMenuDidAppear();
+    } else if (menu && menu == activeMenu()) {
+      Unlink(*menu);
+    }
+  }
+}
+
+void MenuManager::Unlink(Menu& closed) {
+  Menu* below = closed.presentingMenu.get();
+  if (below) below->presentedMenu.reset();
+  closed.presentingMenu.reset();
+  activeMenu_ = below ? below->ref<Menu>() : Ref<Menu>();
 }
 
 bool MenuManager::InChain(const Menu* menu) const {
@@ -129,9 +159,7 @@ void MenuManager::Pop() {
   if (!closed || closed->type() == MenuType::InGame) return;
   Menu* below = closed->presentingMenu.get();
   if (!below) return;
-  below->presentedMenu.reset();
-  closed->presentingMenu.reset();
-  activeMenu_ = below->ref<Menu>();
+  Unlink(*closed);
 
   // A presentation of the closed menu that has not run yet is cancelled: the
   // menu was never shown and the menu below never hidden.

@@ -99,7 +99,12 @@ class MenuManager : public Platform::Component, public IMenuManager {
   Platform::TaskHandle PerformAfterFrame(int count, std::function<void()> work);
 
   void Awake() override;
+  void OnEnable() override;
   void Start() override;
+  // The steps still to come are tasks of this manager and end with it: a menu
+  // that was not shown yet is taken off the chain, one that is showing is
+  // finished, so the manager is never left presenting.
+  void OnDisable() override;
 
  private:
   struct Presentation {
@@ -111,10 +116,13 @@ class MenuManager : public Platform::Component, public IMenuManager {
   void Toggle(const std::shared_ptr<Presentation>& p);
   void Finish(const std::shared_ptr<Presentation>& p);
   bool InChain(const Menu* menu) const;
+  // Takes the active menu off the top of the chain; the one below becomes active.
+  void Unlink(Menu& closed);
 
   std::map<MenuType, Platform::Ref<Menu>> _menus;
   Platform::Ref<Menu> activeMenu_;
   bool isPresenting_ = false;
+  bool started_ = false;
   std::vector<std::shared_ptr<Presentation>> pending_;
 };
 

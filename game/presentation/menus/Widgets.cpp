@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "framework/core/utils/CommonUtils.h"
-#include "game/presentation/binding/Value.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/NumberText.h"
 #include "platform/Tween.h"
 
 namespace TarvellGames::Sowmere {
@@ -33,14 +33,10 @@ void UITab::SetTab(bool active) {
   if (auto* t = text.get()) t->color = active ? activeTextColor : deactiveTextColor;
 }
 
-namespace {
-UITabNavigation::TabChangedEvent*& ShopTabChanged() {
-  static UITabNavigation::TabChangedEvent* event = nullptr;
+UITabNavigation::ShopTabChangedEvent& UITabNavigation::ShopTabChanged() {
+  static ShopTabChangedEvent event;
   return event;
 }
-}  // namespace
-
-void UITabNavigation::SetShopTabChangedEvent(TabChangedEvent* event) { ShopTabChanged() = event; }
 
 UITab* UITabNavigation::Find(const std::string& id) const {
   for (const auto& [key, tab] : tabDict)
@@ -61,8 +57,7 @@ void UITabNavigation::Awake() {
   // Held here, so a destroyed tab bar is no longer called.
   for (const auto& [key, tab] : tabDict)
     if (auto* t = tab.get()) tabClicks_.push_back(t->OnClickEvent.Subscribe([this](UITab& clicked) { OnTabClicked(clicked); }));
-  if (auto* shop = ShopTabChanged())
-    shopTabChanged_ = shop->Subscribe([this](const std::string& id) { OnTabChanged(id); });
+  shopTabChanged_ = ShopTabChanged().AddScoped([this](const std::string& id) { OnTabChanged(id); });
 }
 
 void UITabNavigation::SetActiveTab(const std::string& tabId) {
@@ -207,11 +202,8 @@ void ScrollRectWithEvents::OnEndDrag(PointerEventData& data) {
 namespace {
 // The number a label shows; a label that holds none counts from 0.
 int32_t ShownInt(const Text& text) {
-  try {
-    return DataBinding::Core::ParseInt32(text.text);
-  } catch (const std::exception&) {
-    return 0;
-  }
+  int32_t value = 0;
+  return NumberText::ParseInt32(text.text, value) == NumberText::ParseResult::Ok ? value : 0;
 }
 }  // namespace
 

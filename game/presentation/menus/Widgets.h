@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/events/Signal.h"
 #include "platform/Event.h"
 #include "platform/Graphics.h"
 #include "platform/Math.h"
@@ -44,14 +45,16 @@ class UITab : public Platform::Component {
 class UITabNavigation : public Platform::Component {
  public:
   using TabChangedEvent = Platform::Event<const std::string&>;
+  // Static, so listeners are added and removed atomically.
+  using ShopTabChangedEvent = Framework::Core::EventSystem::Signal<const std::string&>;
 
   TabChangedEvent OnTabSelected;
   std::string activeTabID;
   std::vector<std::pair<std::string, Platform::Ref<UITab>>> tabDict;  // in the order found
 
-  // The shop facade's tab-changed event, which every tab bar made afterwards
-  // follows; the facade installs it (nothing is followed while none is).
-  static void SetShopTabChangedEvent(TabChangedEvent* event);
+  // The shop's tab-changed event (raised by the UI facade), which every tab
+  // bar follows from its creation on.
+  static ShopTabChangedEvent& ShopTabChanged();
 
   void Awake() override;
   void SetActiveTab(const std::string& tabId);

@@ -79,13 +79,21 @@ TEST_F(ListTest, ItemsAreBuiltInOrderAndReRootedBelowTheirPaths) {
 
 TEST_F(ListTest, EmptyValuesMakeNoItemsAndRaiseBothEventsAtOnce) {
   ui->SetValue("order.list.content", Value("a,b"));
-  for (Value empty : {Value("null"), Value(), Value("")}) {
+  for (Value empty : {Value("null"), Value()}) {
     events.clear();
     ui->SetValue("order.list.content", empty);
     EXPECT_TRUE(list->GetCurrentListItems().empty()) << empty.ToString();
     EXPECT_EQ(events, (std::vector<std::string>{"initialized", "created"})) << empty.ToString();
     ui->SetValue("order.list.content", Value("a"));
   }
+}
+
+TEST_F(ListTest, TheEmptyTextIsOneItemThatKeepsTheTemplatePath) {
+  ui->SetValue("order.list.content", Value("a,b"));
+  ui->SetValue("order.list.content", Value(""));
+  auto items = list->GetCurrentListItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->ContextPath(), "template");
 }
 
 TEST_F(ListTest, EmptyEntriesKeepTheTemplatePathAndRewritesDoNotRebuild) {

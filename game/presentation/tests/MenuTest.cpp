@@ -211,6 +211,62 @@ TEST_F(MenuTest, PoppingAMenuStillWaitingToBeShownCancelsIt) {
   EXPECT_EQ(manager->activeMenu(), hud);
 }
 
+// Hiding the manager drops its pending steps: whatever was pending, it never
+// stays presenting, nothing shows outside the chain, and it presents again.
+TEST_F(MenuTest, HidingTheManagerWithAPresentationPendingEndsIt) {
+  ShowHud();
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "entrance playing" : "not shown yet");
+    shop->holdEntrance = held;
+    manager->PresentMenu(MenuType::Shop);
+    if (held) Step();
+    manager->gameObject().SetActive(false);
+    EXPECT_FALSE(manager->isPresenting());
+    manager->gameObject().SetActive(true);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_FALSE(manager->isPresenting());
+    if (held) {
+      // It was showing: it stays, finished, and its late entrance end changes nothing.
+      EXPECT_EQ(manager->activeMenu(), shop);
+      EXPECT_TRUE(Shown(shop));
+      EXPECT_FALSE(shop->isAnimating);
+      log.clear();
+      shop->entranceDone();
+      EXPECT_TRUE(log.empty());
+      manager->Pop();
+    } else {
+      // Never shown: it is off the chain.
+      EXPECT_EQ(manager->activeMenu(), hud);
+      EXPECT_EQ(hud->presentedMenu.get(), nullptr);
+      EXPECT_FALSE(Shown(shop));
+    }
+    EXPECT_TRUE(Shown(hud));
+    shop->holdEntrance = false;
+    EXPECT_EQ(manager->PresentMenu(MenuType::Shop), shop);
+    Step();
+    EXPECT_TRUE(Shown(shop));
+    EXPECT_FALSE(manager->isPresenting());
+    manager->Pop();
+  }
+}
+
+TEST_F(MenuTest, HidingTheManagerBeforeItsRootShowsPresentsTheRootWhenShownAgain) {
+  auto& go = GameObject::Create("Menus2");
+  auto& second = go.AddComponent<MenuManager>();
+  auto& root = GameObject::Create("Main2", &go).AddComponent<MainMenu>();
+  root.gameObject().SetActive(false);
+  second._rootMenu = root.ref<Menu>();
+  Step();  // first run: the root is linked, shown one frame later
+  go.SetActive(false);
+  EXPECT_FALSE(second.isPresenting());
+  EXPECT_EQ(second.activeMenu(), nullptr);
+  go.SetActive(true);
+  EXPECT_EQ(second.activeMenu(), &root);
+  Step();
+  EXPECT_TRUE(root.gameObject().activeSelf());
+  EXPECT_FALSE(second.isPresenting());
+}
+
 TEST_F(MenuTest, PresentingAMenuAlreadyInTheChainKeepsTheChain) {
   ShowHud();
   manager->PresentMenu(MenuType::Shop);

@@ -166,6 +166,21 @@ TEST_F(UiCropPanelTest, AnUnidentifiedCropHasItsOwnFixedPanel) {
   EXPECT_EQ(Text("itemInfoPanel.harvestInfo"), "\t");
 }
 
+TEST_F(UiCropPanelTest, AGrownCropAfterAnUnidentifiedOneShowsItsOwnHarvestSellAndReward) {
+  auto data = std::make_shared<Sowmere::UnidentifiedCropData>();
+  data->id = "unidentified";
+  data->level = 2;
+  auto unidentified = pool().CreateEntity();
+  unidentified.AddUnidentifiedCrop(data, true);
+  Open(unidentified);
+  Open(AddCrop("tomato", 3, 5));
+  EXPECT_TRUE(Flag("itemInfoPanel.harvestInfoContainer"));
+  EXPECT_TRUE(Flag("itemInfoPanel.sellButtonContainer"));
+  EXPECT_EQ(Text("itemInfoPanel.sellText"), "sell");
+  EXPECT_TRUE(Flag("itemInfoPanel.rewardInfo"));
+  EXPECT_EQ(*At("itemInfoPanel.reward").AsInt(), 12);
+}
+
 TEST_F(UiCropPanelTest, LevelStripOfALowLevelCropStartsWithTheSpacer) {
   auto entry = std::make_shared<Sowmere::CropPlayerData>();
   entry->id = "tomato";

@@ -237,24 +237,34 @@ TEST_F(UiFacadeOrdersTest, ShopListsShowEachFamilyWithItsLocks) {
 TEST_F(UiFacadeOrdersTest, TheShopsTabBarsFollowTheTabEvent) {
   UiUtils::Shop::UpdateTabs("building");  // no listener: nothing happens
   std::vector<std::string> raised;
-  auto subscription = UiFacade::ShopOnTabChanged().Subscribe([&](const std::string& id) { raised.push_back(id); });
+  auto subscription = UiFacade::ShopOnTabChanged().AddScoped([&](const std::string& id) { raised.push_back(id); });
   UiUtils::Shop::UpdateTabs("animal");
   EXPECT_EQ(raised, (std::vector<std::string>{"animal"}));
+}
 
-  // A tab bar made while the facade is registered follows it.
-  auto& bar = Platform::GameObject::Create("ShopTabs");
-  for (const std::string id : {"building", "decoration", "animal"}) {
-    auto& tabObject = Platform::GameObject::Create(id, &bar);
-    tabObject.AddComponent<Platform::UI::Button>();
-    tabObject.AddComponent<Sowmere::UITab>().id = id;
+// A tab bar follows the event whether it woke before or after the facade was
+// registered.
+TEST_F(UiFacadeOrdersTest, TabBarsFollowTheTabEventWhateverTheOrderOfRegistration) {
+  for (bool registeredFirst : {true, false}) {
+    SCOPED_TRACE(registeredFirst ? "facade registered first" : "tab bar first");
+    if (!registeredFirst) UiFacade::Unregister();
+    auto& bar = Platform::GameObject::Create("ShopTabs");
+    for (const std::string id : {"building", "decoration", "animal"}) {
+      auto& tabObject = Platform::GameObject::Create(id, &bar);
+      tabObject.AddComponent<Platform::UI::Button>();
+      tabObject.AddComponent<Sowmere::UITab>().id = id;
+    }
+    auto& navigation = bar.AddComponent<Sowmere::UITabNavigation>();
+    Step();
+    if (!registeredFirst) facade = UiFacade::Register();
+    EXPECT_EQ(navigation.GetActiveTab(), "building");
+    UiUtils::Shop::UpdateTabs("animal");
+    auto* animalTab = bar.FindChild("animal");
+    ASSERT_NE(animalTab, nullptr);
+    EXPECT_FALSE(animalTab->GetComponent<Platform::UI::Button>()->interactable) << "painted as the active tab";
+    Platform::GameObject::DestroyImmediate(&bar);
   }
-  auto& navigation = bar.AddComponent<Sowmere::UITabNavigation>();
-  Step();
-  EXPECT_EQ(navigation.GetActiveTab(), "building");
-  UiUtils::Shop::UpdateTabs("animal");
-  auto* animalTab = bar.FindChild("animal");
-  ASSERT_NE(animalTab, nullptr);
-  EXPECT_FALSE(animalTab->GetComponent<Platform::UI::Button>()->interactable) << "painted as the active tab";
+  EXPECT_EQ(UiFacade::ShopOnTabChanged().Count(), 0u);
 }
 
 }  // namespace

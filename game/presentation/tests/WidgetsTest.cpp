@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/presentation/binding/ScrollRectSnapBackPositionBinding.h"
+#include "game/presentation/menus/ScrollRectSnapBackPositionBinding.h"
 #include "game/presentation/menus/Widgets.h"
 #include "game/presentation/tests/BindingTestSupport.h"
 #include "platform/Device.h"
@@ -35,7 +35,6 @@ class TabsTest : public WidgetsTest {
  protected:
   void SetUp() override {
     WidgetsTest::SetUp();
-    UITabNavigation::SetShopTabChangedEvent(&shopTabChanged);
     auto& barGo = Build(*root, "Tabs", [&](GameObject& bar) {
       for (const char* id : {"building", "decoration", "animal"}) {
         auto& go = GameObject::Create(id, &bar);
@@ -58,13 +57,9 @@ class TabsTest : public WidgetsTest {
     nav = barGo.GetComponent<UITabNavigation>();
     Step();  // the tabs wire their buttons
   }
-  void TearDown() override {
-    UITabNavigation::SetShopTabChangedEvent(nullptr);
-    WidgetsTest::TearDown();
-  }
   bool Active(int i) const { return !tabs[i]->gameObject().GetComponent<Button>()->interactable; }
 
-  UITabNavigation::TabChangedEvent shopTabChanged;
+  UITabNavigation::ShopTabChangedEvent& shopTabChanged = UITabNavigation::ShopTabChanged();
   std::vector<UITab*> tabs;
   UITabNavigation* nav = nullptr;
 };
@@ -103,10 +98,10 @@ TEST_F(TabsTest, TheShopsTabEventRepaintsOnlyAndIsLeftWhenTheBarIsDestroyed) {
   EXPECT_TRUE(selected.empty());
   shopTabChanged.Invoke("nothing");  // no such tab: all shown inactive, none active
   EXPECT_FALSE(Active(1));
-  EXPECT_EQ(shopTabChanged.count(), 1u);
+  EXPECT_EQ(shopTabChanged.Count(), 1u);
   GameObject::Destroy(&nav->gameObject());
   Step();
-  EXPECT_EQ(shopTabChanged.count(), 0u);
+  EXPECT_EQ(shopTabChanged.Count(), 0u);
   shopTabChanged.Invoke("animal");
 }
 

@@ -61,14 +61,12 @@ std::shared_ptr<UiFacade> UiFacade::Register() {
   auto facade = std::make_shared<UiFacade>();
   UiUtils::SetImplementation(facade);
   MenuManagerPort::SetImplementation(std::make_shared<MenuManagerPortAdapter>());
-  UITabNavigation::SetShopTabChangedEvent(&ShopOnTabChanged());
   return facade;
 }
 
 void UiFacade::Unregister() {
   UiUtils::SetImplementation(nullptr);
   MenuManagerPort::SetImplementation(nullptr);
-  UITabNavigation::SetShopTabChangedEvent(nullptr);
 }
 
 Context* UiFacade::uiContext() { return ContextManager::Inst()["ui"]; }

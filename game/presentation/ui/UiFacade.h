@@ -18,6 +18,7 @@
 #include <string>
 
 #include "game/presentation/binding/Context.h"
+#include "game/presentation/menus/Widgets.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
@@ -105,7 +106,7 @@ class UiFacade : public IUiUtils {
   static inline const std::string SHOP_CONTENT_KEY = "shop.popup.list.content";
   static inline const std::string SHOP_ITEM_KEY = "shop.popup.list.item.{0}";
   // Raised by ShopUpdateTabs with the tab id; the shop's tab bars follow it.
-  static Platform::Event<const std::string&>& ShopOnTabChanged();
+  static UITabNavigation::ShopTabChangedEvent& ShopOnTabChanged() { return UITabNavigation::ShopTabChanged(); }
   void OrderUpdateOrders(int isTooltipOn, const std::shared_ptr<OrderData>& activeOrder) override;
   void OrderUpdateTooltip(const std::shared_ptr<OrderData>& order) override;
   void OrderUpdateOrderTimer() override;

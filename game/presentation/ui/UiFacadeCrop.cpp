@@ -102,6 +102,12 @@ void UiFacade::CropUpdateItemInfoPanelForCrop() {
       ui.Set("itemInfoPanel.harvestInfo", "Your plant is growing,\nplease wait...");
     }
 
+    // The panel is shared with the unidentified crop, which hides the harvest
+    // line and the reward and offers "destroy": a crop writes its own values.
+    ui.Set("itemInfoPanel.harvestInfoContainer", true);
+    ui.Set("itemInfoPanel.sellButtonContainer", true);
+    ui.Set("itemInfoPanel.sellText", "sell");
+    ui.Set("itemInfoPanel.rewardInfo", true);
     ui.Set("itemInfoPanel.plantImage", image);
     ui.Set("itemInfoPanel.reward",
            static_cast<int32_t>(LevelAt(config.sellReward, level, Table(crop.id, "sellReward"))));

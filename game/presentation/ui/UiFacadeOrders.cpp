@@ -45,11 +45,6 @@ std::string ShopItem(size_t index) { return "shop.popup.list.item." + std::to_st
 
 }  // namespace
 
-Platform::Event<const std::string&>& UiFacade::ShopOnTabChanged() {
-  static Platform::Event<const std::string&> event;
-  return event;
-}
-
 // ---- Order
 
 void UiFacade::OrderUpdateOrders(int isTooltipOn, const std::shared_ptr<OrderData>& order) {
@@ -176,7 +171,7 @@ void UiFacade::ShopUpdateShopList(const std::string& type) {
 
 void UiFacade::ShopUpdateTabs(const std::string& type) {
   auto& event = ShopOnTabChanged();
-  if (event.hasListeners()) event.Invoke(type);
+  if (event.HasListeners()) event.Invoke(type);
 }
 
 namespace {
