@@ -31,6 +31,7 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   });
   AddCommand("state", [](Host& h, const ScriptLine&) { h.out() << h.State().dump() << "\n"; });
   AddCommand("quit", [](Host& h, const ScriptLine&) { h.Stop(); });
+  AddTouchCommands(*this);
   // Whether the framework's start-up ("tgapp-init-complete") has completed.
   AddStateSection("framework", [] {
     return nlohmann::ordered_json{{"initialized", TarvellGames::Framework::Core::App::TGApp::Initialized()}};
@@ -61,6 +62,7 @@ bool Host::Start() {
     return false;
   }
   Platform::Device::SetDataPath(options_.dataDir);
+  ApplyScreenSettings();
   // The wall clock starts at the real time and then moves with the frames.
   clock_ = std::make_unique<Platform::ManualClock>(Platform::Clock::UtcNowMilliseconds());
   Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) {

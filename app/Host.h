@@ -61,4 +61,9 @@ class Host {
   bool stopped_ = false;
 };
 
+// Touch input from the script (TouchCommands.cpp).
+void AddTouchCommands(Host& host);
+// The screen size and dpi from the settings "Device.ScreenWidth", "Device.ScreenHeight", "Device.Dpi".
+void ApplyScreenSettings();
+
 }  // namespace Sowmere::Host

@@ -4,6 +4,7 @@
 // draw from, so that tests and the host can read it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/Resources.h"
@@ -17,6 +18,19 @@ struct Material {
   explicit Material(std::string n = "default") : name(std::move(n)) {}
 };
 
+// The named drawing layers, back to front. "Default" is id 0; the list is
+// the project's (see SortingLayer.cpp).
+class SortingLayer {
+ public:
+  // The layer's id, or 0 (the default layer) for an unknown name.
+  static int NameToID(const std::string& name);
+  // The layer's name, or "" for an unknown id.
+  static std::string IDToName(int id);
+  // Drawing position of a layer (higher is drawn in front); -1 when unknown.
+  static int GetLayerValueFromID(int id);
+  static std::vector<std::string> layers();
+};
+
 class SpriteRenderer : public Component {
  public:
   std::shared_ptr<Sprite> sprite;
@@ -26,14 +40,36 @@ class SpriteRenderer : public Component {
   int sortingOrder = 0;
   bool flipX = false;
   bool flipY = false;
+
+  int sortingLayerID() const { return SortingLayer::NameToID(sortingLayerName); }
+  void setSortingLayerID(int id);
+  // The sprite's rectangle in world units around the object (native size over
+  // pixels per unit, times the world scale); zero without a sprite.
+  Vector2 worldSize() const;
 };
 
-// Plays or stops; what it would emit is not simulated.
+// Text drawn in the world (labels on the board), sorted with the sprites.
+class WorldText : public Component {
+ public:
+  enum class Alignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+  std::string text;
+  float fontSize = 4.0f;
+  Color color = Color::white();
+  Alignment alignment = Alignment::MiddleCenter;
+  int sortingLayerID = 0;
+  int sortingOrder = 0;
+};
+
+// Plays or stops; what it would emit is not simulated, only the parameters a
+// renderer would emit with.
 class ParticleSystem : public Component {
  public:
   bool playOnAwake = false;
-  float duration = 1.0f;
+  float duration = 1.0f;  // of the main module, seconds
   bool loop = false;
+  float emissionRateOverTime = 10.0f;  // particles per second
+  float startSizeMultiplier = 1.0f;
+  Color startColor = Color::white();
 
   void Play();
   void Stop();
@@ -45,6 +81,14 @@ class ParticleSystem : public Component {
  private:
   bool playing_ = false;
   int playCount_ = 0;
+};
+
+// How a particle system's particles are drawn.
+class ParticleSystemRenderer : public Component {
+ public:
+  std::shared_ptr<Material> material;
+  std::string sortingLayerName = "Default";
+  int sortingOrder = 0;
 };
 
 // An orthographic camera looking down the z axis at the board. Its view covers

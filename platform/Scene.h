@@ -169,6 +169,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   size_t childCount() const { return children_.size(); }
   GameObject* child(size_t index) const { return children_.at(index).get(); }
   std::vector<GameObject*> children() const;
+  // Place among the parent's children (or the scene's roots), which is the
+  // order children are walked and drawn in; an index past the end means last.
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
   // A descendant by name, or a path of names separated by "/".
   GameObject* FindChild(const std::string& path) const;
 

@@ -5,6 +5,9 @@
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/Random.h"
+#include "platform/Console.h"
+
+#include <algorithm>
 
 using namespace TarvellGames::Sowmere;
 using Platform::GameObject;
@@ -199,6 +202,34 @@ TEST_F(VisualsTest, CataloguesCoverEveryConfiguredId) {
   for (const auto& [id, a] : config->animals) EXPECT_TRUE(has(AnimalVisualFactory::Instance().penVisuals, id)) << id;
   for (const auto& [id, d] : config->decoration) EXPECT_TRUE(has(DecorationVisualFactory::Instance().decorationVisuals, id)) << id;
   for (const auto& [id, p] : config->products) EXPECT_TRUE(has(ProductVisualFactory::Instance().productVisuals, id)) << id;
+}
+
+TEST_F(VisualsTest, EverySpriteOfTheCataloguesIsIndexedAndKeepsItsIdentity) {
+  std::vector<SpritePtr> seen;
+  for (const auto& e : CropVisualFactory::Instance().itemVisuals)
+    for (int level = 1; level <= static_cast<int>(e.trees.size()); ++level)
+      seen.push_back(CropVisualFactory::Instance().GetCropImage(e.id, level, false));
+  for (const auto& e : BuildingVisualFactory::Instance().buildingVisuals)
+    seen.push_back(BuildingVisualFactory::Instance().GetBodySprite(e.id, 1));
+  for (const auto& e : AnimalVisualFactory::Instance().penVisuals) {
+    seen.push_back(SpriteNamed(e.penBase));
+    seen.push_back(SpriteNamed(e.penFront));
+  }
+  for (const auto& e : UtilVisualFactory::Instance().visuals) seen.push_back(UtilVisualFactory::Instance().GetSprite(e.id));
+  for (int i = 0; i < TileVisualFactory::Instance().GetNumberOfTileImage(); ++i)
+    seen.push_back(TileVisualFactory::Instance().GetTileImage(i));
+  seen.push_back(TileVisualFactory::Instance().GetLockedTileVisual());
+  const auto names = Platform::Resources::SpriteNames();
+  for (const auto& s : seen) {
+    ASSERT_TRUE(s);
+    EXPECT_NE(std::find(names.begin(), names.end(), s->name), names.end()) << s->name << " is not in the sprite index";
+    EXPECT_GT(s->width, 1.0f) << s->name;
+    EXPECT_EQ(SpriteNamed(s->name), s) << "a second lookup gives the same sprite: " << s->name;
+  }
+  Platform::ConsoleCapture console;
+  const auto unknown = SpriteNamed("no_such_sprite");
+  EXPECT_EQ(SpriteNamed("no_such_sprite"), unknown);
+  EXPECT_TRUE(console.Contains("no_such_sprite"));
 }
 
 TEST_F(VisualsTest, ABrokenCatalogueNamesItsAssetAndKey) {

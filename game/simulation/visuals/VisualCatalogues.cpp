@@ -1,5 +1,7 @@
 #include "game/simulation/visuals/VisualCatalogues.h"
 
+#include "platform/Console.h"
+
 #include <stdexcept>
 
 #include "platform/Random.h"
@@ -9,9 +11,11 @@ namespace TarvellGames::Sowmere {
 SpritePtr SpriteNamed(const std::string& name) {
   if (name.empty()) return nullptr;
   if (auto s = Platform::Resources::LoadSprite(name)) return s;
-  auto s = std::make_shared<Platform::Sprite>();
-  s->name = name;
-  return s;
+  // A name the sprite index lacks is registered once, so every later lookup
+  // gives the same sprite (an unchanged sprite must not look new to bindings).
+  Platform::Console::LogWarning("Sprite '" + name + "' is not in the sprite index");
+  Platform::Resources::RegisterSprite(name, 1.0f, 1.0f);
+  return Platform::Resources::LoadSprite(name);
 }
 
 namespace {

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Graphics.h"
+#include "platform/Touch.h"
+#include "platform/testing/EngineFixture.h"
+#include "platform/ui/UI.h"
+
+using namespace Platform;
+
+namespace {
+
+using TouchTest = Testing::EngineFixture;
+
+void Frame() { Engine::Current().Step(1.0f / 60.0f); }
+
+std::string PhaseName(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::Began: return "began";
+    case TouchPhase::Moved: return "moved";
+    case TouchPhase::Stationary: return "still";
+    case TouchPhase::Ended: return "ended";
+  }
+  return "?";
+}
+
+// The gesture events of every frame, as "down 3,4" / "set" / "up" / "drag dx,dy".
+struct Recorder {
+  std::vector<std::string> log;
+  Subscription a, b, c, d;
+  Recorder() {
+    a = Fingers::OnFingerDown().Subscribe([this](const Finger& f) {
+      log.push_back("down " + std::to_string(int(f.screenPosition.x)) + (f.isOverGui ? " ui" : ""));
+    });
+    b = Fingers::OnFingerSet().Subscribe([this](const Finger& f) { log.push_back("set " + std::to_string(int(f.screenPosition.x))); });
+    c = Fingers::OnFingerUp().Subscribe([this](const Finger& f) {
+      log.push_back("up " + std::to_string(int(f.screenPosition.x)) + " from " + std::to_string(int(f.startScreenPosition.x)));
+    });
+    d = Fingers::OnSoloDrag().Subscribe([this](const Vector2& px) { log.push_back("drag " + std::to_string(int(px.x))); });
+  }
+  std::vector<std::string> Take() { return std::exchange(log, {}); }
+};
+
+TEST_F(TouchTest, ATapReportedAtOnceSpreadsOverTwoFramesAsOnADevice) {
+  Recorder rec;
+  Touches::Down(0, {100, 50});
+  Touches::Up(0, {100, 50});
+  EXPECT_EQ(Touches::touchCount(), 0);  // nothing before the next frame
+
+  Frame();
+  ASSERT_EQ(Touches::touchCount(), 1);
+  EXPECT_EQ(PhaseName(Touches::GetTouch(0).phase), "began");
+  EXPECT_EQ(rec.Take(), (std::vector<std::string>{"down 100", "set 100"}));
+  EXPECT_EQ(Touches::pendingCount(), 1u);
+
+  Frame();
+  EXPECT_EQ(PhaseName(Touches::GetTouch(0).phase), "ended");
+  EXPECT_EQ(rec.Take(), (std::vector<std::string>{"up 100 from 100"}));
+
+  Frame();
+  EXPECT_EQ(Touches::touchCount(), 0);
+  EXPECT_TRUE(rec.Take().empty());
+}
+
+TEST_F(TouchTest, MovesShowAsPhasesAndDeltasAndTheFingerKeepsItsStart) {
+  Device::SetDpi(200);  // threshold 10 pixels
+  Recorder rec;
+  Touches::Down(0, {100, 50});
+  Frame();
+  Touches::Move(0, {105, 50});  // below the threshold: no solo drag
+  Frame();
+  EXPECT_EQ(PhaseName(Touches::GetTouch(0).phase), "moved");
+  EXPECT_EQ(Touches::GetTouch(0).deltaPosition.x, 5.0f);
+  Frame();
+  EXPECT_EQ(PhaseName(Touches::GetTouch(0).phase), "still");
+  Touches::Move(0, {112, 50});
+  Touches::Move(0, {130, 50});  // two reports in one frame add up
+  Frame();
+  EXPECT_EQ(Touches::GetTouch(0).deltaPosition.x, 25.0f);
+  Touches::Up(0, {140, 50});
+  Frame();
+  EXPECT_EQ(rec.Take(), (std::vector<std::string>{"down 100", "set 100", "set 105", "set 105", "set 130", "drag 25",
+                                                  "up 140 from 100"}));
+}
+
+TEST_F(TouchTest, TheDragThresholdScalesWithDpiAndAnUnknownDpiUsesTheDefault) {
+  struct Case {
+    float dpi;
+    float pixels;
+  };
+  for (const Case& c : {Case{200, 10}, Case{400, 20}, Case{0, 10 * Device::kDefaultDpi / 200}}) {
+    Device::SetDpi(c.dpi);
+    EXPECT_FLOAT_EQ(Fingers::dragThresholdPixels(), c.pixels) << c.dpi;
+  }
+}
+
+TEST_F(TouchTest, TwoFingersGiveNoSoloDrag) {
+  Device::SetDpi(200);
+  Recorder rec;
+  Touches::Down(0, {100, 50});
+  Touches::Down(1, {300, 50});
+  Frame();
+  Touches::Move(0, {200, 50});
+  Frame();
+  for (const auto& line : rec.Take()) EXPECT_EQ(line.rfind("drag", 0), std::string::npos) << line;
+}
+
+TEST_F(TouchTest, TouchesReachTheUiEventSystemAndMarkFingersOverTheUi) {
+  Device::SetScreen(1000, 2000);
+  auto& canvas = GameObject::Create("Canvas");
+  canvas.AddComponent<UI::Canvas>();
+  auto& button = GameObject::Create("Button", &canvas);
+  auto& rt = button.AddComponent<UI::RectTransform>();
+  rt.setSizeDelta({200, 200});
+  button.AddComponent<UI::Image>();
+  auto& clickable = button.AddComponent<UI::Button>();
+  int clicks = 0;
+  clickable.onClick.AddListener([&] { ++clicks; });
+  GameObject::Create("EventSystem").AddComponent<UI::EventSystem>();
+  Frame();
+
+  Recorder rec;
+  Touches::Down(0, {500, 1000});  // the button's centre
+  Touches::Up(0, {500, 1000});
+  Frame();
+  Frame();
+  EXPECT_EQ(clicks, 1);
+  Touches::Down(0, {50, 50});
+  Frame();
+  EXPECT_EQ(rec.Take(), (std::vector<std::string>{"down 500 ui", "set 500", "up 500 from 500", "down 50", "set 50"}));
+}
+
+TEST_F(TouchTest, SortingLayersHaveStableIdsAndUnknownNamesReadAsDefault) {
+  EXPECT_EQ(SortingLayer::NameToID("Default"), 0);
+  const int fg = SortingLayer::NameToID("Foreground");
+  EXPECT_NE(fg, 0);
+  EXPECT_EQ(SortingLayer::IDToName(fg), "Foreground");
+  EXPECT_EQ(SortingLayer::NameToID("nope"), 0);
+  EXPECT_GT(SortingLayer::GetLayerValueFromID(fg), SortingLayer::GetLayerValueFromID(0));
+  auto& r = GameObject::Create("r").AddComponent<SpriteRenderer>();
+  r.setSortingLayerID(fg);
+  EXPECT_EQ(r.sortingLayerName, "Foreground");
+  EXPECT_EQ(r.sortingLayerID(), fg);
+}
+
+TEST_F(TouchTest, SiblingOrderCanBeChanged) {
+  auto& parent = GameObject::Create("p");
+  auto& a = GameObject::Create("a", &parent);
+  auto& b = GameObject::Create("b", &parent);
+  auto& c = GameObject::Create("c", &parent);
+  EXPECT_EQ(c.GetSiblingIndex(), 2);
+  c.SetAsFirstSibling();
+  a.SetAsLastSibling();
+  std::vector<std::string> names;
+  for (auto* k : parent.children()) names.push_back(k->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
+  b.SetSiblingIndex(0);
+  EXPECT_EQ(parent.child(0)->name(), "b");
+  EXPECT_EQ(a.GetSiblingIndex(), 2);
+}
+
+}  // namespace
