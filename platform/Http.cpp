@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 static_assert(CURL_ERROR_SIZE <= 256, "HttpOperation::curlError_ must hold CURL_ERROR_SIZE bytes");
@@ -215,9 +216,17 @@ void Http::Poll() {
 
   int active = 0;
   curl_multi_perform(multi_, &active);
-  if (pollWaitMs_ > 0 && active > 0) {
-    curl_multi_poll(multi_, nullptr, 0, pollWaitMs_, nullptr);
-    curl_multi_perform(multi_, &active);
+  if (pollWaitMs_ > 0) {
+    // Waits, within the budget, until some transfer has ended: a frame stepped
+    // after the server answered then sees the whole answer.
+    const auto transfers = std::count_if(running_.begin(), running_.end(), [](const auto& op) { return op->easy_; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(pollWaitMs_);
+    while (active > 0 && active == transfers) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      curl_multi_poll(multi_, nullptr, 0, static_cast<int>(left.count()), nullptr);
+      curl_multi_perform(multi_, &active);
+    }
   }
 
   // A request sent during this frame starts counting in the next one.

@@ -133,9 +133,9 @@ class Http final : public EngineModule {
   std::shared_ptr<HttpOperation> Start(HttpRequest request,
                                        std::function<void(const HttpOperation&)> onComplete = {});
 
-  // While requests run, each poll may wait up to this long for socket activity.
-  // 0 (the default) never waits; tests set a few milliseconds so that frames
-  // stepped in a loop give the loopback server time to answer.
+  // While requests run, each poll may wait up to this long until one of them
+  // ends. 0 (the default) never waits; tests set a few milliseconds so that
+  // frames stepped in a loop give the loopback server time to answer.
   void setPollWaitMilliseconds(int ms) { pollWaitMs_ = ms < 0 ? 0 : ms; }
   int pollWaitMilliseconds() const { return pollWaitMs_; }
   size_t pendingCount() const { return running_.size(); }

@@ -126,15 +126,17 @@ Platform::Task HttpAdapterEngineImpl::RequestTask(std::string url, std::optional
   request.timeoutSeconds = 0.0f;  // the adapter keeps the clock itself
   TransferGuard guard{Platform::Http::Send(std::move(request))};
   float timer = 0.0f;
-  // Completion is looked at before the clock, so a reply that made it wins.
+  // The clock counts the frames waited, not the one the call was made in: a
+  // request made right after a long frame (a load, a resume) still gets its time.
   while (!guard.op->isDone()) {
-    if (timer > timeoutValue) {
+    co_await Platform::NextFrame();
+    timer += Platform::Time::unscaledDeltaTime();
+    // Completion is looked at before the clock, so a reply that made it wins.
+    if (!guard.op->isDone() && timer > timeoutValue) {
       guard.op->Abort();
       if (callback) callback("Timeout", HttpError::Timeout, std::nullopt, std::string("Timeout"), std::nullopt);
       co_return;
     }
-    timer += Platform::Time::unscaledDeltaTime();
-    co_await Platform::NextFrame();
   }
   if (callback) Report(*guard.op, callback, onlyBytes, includeHTTPHeader);
 }
@@ -147,8 +149,9 @@ Platform::Task HttpAdapterEngineImpl::PutTask(std::string url, std::optional<Htt
   request.url = std::move(url);
   request.headers = ToRequestHeaders(headers);
   if (payload) request.body = std::move(*payload);
-  // The transport's own time-out, in whole seconds.
-  request.timeoutSeconds = timeoutValue > 0.0f ? std::ceil(timeoutValue) : 0.0f;
+  // The transport's own time-out, in whole seconds. The transport waits for
+  // ever without one, so a time-out of 0 or less takes the default.
+  request.timeoutSeconds = std::ceil(timeoutValue > 0.0f ? timeoutValue : DEFAULT_REQUEST_TIMEOUT);
   TransferGuard guard{Platform::Http::Send(std::move(request))};
   co_await Platform::WaitForHttp(guard.op);
   if (callback) Report(*guard.op, callback, false, includeHTTPHeader);

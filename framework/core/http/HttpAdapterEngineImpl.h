@@ -1,10 +1,11 @@
 #pragma once
 // The HTTP adapter over the engine's transport (Platform::Http). GET and POST
-// keep their own clock: the unscaled time of the frames they waited, so a game
-// paused by a time scale of 0 still times out. A request that is still running
-// at the first step at which that clock exceeds the time-out is reported as
-// HttpError::Timeout and cancelled. PUT leaves the time-out to the transport
-// (rounded up to whole seconds) and reports its expiry as a failed request.
+// keep their own clock: the unscaled time of the frames they waited (not the
+// frame of the call), so a game paused by a time scale of 0 still times out. A
+// request that is still running at the first step at which that clock exceeds
+// the time-out is reported as HttpError::Timeout and cancelled. PUT leaves the
+// time-out to the transport (rounded up to whole seconds; the default one when
+// the adapter's is 0 or less) and reports its expiry as a failed request.
 //
 //   auto http = std::make_shared<HttpAdapterEngineImpl>(std::make_shared<TaskControllerImpl>(), 20.0f);
 //   http->Get(url, handler, false, true);

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/core/events/SceneAttachment.h"
@@ -185,15 +183,21 @@ TEST_F(HttpAdapterTest, FailedRequestsReportTheErrorTextAndTheBodyAsPayload) {
   for (auto* r : {&post, &put, &refused}) EXPECT_EQ(r->count(), 1u);
 }
 
-// With 5 s and 1 s frames the clock reads 1 after the first step (run at the
-// call), and the request gives up at the seventh step, when it reads 6. The
-// clock is unscaled time: a paused game still times out.
+// With 5 s and 1 s frames the clock reads 1 after the first frame waited, and
+// the request gives up at the seventh step (the first runs at the call), when it
+// reads 6. The frame the call is made in does not count, however long it was.
+// The clock is unscaled time: a paused game still times out.
 TEST_F(HttpAdapterTest, TimeOutAtTheFirstStepBeyondTheLimitAndTheTransferIsCancelled) {
+  const struct {
+    float timeScale;
+    float callingFrame;  // the frame the call is made in
+  } rows[] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {1.0f, 6.0f}, {0.0f, 600.0f}};
   size_t sent = 0;
-  for (float timeScale : {1.0f, 0.0f}) {
-    SCOPED_TRACE("time scale " + std::to_string(timeScale));
-    Engine::Current().setTimeScale(timeScale);
-    Engine::Current().Step(1.0f);  // the frame the call is made in lasts 1 s
+  for (const auto& row : rows) {
+    SCOPED_TRACE("time scale " + std::to_string(row.timeScale) + ", calling frame " +
+                 std::to_string(row.callingFrame));
+    Engine::Current().setTimeScale(row.timeScale);
+    Engine::Current().Step(row.callingFrame);
     server.Hold();
     server.Reply("POST", "/slow", 200, "late");
     Recorder rec;
@@ -230,36 +234,44 @@ TEST_F(HttpAdapterTest, ReplyArrivingAtTheTimeOutStepWins) {
   for (int step = 2; step <= 6; ++step) Engine::Current().Step(1.0f);
   ASSERT_TRUE(server.WaitForRequests(1));
   ASSERT_EQ(rec.count(), 0u);
-  // Let the reply reach the client's socket before the frame (socket I/O on the
-  // wall clock, not game time), so that frame's poll reads all of it.
+  // The poll of the next frame waits until the released reply is complete.
   server.Release();
-  for (int i = 0; i < 200 && server.heldCount() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  transport().setPollWaitMilliseconds(2000);
+  transport().setPollWaitMilliseconds(5000);
   Engine::Current().Step(1.0f);  // step 7: the clock reads 6 > 5, but the reply is in
   ASSERT_EQ(rec.count(), 1u);
   EXPECT_EQ(rec.at(0).error, HttpError::None);
   EXPECT_EQ(rec.at(0).text, "just in time");
 }
 
-// A time-out of 2.5 s gives PUT a transport time-out of 3 s, reported as a failed request.
+// PUT hands the time-out to the transport in whole seconds (2.5 s gives 3 s)
+// and reports its expiry as a failed request. The transport would wait for ever
+// without one, so 0 or less takes the default of 5 s.
 TEST_F(HttpAdapterTest, PutUsesTheTimeOutRoundedUpToWholeSecondsAndReportsItAsClient) {
-  server.Hold();
-  server.Reply("PUT", "/slow", 200, "late");
-  Recorder rec;
-  Adapter(2.5f)->Put(server.url("/slow"), HttpBytes("b"), rec.handler(), true, std::nullopt);
-  for (int frame = 1; frame <= 3; ++frame) {
+  const struct {
+    float timeout;
+    int quietFrames;  // 1 s frames without an answer
+  } rows[] = {{2.5f, 3}, {0.0f, 5}, {-1.0f, 5}};
+  size_t sent = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE("time-out " + std::to_string(row.timeout));
+    server.Hold();
+    server.Reply("PUT", "/slow", 200, "late");
+    Recorder rec;
+    Adapter(row.timeout)->Put(server.url("/slow"), HttpBytes("b"), rec.handler(), true, std::nullopt);
+    for (int frame = 1; frame <= row.quietFrames; ++frame) {
+      Engine::Current().Step(1.0f);
+      ASSERT_EQ(rec.count(), 0u) << "frame " << frame;
+    }
+    ASSERT_TRUE(server.WaitForRequests(++sent));
     Engine::Current().Step(1.0f);
-    ASSERT_EQ(rec.count(), 0u) << "frame " << frame;
+    ASSERT_EQ(rec.count(), 1u);
+    EXPECT_EQ(rec.at(0).error, HttpError::Client);
+    EXPECT_EQ(rec.at(0).text, "Request timeout");
+    EXPECT_EQ(rec.at(0).errorPayload, std::optional<std::string>(""));
+    EXPECT_TRUE(rec.at(0).headers.has_value());
+    EXPECT_EQ(transport().pendingCount(), 0u);
+    server.Release();
   }
-  ASSERT_TRUE(server.WaitForRequests(1));
-  Engine::Current().Step(1.0f);
-  ASSERT_EQ(rec.count(), 1u);
-  EXPECT_EQ(rec.at(0).error, HttpError::Client);
-  EXPECT_EQ(rec.at(0).text, "Request timeout");
-  EXPECT_EQ(rec.at(0).errorPayload, std::optional<std::string>(""));
-  EXPECT_TRUE(rec.at(0).headers.has_value());
-  EXPECT_EQ(transport().pendingCount(), 0u);
 }
 
 TEST_F(HttpAdapterTest, StoppedTaskCancelsItsTransferWithoutCallback) {
