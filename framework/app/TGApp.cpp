@@ -110,18 +110,32 @@ void RunVersionTracker() {
   }
 }
 
+// Experiments are optional: a service that cannot be made, woken or started
+// is logged and left out, and the game starts on its defaults.
+void LoadABTestService(const TGAppConfig& config) {
+  try {
+    ServiceLocator::Instance().LoadServices(ServiceBatch().Add(
+        Common::Type::Of<Services::ABTest::IABTestService>(),
+        config.ServiceFactories().MakeABTest(config.OnABTestRegisterSuccessCallback(),
+                                             config.OnABTestRegisterFailCallback(), config.OnABTestExitTestCallback(),
+                                             config.OnABTestBootFlowCompletedCallback())));
+  } catch (const std::exception& e) {
+    S().logger.Critical(std::string("The A/B test service failed to load and is left out: ") + e.what());
+    ::Platform::Console::LogError(std::string("TGApp: the A/B test service failed to load and is left out: ") +
+                                  e.what());
+  } catch (...) {
+    S().logger.Critical("The A/B test service failed to load and is left out.");
+    ::Platform::Console::LogError("TGApp: the A/B test service failed to load and is left out.");
+  }
+}
+
 void Continue() {
   State& s = S();
   s.logger.Log(LogLevel::Custom,
                "GDPR boot complete event received... continuing to initialize the TarvellGames Core App...",
                TGLogger::COLOR__YELLOW);
   if (s.flagVersionTrackerEnabled) RunVersionTracker();
-  const TGAppConfig& config = *s.config;
-  ServiceLocator::Instance().LoadServices(ServiceBatch().Add(
-      Common::Type::Of<Services::ABTest::IABTestService>(),
-      config.ServiceFactories().MakeABTest(config.OnABTestRegisterSuccessCallback(),
-                                           config.OnABTestRegisterFailCallback(), config.OnABTestExitTestCallback(),
-                                           config.OnABTestBootFlowCompletedCallback())));
+  LoadABTestService(*s.config);
   s.initialized = true;
   s.logger.Log(LogLevel::Custom,
                "Starting initialization TarvellGames Core App ended successfully! " + std::string(29, '='),

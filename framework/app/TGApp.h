@@ -5,7 +5,8 @@
 // started before the next) and waits for the data-policy service's
 // "gdpr-boot-complete", which comes at least one frame later. When both are
 // done, in either order, it runs the version tracker (when the context
-// enables it), loads the A/B test service and dispatches "tgapp-init-complete".
+// enables it), loads the A/B test service (left out, logged, when it throws)
+// and dispatches "tgapp-init-complete".
 // The game goes on only from that event:
 //
 //   EventDispatcher::AddEventListener("tgapp-init-complete", onReady, true);

@@ -268,6 +268,69 @@ TEST_F(TGAppTest, ACoreServiceThatFailsToWakeStopsTheBatchAndALaterInitCompletes
   EXPECT_TRUE(locator.HasService<DataPolicy::IGDPRClientService>());
 }
 
+// An A/B test service that fails where the row says.
+class FailingABTest : public Fw::Services::AbstractService, public ABTest::IABTestService {
+ public:
+  explicit FailingABTest(bool inAwake) : AbstractService(nullptr), inAwake_(inAwake) {}
+  void Awake() override {
+    if (inAwake_) throw std::runtime_error("ab cannot wake");
+  }
+  void Start() override {
+    if (!inAwake_) throw std::runtime_error("ab cannot start");
+  }
+  void Destroy() override {}
+  std::shared_ptr<ABTest::ABTestInstanceData> GetRegisteredTest() override { return nullptr; }
+  bool IsInABTest() override { return false; }
+  bool IsABTestLoading() override { return false; }
+  bool IsABTestLoaded() override { return false; }
+  bool ForceToExitCurrentTest() override { return false; }
+
+ private:
+  bool inAwake_;
+};
+
+TEST_F(TGAppTest, AnABTestServiceThatFailsToLoadIsLeftOutAndTheStartUpStillCompletes) {
+  enum class Fault { Awake, Start, Factory };
+  const struct {
+    const char* name;
+    Fault fault;
+    int framesUntilBoot;  // -1: the boot event comes inside the core batch
+    const char* reason;
+  } rows[] = {
+      {"wake fails, in the boot event", Fault::Awake, 3, "ab cannot wake"},
+      {"start fails, in the boot event", Fault::Start, 3, "ab cannot start"},
+      {"the factory fails, in the boot event", Fault::Factory, 3, "no experiments today"},
+      {"wake fails, inside the core batch", Fault::Awake, -1, "ab cannot wake"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    framesUntilBoot = row.framesUntilBoot;
+    Platform::ConsoleCapture console;
+    auto config = Config();
+    auto factories = config->ServiceFactories();
+    factories.MakeABTest = [fault = row.fault](const auto&, const auto&, const auto&, const auto&)
+        -> std::shared_ptr<ABTest::IABTestService> {
+      if (fault == Fault::Factory) throw std::runtime_error("no experiments today");
+      return std::make_shared<FailingABTest>(fault == Fault::Awake);
+    };
+    config->ServiceFactories(factories);
+    CountInitComplete();
+    WriteServiceContexts();
+    ASSERT_NO_THROW(TGApp::Init(config));
+    ASSERT_TRUE(Platform::Testing::StepUntil([] { return TGApp::Initialized(); }, 30));
+    for (int i = 0; i < 5; ++i) Platform::Engine::Current().Step(1.0f / 60.0f);
+    EXPECT_EQ(initComplete, 1);
+    EXPECT_FALSE(ServiceLocator::Instance().HasService<ABTest::IABTestService>());
+    EXPECT_TRUE(ServiceLocator::Instance().HasService<DataPolicy::IGDPRClientService>());
+    EXPECT_TRUE(Logged(std::string("The A/B test service failed to load and is left out: ") + row.reason));
+    EXPECT_TRUE(console.Contains(std::string("TGApp: the A/B test service failed to load and is left out: ") +
+                                     row.reason,
+                                 Platform::LogType::Error));
+    CrashProcess();
+    initComplete = 0;
+  }
+}
+
 TEST_F(TGAppTest, IdsMadeAtTheFirstStartAreTheIdsOfEveryLaterStart) {
   Boot();
   auto user = ServiceLocator::Instance().GetService<Services::User::IUserService>();
