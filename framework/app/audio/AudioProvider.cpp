@@ -35,6 +35,9 @@ void AudioProvider::Start() {
 }
 
 void AudioProvider::Destroy() {
+  // The music player stays, but nothing could stop its track once the
+  // switch's listener is gone.
+  if (auto* music = musicSource_.get()) music->Stop();
   sources_.clear();
   loopingSounds.clear();
   sfxListener.Cancel();

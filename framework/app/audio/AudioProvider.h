@@ -33,7 +33,8 @@ class AudioProvider : public IMusicAudio {
   void Awake() override {}
   // Reads the switches, listens to their keys, makes the players and loads the sounds.
   void Start() override;
-  // Drops the effect sources and the listeners; the music player stays.
+  // Drops the effect sources and the listeners and stops the music; the music
+  // player stays.
   void Destroy() override;
 
   void PlayEffect(const std::string& effect, float volume, float pitch, bool isLoop) override;

@@ -223,10 +223,14 @@ TEST_F(AudioServiceTest, PausedLoopsKeepTheirSources) {
 TEST_F(AudioServiceTest, DestroyDropsTheEffectPlayerAndTheListeners) {
   Boot();
   audio->PlayMusic(1.0f, 1.0f);
+  ASSERT_TRUE(audio->musicSource()->isPlaying());
   ServiceLocator::Instance().RemoveService<IMusicAudio>();
   Frames(1);
   EXPECT_EQ(Platform::GameObject::Find("AudioPlayer"), nullptr);
   EXPECT_NE(Platform::GameObject::Find("MusicPlayer"), nullptr);
+  // No switch reaches it any more, so the music ends with the service.
+  ASSERT_NE(audio->musicSource(), nullptr);
+  EXPECT_FALSE(audio->musicSource()->isPlaying());
   EXPECT_TRUE(audio->audioSources().empty());
   EXPECT_EQ(store->Broadcaster().ListenerCount("sfx_enabled"), 0u);  // only the service listened
   EXPECT_EQ(store->Broadcaster().ListenerCount("music_enabled"), 0u);
