@@ -6,8 +6,8 @@
 
 namespace TarvellGames::Framework::Threading {
 
-std::thread ThreadUtils::runOnThread(std::function<void()> action) {
-  return std::thread([action = std::move(action)] {
+std::jthread ThreadUtils::runOnThread(std::function<void()> action) {
+  return std::jthread([action = std::move(action)] {
     if (!action) return;
     try {
       action();

@@ -451,14 +451,14 @@ TEST(ConcurrentQueueTest, ProducersAndAConsumerOnRealThreadsLoseNothing) {
   constexpr int kProducers = 3;
   constexpr int kPerProducer = 5000;
   ConcurrentQueue<std::pair<int, int>> q;
-  std::vector<std::thread> producers;
+  std::vector<std::jthread> producers;
   for (int p = 0; p < kProducers; ++p)
     producers.push_back(ThreadUtils::runOnThread([&q, p] {
       for (int i = 0; i < kPerProducer; ++i) q.Enqueue({p, i});
     }));
   std::vector<int> next(kProducers, 0);
   bool ordered = true;
-  std::thread consumer = ThreadUtils::runOnThread([&] {
+  std::jthread consumer = ThreadUtils::runOnThread([&] {
     int received = 0;
     while (received < kProducers * kPerProducer) {
       if (q.Count() == 0) {
@@ -487,6 +487,23 @@ TEST(ThreadUtilsTest, ActionRunsOnAnotherThreadAndItsExceptionIsLogged) {
   auto failing = ThreadUtils::runOnThread([] { throw std::runtime_error("worker failed"); });
   failing.join();
   EXPECT_TRUE(console.Contains("Exception in thread: worker failed", Platform::LogType::Error));
+}
+
+// A caller that lets the handle go neither ends the process nor loses the action.
+TEST(ThreadUtilsTest, ADroppedHandleWaitsForTheActionInsteadOfEndingTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> ran{false};
+        {
+          auto handle = ThreadUtils::runOnThread([&ran] {
+            std::this_thread::yield();
+            ran = true;
+          });
+        }
+        std::exit(ran ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
