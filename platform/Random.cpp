@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include <openssl/rand.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -43,14 +45,15 @@ float Random::Range(float minInclusive, float maxInclusive) {
 }
 
 std::string Random::NewGuid() {
-  // Ids draw from their own source: a seeded game must replay the same draws
-  // however many ids it made, and ids must differ between runs.
-  static std::mt19937 ids{std::random_device{}()};
+  // Ids come from the system's cryptographic source: they must not collide
+  // across installs (a generator seeded with a few bits would), and a seeded
+  // game must replay the same draws however many ids it made.
   unsigned char b[16];
-  {
-    std::lock_guard<std::mutex> lock(RandomMutex());
+  if (RAND_bytes(b, sizeof b) != 1) {
+    // Only when OpenSSL cannot seed itself; the OS device is the next best source.
+    std::random_device device;
     for (int i = 0; i < 16; i += 4) {
-      const uint32_t v = ids();
+      const uint32_t v = device();
       for (int k = 0; k < 4; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
     }
   }

@@ -17,8 +17,8 @@ class Random {
   static int Range(int minInclusive, int maxExclusive);
   // [min, max] for floats.
   static float Range(float minInclusive, float maxInclusive);
-  // 16 random bytes as a GUID text in the 8-4-4-4-12 form, lower case. Drawn
-  // from a source of their own, so they neither follow nor shift the seed.
+  // A version-4 GUID text in the 8-4-4-4-12 form, lower case, from the
+  // system's cryptographic random source: it neither follows nor shifts the seed.
   static std::string NewGuid();
 
  private:

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,6 +77,38 @@ TEST(RandomTest, GuidsAreWellFormedAndDistinct) {
   Random::InitState(7);
   Random::NewGuid();
   EXPECT_EQ(Random::Range(0, 1000000), a);
+}
+
+// Ids must differ between installs, also between processes that share a past:
+// a process forked after drawing ids (as an app started from a template
+// process is) draws its own, not a copy of its parent's next ones.
+TEST(RandomTest, AForkedProcessDrawsOtherGuidsThanItsParent) {
+  for (int i = 0; i < 3; ++i) Random::NewGuid();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string mine;
+    for (int i = 0; i < 4; ++i) mine += Random::NewGuid();
+    const bool written = write(fds[1], mine.data(), mine.size()) == static_cast<ssize_t>(mine.size());
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string theirs;
+  char buffer[256];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) theirs.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(theirs.size(), 4u * 36u);
+  std::set<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.insert(theirs.substr(static_cast<size_t>(i) * 36, 36));
+    seen.insert(Random::NewGuid());
+  }
+  EXPECT_EQ(seen.size(), 8u);
 }
 
 class ResourcesTest : public ::testing::Test {
