@@ -51,7 +51,7 @@ void IDService::readIDs() {
   }
   logger.Info("TGDeviceID value not found, generating new one...");
   const std::string id = generateDeviceID();
-  logger.Info("Generated TGDeviceID is \"" + id + "\"");
+  logger.Debug("Generated TGDeviceID is \"" + id + "\"");
   idMap[Types::TG_DEVICE_ID] = id;
   storeIDs();
 }
@@ -76,7 +76,7 @@ bool IDService::assignID(const std::string& type, const std::string& value) {
     logger.Info(type + " already assigned, cannot override...");
     return false;
   }
-  logger.Info(type + " assigned to " + value + "successfully...");
+  logger.Debug(type + " assigned to " + value + "successfully...");
   idMap[type] = value;
   storeIDs();
   return true;
@@ -102,7 +102,8 @@ void IDService::logIDServiceInformation() {
   text += "\n-- amazon_id: " + shown(Types::AMAZON_ID);
   text += "\n-- facebook_id: " + shown(Types::FACEBOOK_ID);
   text += "\n" + std::string(137, '-');
-  logger.Info(text);
+  // Ids identify a person: they are written at debug level only.
+  logger.Debug(text);
 }
 
 }  // namespace TarvellGames::Framework::Services::IDService

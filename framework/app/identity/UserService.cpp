@@ -24,7 +24,8 @@ std::string UserService::GenerateUserId() {
   // The hardware id is never read, so nothing stands between the two pieces.
   logger.Info(std::string("Device id is blacklisted not using for user id generation [deviceID:") + "]");
   const std::string id = Core::MD5Tool::CalculateMD5Hash(Platform::Random::NewGuid());
-  logger.Info("Generated Id for user: " + id + "[skipDeviceID:" + "True" + "]");
+  // Ids identify a person: they are written at debug level only.
+  logger.Debug("Generated Id for user: " + id + "[skipDeviceID:" + "True" + "]");
   return id;
 }
 
@@ -38,7 +39,7 @@ void UserService::Start() {
   const auto stored = Core::App::StoredText::Read(*dataStoreProvider, key);
   if (stored.isText()) {
     userID = stored.text;
-    logger.Info("User found in data storage. Reading userId from database: " + userID);
+    logger.Debug("User found in data storage. Reading userId from database: " + userID);
     firstInstallFlag = false;
   } else {
     if (stored.unreadable()) {
@@ -57,10 +58,10 @@ void UserService::Start() {
     const bool duplicate = !old.empty();
     userID = GenerateUserId();
     if (duplicate)
-      logger.Info("User id is in known duplicate user id's map, so regenerating [oldUserId:" + old +
+      logger.Debug("User id is in known duplicate user id's map, so regenerating [oldUserId:" + old +
                   ", newUserId:" + userID + "]");
     else
-      logger.Info("User cannot be found in data storage (firstInstall:true). Generating userId: " + userID);
+      logger.Debug("User cannot be found in data storage (firstInstall:true). Generating userId: " + userID);
   }
 
   dataStoreProvider->SetString(key, userID, true);

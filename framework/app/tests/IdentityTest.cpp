@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -261,6 +263,44 @@ TEST_F(IdentityTest, InformationLogListsEveryIdAndMarksTheMissingOnes) {
   EXPECT_EQ(ids->GetNativeDeviceID(), "");
   EXPECT_EQ(ids->GetIDFA(), "");
   EXPECT_EQ(ids->GetID("anything"), std::nullopt);
+}
+
+// Ids identify a person: whatever path a start takes, no entry above debug
+// level carries one, and the debug entries still do.
+TEST_F(IdentityTest, IdsAreLoggedAtDebugLevelOnly) {
+  const std::string duplicate = "521214d453fe36d20ac094dec9916bbd";
+  const struct {
+    const char* name;
+    std::function<void(Db::IPersistencyService&)> stored;  // what the data folder holds
+  } rows[] = {
+      {"first install", nullptr},
+      {"stored ids",
+       [](Db::IPersistencyService& db) {
+         db.SetString(kUserKey, "0123456789abcdef0123456789abcdef", true);
+         db.SetString(kMapKey, R"({"tgdevice_id":"fedcba9876543210fedcba9876543210"})", true);
+       }},
+      {"known duplicate", [duplicate](Db::IPersistencyService& db) { db.SetString(kUserKey, duplicate, true); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.stored) Seed(row.stored);
+    log->Clear();
+    Boot();
+    ids->AssignGooglePlayID("g-4711");
+    ids->AssignFacebookID("fb-4712");
+    const std::vector<std::string> personal = {user->GetUserID(), ids->GetTGDeviceID(), "g-4711", "fb-4712",
+                                               duplicate};
+    std::set<std::string> atDebug;
+    for (const auto& entry : log->stack())
+      for (const auto& id : personal)
+        if (entry->message().find(id) != std::string::npos) {
+          EXPECT_EQ(entry->logLevel(), Fw::Logger::LogLevel::Debug) << entry->message();
+          atDebug.insert(id);
+        }
+    for (const auto& id : {user->GetUserID(), ids->GetTGDeviceID(), std::string("g-4711")})
+      EXPECT_EQ(atDebug.count(id), 1u) << id;
+    CrashProcess();  // the next row seeds over what this one stored
+  }
 }
 
 TEST_F(IdentityTest, IdServiceNeedsTheUserService) {
