@@ -1,5 +1,6 @@
 // The farm's script commands and state sections: each command calls one rule;
 // what the rule refuses shows as its own console line and popup text.
+#include <climits>
 #include <string>
 
 #include "app/Farm.h"
@@ -78,6 +79,27 @@ ordered_json UiValue(const std::string& path) {
   return v.ToString();
 }
 
+// The catalogue and the shop offer only what the player's level has opened;
+// the host's buy commands do the same. True, with a line, when `id` is locked.
+// An id the configuration does not know is left to the rule, which names it.
+template <class Items, class UnlockLevel>
+bool Locked(Host& h, const ScriptLine& l, const char* kind, const Items& items, const std::string& id,
+            UnlockLevel unlockLevel) {
+  auto it = items.find(id);
+  if (it == items.end()) return false;
+  const int level = unlockLevel(it->second);
+  if (Sim::PlayerUtils::game()->player->xpLevel >= level) return false;
+  h.out() << "sowmere: script line " << l.number << ": " << kind << " " << id << " is locked until level "
+          << level << "\n";
+  return true;
+}
+
+int CropUnlockLevel(const Sim::CropConfigData& c) { return c.stockLevel.empty() ? INT_MAX : c.stockLevel[0]; }
+template <class Config>
+int UnlockLevel(const Config& c) {
+  return c.unlockLevel;
+}
+
 }  // namespace
 
 void Farm::AddCommands(Host& host) {
@@ -100,19 +122,28 @@ void Farm::AddCommands(Host& host) {
     }
     Sim::GridUtils::PurchaseTile(board().grid().tiles.at(cell.x, cell.y));
   });
-  host.AddCommand("buy-crop", [](Host&, const ScriptLine& l) {
+  host.AddCommand("buy-crop", [](Host& h, const ScriptLine& l) {
     const std::string& id = WordArg(l, 0, "a crop id");
     const int level = l.args.size() > 1 ? IntArg(l, 1, 1, 1000) : 1;
+    if (Locked(h, l, "crop", Sim::ConfigUtils::config()->crops, id, CropUnlockLevel)) return;
     Sim::CropUtils::BuyCrop(id, level, true);
   });
-  host.AddCommand("buy-building", [](Host&, const ScriptLine& l) {
-    Sim::BuildingUtils::BuyBuilding(WordArg(l, 0, "a building id"));
+  host.AddCommand("buy-building", [](Host& h, const ScriptLine& l) {
+    const std::string& id = WordArg(l, 0, "a building id");
+    const auto& items = Sim::ConfigUtils::config()->buildings;
+    if (!Locked(h, l, "building", items, id, UnlockLevel<Sim::BuildingConfigData>))
+      Sim::BuildingUtils::BuyBuilding(id);
   });
-  host.AddCommand("buy-animal", [](Host&, const ScriptLine& l) {
-    Sim::AnimalUtils::BuyAnimal(WordArg(l, 0, "an animal id"));
+  host.AddCommand("buy-animal", [](Host& h, const ScriptLine& l) {
+    const std::string& id = WordArg(l, 0, "an animal id");
+    const auto& items = Sim::ConfigUtils::config()->animals;
+    if (!Locked(h, l, "animal", items, id, UnlockLevel<Sim::AnimalConfigData>)) Sim::AnimalUtils::BuyAnimal(id);
   });
-  host.AddCommand("buy-decoration", [](Host&, const ScriptLine& l) {
-    Sim::DecorationUtils::BuyDecoration(WordArg(l, 0, "a decoration id"));
+  host.AddCommand("buy-decoration", [](Host& h, const ScriptLine& l) {
+    const std::string& id = WordArg(l, 0, "a decoration id");
+    const auto& items = Sim::ConfigUtils::config()->decoration;
+    if (!Locked(h, l, "decoration", items, id, UnlockLevel<Sim::DecorationConfigData>))
+      Sim::DecorationUtils::BuyDecoration(id);
   });
   // One growth step of a plant: what the growth of the running game does each
   // time a crop's interval passes (that per-frame step is not part of the host).
@@ -125,6 +156,15 @@ void Farm::AddCommands(Host& host) {
     if (item.hasCrop()) Sim::CropUtils::HarvestCrop(item);
     else if (item.hasAnimal()) Sim::AnimalUtils::CollectProducts(item);
     else if (item.hasBuilding()) Sim::BuildingUtils::CollectProducts(item);
+  });
+  // Feeds the pen there (the animal info menu's feed button).
+  host.AddCommand("feed", [this, itemAt](Host& h, const ScriptLine& l) {
+    Sim::Entity item = itemAt(h, l);
+    if (!item.valid()) return;
+    if (item.hasAnimal())
+      Sim::AnimalUtils::FeedAnimal(item);
+    else
+      h.out() << "sowmere: script line " << l.number << ": no pen at " << CellText(CellArg(l, 0, board())) << "\n";
   });
   host.AddCommand("sell", [itemAt](Host& h, const ScriptLine& l) {
     Sim::Entity item = itemAt(h, l);

@@ -17,7 +17,7 @@ const char* kUsage =
     "  --seconds N    without a script: run N seconds of game time\n"
     "script lines: frames N | wait SECONDS | pause | resume | away SECONDS | state | quit\n"
     "  buy-tile X Y | buy-crop ID [LEVEL] | buy-building ID | buy-animal ID | buy-decoration ID\n"
-    "  grow X Y | harvest X Y | sell X Y | complete-order ID | save\n";
+    "  grow X Y | harvest X Y | feed X Y | sell X Y | complete-order ID | save\n";
 
 std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/sowmere";

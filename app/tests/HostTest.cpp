@@ -141,6 +141,27 @@ TEST_F(HostTest, ARefusedPurchasePrintsTheRulesRefusal) {
   EXPECT_NE(out.str().find("script line 2: tile (3, 3) is bought already"), std::string::npos) << out.str();
 }
 
+TEST_F(HostTest, BuyingWhatThePlayersLevelHasNotOpenedIsRefusedAsTheShopDoes) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // A new player is level 1 with 150 gold.
+  EXPECT_EQ(host.RunScript(Parse("state\nbuy-crop carrot\nbuy-building bakery\nbuy-animal chicken\n"
+                                 "buy-decoration flower_bed\nbuy-crop tomato 7\nbuy-crop mango\nfeed 3 3\nstate\n")),
+            0);
+  const std::string text = out.str();
+  for (const char* line :
+       {"script line 2: crop carrot is locked until level 3", "script line 3: building bakery is locked until level 4",
+        "script line 4: animal chicken is locked until level 3",
+        "script line 5: decoration flower_bed is locked until level 2", "crops.tomato has no level 7",
+        "Unknown crop id \"mango\"", "script line 8: no pen at (3, 3)"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  auto states = StateLines(text);
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[1]["player"]["gold"], states[0]["player"]["gold"]);
+  EXPECT_EQ(states[1]["board"], states[0]["board"]);
+}
+
 TEST_F(HostTest, BadFarmArgumentsStopWithStatusTwoNamingTheLine) {
   const struct {
     const char* script;

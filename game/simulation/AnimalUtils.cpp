@@ -97,8 +97,6 @@ void AnimalUtils::SellAnimal(const Entity& animal) {
   auto data = e.animal().data;
   const AnimalConfigData& config = GetAnimalConfig(data->id);
   int value = Entry(config, config.sellReward, data->level, "sellReward");
-  // Waiting products go into stock first, as a sold crop's fruit does.
-  CollectProducts(e);
   ItemRules::CompleteSale(e, data->id, data->level, value);
 }
 
@@ -160,6 +158,17 @@ void AnimalUtils::FeedAnimal(const Entity& animal) {
   int feedCost = Entry(config, config.feedCost, data->level, "feedCost");
   int productInterval = Entry(config, config.productInterval, data->level, "productInterval");
   int activeInterval = Entry(config, config.activeInterval, data->level, "activeInterval");
+  // A pen still being built or fed already would take the feed for nothing.
+  if (data->isUnderConstruction || data->isActive) {
+    Platform::Console::LogWarning("[AnimalUtils] " + data->id + (data->isUnderConstruction ? " is being built" : " is fed already") +
+                                  "; it is not fed.");
+    return;
+  }
+  // Feeding takes its feed as crafting takes its inputs: without it in stock, nothing is made.
+  if (ProductUtils::GetNumberOfProduct(config.animalFeed) < feedCost) {
+    RuleSupport::ShowInfoPopup("not enough resources");
+    return;
+  }
   data->isActive = true;
   RuleSupport::UpdateVisual(e);
   ProductUtils::RemoveProduct(config.animalFeed, feedCost);

@@ -95,8 +95,6 @@ void BuildingUtils::SellBuilding(const Entity& building) {
   auto data = e.building().data;
   const BuildingConfigData& config = GetBuildingConfig(data->id);
   int value = RuleSupport::LevelEntry(config.sellPrice, data->level, "buildings." + data->id + ".sellPrice");
-  // Ready goods go into stock first, as a sold crop's fruit does.
-  CollectProducts(e);
   ItemRules::CompleteSale(e, data->id, data->level, value);
 }
 

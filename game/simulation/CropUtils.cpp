@@ -253,6 +253,13 @@ void CropUtils::BuyCrop(const std::string& id, int level, bool spendCoin) {
     Platform::Console::LogError(std::string(e.what()) + " Nothing is bought.");
     return;
   }
+  // A crop above its top level could never merge and would sell at a price
+  // meant for another level: the buy is abandoned.
+  if (level < 1 || level > config->maxLevel || static_cast<size_t>(level) > config->purchaseCost.size()) {
+    Platform::Console::LogError("[Config] crops." + id + " has no level " + std::to_string(level) + " (top level " +
+                                std::to_string(config->maxLevel) + "). Nothing is bought.");
+    return;
+  }
   int price = Entry(*config, config->purchaseCost, level, "purchaseCost");
   auto player = Player();
   if (spendCoin && player->softCurrency < price) {

@@ -1,5 +1,6 @@
 #include "game/simulation/PlayerUtils.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -11,6 +12,7 @@
 #include "game/simulation/IDailyChallengeProvider.h"
 #include "game/simulation/RuleSupport.h"
 #include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/orders/StoredOrders.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/SessionUtils.h"
@@ -65,6 +67,43 @@ void SanitizeDiscovered(Dictionary<std::shared_ptr<Entry>>& entries, const Dicti
   entries = std::move(kept);
 }
 
+// The experience that leaves `level`: element `level` of the table (the last
+// one past its end), rounded halves to even; 0 when it is not positive.
+uint64_t ThresholdOf(const std::vector<float>& table, int level) {
+  size_t index = level < 0 ? 0 : static_cast<size_t>(level);
+  if (index >= table.size()) index = table.size() - 1;
+  float rounded = std::nearbyint(table[index]);
+  if (!(rounded > 0.0f)) return 0;  // also NaN
+  if (rounded >= 18446744073709551615.0f) return UINT64_MAX;
+  return static_cast<uint64_t>(rounded);
+}
+
+// A saved experience that reaches the threshold of its level never came from
+// a gain (a gain levels up until it is below). The levels it holds are given,
+// but not past the last level the table names, where each further level costs
+// the same and a huge value would run level-ups for minutes; what is left is
+// kept below the threshold.
+void SanitizeExperience(PlayerData& player, const std::vector<float>& table) {
+  if (table.empty()) return;
+  auto threshold = [&](int level) {
+    uint64_t t = ThresholdOf(table, level);
+    return t == 0 ? uint64_t{1} : t;  // as the gains count it
+  };
+  int level = player.xpLevel < 1 ? 1 : player.xpLevel;
+  if (player.xpAfterCurrentLevel < threshold(level)) return;
+  const int top = std::max(level, static_cast<int>(table.size()) - 1);
+  const uint64_t savedXp = player.xpAfterCurrentLevel;
+  const int savedLevel = player.xpLevel;
+  uint64_t xp = savedXp;
+  while (level < top && xp >= threshold(level)) xp -= threshold(level++);
+  if (xp >= threshold(level)) xp = threshold(level) - 1;
+  player.xpLevel = level;
+  player.xpAfterCurrentLevel = xp;
+  Platform::Console::LogError("[PlayerUtils] Saved experience " + std::to_string(savedXp) + " at level " +
+                              std::to_string(savedLevel) + " is past that level; read as level " +
+                              std::to_string(level) + " with " + std::to_string(xp) + ".");
+}
+
 }  // namespace
 
 void PlayerUtils::Sanitize(PlayerData& player) {
@@ -78,7 +117,20 @@ void PlayerUtils::Sanitize(PlayerData& player) {
                                 std::to_string(player.permanentHarvestMultiplier) + " clamped to 1.");
     player.permanentHarvestMultiplier = 1;
   }
+  if (player.orders) {
+    auto& active = player.orders->activeOrders;
+    for (auto it = active.begin(); it != active.end();) {
+      if (!*it) {
+        Platform::Console::LogError("[PlayerUtils] A saved order is empty; left out.");
+        it = active.erase(it);
+        continue;
+      }
+      StoredOrders::RepairRequirements(**it, "PlayerUtils");
+      ++it;
+    }
+  }
   if (!config) return;
+  if (config->orders) SanitizeExperience(player, config->orders->xpForNextLevel);
   SanitizeDiscovered(player.crops, config->crops, "crop");
   SanitizeDiscovered(player.buildings, config->buildings, "building");
   SanitizeDiscovered(player.animals, config->animals, "animal");
@@ -162,13 +214,7 @@ void PlayerUtils::SpendSoftCurrency(int amount) {
 uint64_t PlayerUtils::xpForNextLevel() {
   const auto& table = ConfigUtils::config()->orders->xpForNextLevel;
   if (table.empty()) RuleSupport::ThrowEmptyTable("orders.xpForNextLevel");
-  int level = Player()->xpLevel;
-  size_t index = level < 0 ? 0 : static_cast<size_t>(level);
-  if (index >= table.size()) index = table.size() - 1;
-  float rounded = std::nearbyint(table[index]);
-  if (!(rounded > 0.0f)) return 0;  // also NaN
-  if (rounded >= 18446744073709551615.0f) return UINT64_MAX;
-  return static_cast<uint64_t>(rounded);
+  return ThresholdOf(table, Player()->xpLevel);
 }
 
 void PlayerUtils::AddXp(uint64_t amount) {

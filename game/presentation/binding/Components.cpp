@@ -1,6 +1,9 @@
 #include "game/presentation/binding/Components.h"
 
 #include "game/presentation/binding/DBLogger.h"
+#include "game/simulation/BuildingUtils.h"
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/DecorationUtils.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 
@@ -87,7 +90,14 @@ void CatalogueItemBinding::OnClick() {
   if (type != "building" && type != "crop" && type != "decoration") return;
   auto shop = purchases();
   if (!shop) {
-    Console::LogError("CatalogueItemBinding: no purchase rules are installed");
+    // The game's own rules, which show their own refusals.
+    namespace Rules = TarvellGames::Sowmere;
+    if (type == "building")
+      Rules::BuildingUtils::BuyBuilding(id);
+    else if (type == "crop")
+      Rules::CropUtils::BuyCrop(id, 1, true);
+    else
+      Rules::DecorationUtils::BuyDecoration(id);
     return;
   }
   if (type == "building")

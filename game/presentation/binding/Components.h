@@ -57,7 +57,8 @@ class ButtonStateBinding : public ComponentBinding<Platform::UI::Button, std::st
   void OnValueChanged(const std::string& value) override;
 };
 
-// The purchase rules a catalogue item calls; the farm rules provide them.
+// The purchase rules a catalogue item calls in place of the farm rules, which
+// it calls when none is set.
 class ICataloguePurchases {
  public:
   virtual ~ICataloguePurchases() = default;

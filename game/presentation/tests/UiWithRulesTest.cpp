@@ -1,6 +1,7 @@
 // The facade under the farm rules: what a rule changes shows at once.
 #include <gtest/gtest.h>
 
+#include "game/presentation/binding/Components.h"
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/simulation/BuildingUtils.h"
 #include "game/simulation/CropUtils.h"
@@ -27,6 +28,28 @@ TEST_F(UiWithRulesTest, ABuyWithoutGoldShowsTheInfoPopupWhoseButtonClosesIt) {
   EXPECT_EQ(effects.back(), "uitap");
   EXPECT_EQ(ActiveMenu(), MenuType::InGame);
   EXPECT_EQ(player().softCurrency, 5);
+}
+
+TEST_F(UiWithRulesTest, ACatalogueItemClickBuysThroughTheFarmRules) {
+  namespace Comp = TarvellGames::DataBinding::Components;
+  MakeBoard(3, 3, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}});
+  auto& go = Platform::GameObject::Create("CatalogueItem");
+  auto& button = go.AddComponent<Platform::UI::Button>();
+  auto& item = go.AddComponent<Comp::CatalogueItemBinding>();
+  Step();  // the first run wires the click
+  auto crops = [&] { return pool().GetGroup(Sowmere::GameMatcher::Crop())->count(); };
+  item.OnValueChanged(std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"crop", "tomato"}));
+  button.Press();
+  EXPECT_EQ(crops(), 1);
+  EXPECT_EQ(player().softCurrency, 120 - 10);
+  item.OnValueChanged(std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"building", "bakery"}));
+  button.Press();  // 500 gold: the rule's own refusal
+  EXPECT_EQ(Text("custompopup.text"), "not enough gold!");
+  EXPECT_EQ(player().softCurrency, 110);
+  item.OnValueChanged(std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"decoration", "bench"}));
+  button.Press();  // 50 gold, two of the free cells
+  EXPECT_EQ(pool().GetGroup(Sowmere::GameMatcher::Decoration())->count(), 1);
+  EXPECT_EQ(player().softCurrency, 60);
 }
 
 TEST_F(UiWithRulesTest, GoldAndExperienceShowAndCountInTheSession) {

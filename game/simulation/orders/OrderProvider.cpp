@@ -13,6 +13,7 @@
 #include "game/simulation/Util.h"
 #include "game/simulation/orders/OrderBalance.h"
 #include "game/simulation/orders/ProductSources.h"
+#include "game/simulation/orders/StoredOrders.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
@@ -125,6 +126,7 @@ void OrderProvider::MigrateOldState() {
         order->rewardGold = quest.rewardGold;
         order->rewardXp = quest.rewardXp;
         order->story = MigratedStory;
+        StoredOrders::RepairRequirements(*order, "OrderProvider");
         player->orders->activeOrders.push_back(order);
       }
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // products collected and accelerated.
 #include "game/simulation/AnimalUtils.h"
 #include "game/simulation/BuildingUtils.h"
+#include "game/simulation/GridUtils.h"
 #include "game/simulation/ProductUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "platform/Engine.h"
@@ -241,8 +242,39 @@ TEST_F(CraftingTest, APenUnderConstructionIsReadyAfterItsTimeAndMustThenBeFed) {
   EXPECT_TRUE(analytics->calls.Has("craft egg 5 wheat 2"));
   EXPECT_EQ(sounds.lines, std::vector<std::string>{"chicken_pickedup"});
   config->animals.at("chicken").productInterval[0] = 0;
+  A(c).isActive = false;
+  ProductUtils::AddRemoveProduct("wheat", 2);
   AnimalUtils::FeedAnimal(c);
   EXPECT_TRUE(analytics->calls.Has("craft egg 0 wheat 2"));
+}
+
+TEST_F(CraftingTest, FeedingNeedsTheFeedInStockAndABuiltPenThatIsNotFed) {
+  struct Case {
+    const char* what;
+    bool built, active;
+    int wheat;
+    bool popup;
+  };
+  for (const Case& c : {Case{"no feed", true, false, 0, true}, Case{"too little feed", true, false, 1, true},
+                        Case{"being built", false, false, 5, false}, Case{"fed already", true, true, 5, false}}) {
+    SCOPED_TRACE(c.what);
+    Entity pen = Chicken(c.built, c.active);
+    player->products.clear();
+    if (c.wheat > 0) ProductUtils::AddRemoveProduct("wheat", c.wheat);
+    const float general = A(pen).generalTimer;
+    ui->calls.Clear();
+    sounds.Clear();
+    analytics->calls.Clear();
+    AnimalUtils::FeedAnimal(pen);
+    EXPECT_EQ(A(pen).isActive, c.active);
+    EXPECT_EQ(A(pen).generalTimer, general);
+    EXPECT_EQ(ProductUtils::GetNumberOfProduct("wheat"), c.wheat);
+    EXPECT_TRUE(sounds.lines.empty());
+    EXPECT_TRUE(analytics->calls.lines.empty());
+    EXPECT_EQ(ui->calls.Has("ShowCustomPopup Info|not enough resources|-|okay|500|close"), c.popup);
+    if (!c.popup) EXPECT_TRUE(ui->calls.lines.empty());
+    GridUtils::Remove(grid, pen.gridElement().origin);
+  }
 }
 
 TEST_F(CraftingTest, CollectingAnimalProductsAndAcceleratingAPen) {

@@ -381,3 +381,25 @@ TEST_F(CropRulesTest, LevelsOutsideTheTablesReadTheNearestEntryAndAnEmptyTableRe
   EXPECT_EQ(wheat.crop().data->fruitAmount, 0);
   EXPECT_EQ(sounds.Count("fruitready"), 1);  // the first crop only
 }
+
+TEST_F(CropRulesTest, BuyingALevelTheCropDoesNotHaveIsAbandonedWithAnError) {
+  const int top = config->crops.at("tomato").maxLevel;
+  for (int level : {top + 1, 1000, 0, -3}) {
+    SCOPED_TRACE(level);
+    player->softCurrency = 100000;
+    ui->calls.Clear();
+    sounds.Clear();
+    analytics->calls.Clear();
+    CropUtils::BuyCrop("tomato", level, true);
+    CropUtils::BuyCrop("tomato", level, false);
+    EXPECT_TRUE(Crops().empty());
+    EXPECT_EQ(player->softCurrency, 100000);
+    EXPECT_TRUE(ui->calls.lines.empty());
+    EXPECT_TRUE(sounds.lines.empty());
+    EXPECT_TRUE(analytics->calls.lines.empty());
+    EXPECT_TRUE(Logged("has no level " + std::to_string(level)));
+  }
+  CropUtils::BuyCrop("tomato", top, false);
+  ASSERT_EQ(Crops().size(), 1u) << "the top level itself can be bought";
+  EXPECT_EQ(Crops()[0].crop().data->level, top);
+}

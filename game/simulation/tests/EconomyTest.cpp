@@ -291,3 +291,66 @@ TEST_F(EconomyTest, SavedEntriesTheConfigurationDoesNotKnowAreLeftOutAndLevelsCl
   EXPECT_TRUE(Logged("\"gold_bar\" is not in the configuration"));
   EXPECT_TRUE(Logged("clamped to 6"));
 }
+
+TEST_F(EconomyTest, ASavedExperiencePastItsLevelIsReadUpToTheTablesTopLevelAndBelowItsThreshold) {
+  config->orders->xpForNextLevel = {0, 50, 120, 300};  // level 3 is the last the table names
+  struct Case {
+    int level;
+    uint64_t xp;
+    int readLevel;
+    uint64_t readXp;
+    bool logged;
+  };
+  const Case cases[] = {
+      {1, 1000000000000ull, 3, 299, true},  // levels 2 and 3 are given, the rest is capped
+      {0, UINT64_MAX, 3, 299, true},
+      {1, 60, 2, 10, true},
+      {7, 1000, 7, 299, true},  // a level past the table is kept
+      {2, 119, 2, 119, false},
+      {0, 30, 0, 30, false},
+  };
+  auto db = BootPersistency();
+  db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.xp));
+    capture->Clear();
+    db->SetString("player", R"({"softCurrency": 40, "xpLevel": )" + std::to_string(c.level) +
+                                R"(, "xpAfterCurrentLevel": )" + std::to_string(c.xp) + "}",
+                  true);
+    auto loaded = PlayerUtils::Load();
+    EXPECT_EQ(loaded->xpLevel, c.readLevel);
+    EXPECT_EQ(loaded->xpAfterCurrentLevel, c.readXp);
+    EXPECT_EQ(loaded->softCurrency, 40);
+    EXPECT_EQ(Logged("is past that level"), c.logged);
+  }
+  // The next gain runs one level-up, not a million.
+  db->SetString("player", R"({"xpLevel": 1, "xpAfterCurrentLevel": 1000000000000})", true);
+  game->player = PlayerUtils::Load();
+  player = game->player;
+  menus->calls.Clear();
+  PlayerUtils::AddXp(1);
+  EXPECT_EQ(player->xpLevel, 4);
+  EXPECT_EQ(player->xpAfterCurrentLevel, 0u);
+  EXPECT_EQ(menus->calls.Count("PresentMenu 4"), 1);
+}
+
+TEST_F(EconomyTest, ASavedOrderAskingForNoneOrLessAsksForOne) {
+  auto db = BootPersistency();
+  db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
+  db->SetString("player", R"({"orders": {"activeOrders": [
+      {"id": 3, "requirements": {"tomato": -500, "wheat": 0, "carrot": 2}, "rewardGold": 9},
+      null,
+      {"id": 4, "requirements": {"tomato": -2147483648}}]}})",
+                true);
+  auto loaded = PlayerUtils::Load();
+  ASSERT_TRUE(loaded->orders);
+  ASSERT_EQ(loaded->orders->activeOrders.size(), 2u);
+  const auto& first = loaded->orders->activeOrders[0]->requirements;
+  EXPECT_EQ(first.at("tomato"), 1);
+  EXPECT_EQ(first.at("wheat"), 1);
+  EXPECT_EQ(first.at("carrot"), 2);
+  EXPECT_EQ(loaded->orders->activeOrders[1]->requirements.at("tomato"), 1);
+  EXPECT_EQ(loaded->orders->activeOrders[0]->rewardGold, 9);
+  EXPECT_TRUE(Logged("Saved order 3 asks for -500 of \"tomato\"; it asks for 1."));
+  EXPECT_TRUE(Logged("Saved order 4 asks for -2147483648"));
+}

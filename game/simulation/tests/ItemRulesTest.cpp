@@ -171,7 +171,8 @@ TEST_F(ItemRulesTest, SellingPaysTheValueOfTheLevelForTheItemOpenInItsMenu) {
   EXPECT_TRUE(b.isDestroy());
   EXPECT_TRUE(GridUtils::ItemAt(grid, {0, 0}).isNull());
   EXPECT_TRUE(analytics->calls.Has("econ_earn sell bakery 2 450"));
-  EXPECT_EQ(ProductUtils::GetNumberOfProduct("bread"), 2);  // ready goods are not lost with the building
+  EXPECT_EQ(ProductUtils::GetNumberOfProduct("bread"), 0);  // ready goods go with the building
+  EXPECT_FALSE(sounds.Has("building_harvested"));
   // The same building again (the menu still names it): nothing more is paid.
   BuildingUtils::SellBuilding();
   EXPECT_EQ(player->softCurrency, 600);
@@ -180,7 +181,7 @@ TEST_F(ItemRulesTest, SellingPaysTheValueOfTheLevelForTheItemOpenInItsMenu) {
   pen.animal().data->productAmount = 1;
   AnimalUtils::SellAnimal(pen);
   EXPECT_EQ(player->softCurrency, 600 + config->animals.at("cow").sellReward[2]);
-  EXPECT_EQ(ProductUtils::GetNumberOfProduct("milk"), 1);
+  EXPECT_EQ(ProductUtils::GetNumberOfProduct("milk"), 0);
   EXPECT_TRUE(pen.isDestroy());
 
   Entity deco = DecorationUtils::CreateDecorationEntity(*pool, {2, 0}, DecorationUtils::CreateDecorationData("bench"));

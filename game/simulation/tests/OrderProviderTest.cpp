@@ -353,6 +353,7 @@ TEST_F(OrderProviderTest, OldQuestsMoveIntoTheOrderList) {
   open.id = 12;
   open.completionTime = now + TimeSpan::FromMinutes(30);
   open.requirements["wheat"] = 4;
+  open.requirements["tomato"] = -7;  // a damaged amount asks for one
   open.rewardGold = 33;
   open.rewardXp = 9;
   done = open;
@@ -369,6 +370,7 @@ TEST_F(OrderProviderTest, OldQuestsMoveIntoTheOrderList) {
   const auto& order = *state().activeOrders[0];
   EXPECT_EQ(order.id, 12);
   EXPECT_EQ(order.requirements.at("wheat"), 4);
+  EXPECT_EQ(order.requirements.at("tomato"), 1);
   EXPECT_EQ(order.rewardGold, 33);
   EXPECT_EQ(order.rewardXp, 9u);
   EXPECT_EQ(order.story, "'s order");
