@@ -25,7 +25,8 @@ class AnimalUtils {
   static Entity CreateAnimalEntityAtRandomPosition(Pool& pool, std::shared_ptr<AnimalGridData> data);
 
   static bool BuyAnimal(const std::string& id);
-  // Sells the pen (the one open in the animal info menu when none is given).
+  // Sells the pen (the one open in the animal info menu when none is given);
+  // its waiting products go with it.
   static void SellAnimal(const Entity& animal = Entity());
 
   // Same id and level, neither under construction, both below the top level.
@@ -41,7 +42,9 @@ class AnimalUtils {
   // The first animal making the product; none when no animal does.
   static std::optional<AnimalConfigData> GetProductAnimalConfig(const std::string& productId);
 
-  // Feeds the pen (the one open in the animal info menu when none is given).
+  // Feeds the pen (the one open in the animal info menu when none is given):
+  // a built pen that is not fed, with its feed in stock; otherwise nothing
+  // changes (the popup "not enough resources" when the feed is short).
   static void FeedAnimal(const Entity& animal = Entity());
   // Advances construction or production by `dt` seconds.
   static void AddTimeForAnimals(const Entity& animal, float dt);

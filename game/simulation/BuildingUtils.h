@@ -28,7 +28,8 @@ class BuildingUtils {
   // Level 1 at a random free spot for its price; false (with a popup) for too
   // little gold or no room.
   static bool BuyBuilding(const std::string& id);
-  // Sells the building (the one open in the building menu when none is given).
+  // Sells the building (the one open in the building menu when none is given);
+  // its ready units go with it.
   static void SellBuilding(const Entity& building = Entity());
 
   // Same id and level, neither under construction, both below the top level.
