@@ -2,6 +2,7 @@
 // The application's build values. This build has no bundle settings to read,
 // so they are the fixed values of a build without them.
 #include <string>
+#include <utility>
 
 namespace TarvellGames::Framework::Core {
 
@@ -12,7 +13,12 @@ class AppSettings {
   static int applicationIconBadgeNumber() { return 0; }
   static void applicationIconBadgeNumber(int) {}  // no badge on this platform
   static std::string bundleIdentifier() { return ""; }
-  static std::string CurrentLocale() { return "en_US"; }
+  // The player's locale: "en_US" unless the host (or a test) sets another one.
+  static std::string CurrentLocale() { return currentLocale_; }
+  static void SetCurrentLocale(std::string locale) { currentLocale_ = std::move(locale); }
+
+ private:
+  static inline std::string currentLocale_ = "en_US";
 };
 
 }  // namespace TarvellGames::Framework::Core
