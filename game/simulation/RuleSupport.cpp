@@ -46,7 +46,9 @@ bool HasGamePool() { return Pools::sharedInstance().game != nullptr; }
 
 IViewController* ViewOf(const Entity& entity) {
   if (!entity.valid() || !entity.hasView()) return nullptr;
-  return entity.view().controller;
+  const auto& view = entity.view();
+  if (view.tracked && !view.object) return nullptr;  // its scene object is gone
+  return view.controller;
 }
 
 void UpdateVisual(const Entity& entity) {

@@ -125,7 +125,8 @@ struct NewPoolAttribute {
     c.position = newPosition;)                                                                                   \
   X(UnidentifiedCrop, unidentifiedCrop, (std::shared_ptr<UnidentifiedCropData> newData, bool newIsVisible),      \
     (newData, newIsVisible), c.data = std::move(newData); c.isVisible = newIsVisible;)                           \
-  X(View, view, (IViewController* newController), (newController), c.controller = newController;)
+  X(View, view, (IViewController* newController), (newController), c.controller = newController;                \
+    c.object.reset(); c.tracked = false;)
 
 #define SOWMERE_UNIQUE_COMPONENTS(X)                                                                             \
   X(GameStatus, gameStatus, (GameStatus newValue), (newValue), c.value = newValue;)                              \
@@ -278,6 +279,10 @@ struct UnidentifiedCropComponent : IComponent {
 struct UnidentifiedSeedComponent : IComponent {};
 struct ViewComponent : IComponent {
   IViewController* controller = nullptr;  // owned by its scene object, which the object pool keeps
+  // The controller's scene component, when the view system bound it: once that
+  // is destroyed (the scene went away) the controller must not be called.
+  Platform::Ref<Platform::Component> object;
+  bool tracked = false;
 };
 
 
