@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+
+#include "platform/Console.h"
+#include "platform/Resources.h"
 
 static_assert(CURL_ERROR_SIZE <= 256, "HttpOperation::curlError_ must hold CURL_ERROR_SIZE bytes");
 
@@ -84,8 +88,17 @@ void HttpOperation::ReleaseTransfer() {
 }
 
 size_t HttpOperation::OnBody(char* data, size_t size, size_t count, void* self) {
-  static_cast<HttpOperation*>(self)->body_.append(data, size * count);
-  return size * count;
+  auto& op = *static_cast<HttpOperation*>(self);
+  const size_t bytes = size * count;
+  if (bytes > op.maxBodyBytes_ - op.body_.size()) {
+    // Taking fewer bytes than offered makes libcurl end the transfer.
+    op.bodyTooLarge_ = true;
+    op.body_.clear();
+    op.body_.shrink_to_fit();
+    return 0;
+  }
+  op.body_.append(data, bytes);
+  return bytes;
 }
 
 size_t HttpOperation::OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -110,6 +123,11 @@ Http::Http() {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   (void)initialised;
   multi_ = curl_multi_init();
+  const double limit = Settings::GetNumber("Http.MaxBodyBytes", static_cast<double>(kDefaultMaxBodyBytes));
+  if (limit >= 0.0 && limit < static_cast<double>(SIZE_MAX / 2))
+    maxBodyBytes_ = static_cast<size_t>(limit);
+  else
+    Console::LogError("Http: the setting Http.MaxBodyBytes is out of range; the default limit applies");
 }
 
 Http::~Http() {
@@ -136,6 +154,7 @@ std::shared_ptr<HttpOperation> Http::Start(HttpRequest request,
   auto op = std::make_shared<HttpOperation>(std::move(request));
   op->onComplete_ = std::move(onComplete);
   op->sentAtFrame_ = Engine::Current().time().frameCount;
+  op->maxBodyBytes_ = maxBodyBytes_;
   op->owner_ = this;
   running_.push_back(op);
 
@@ -249,7 +268,10 @@ void Http::Poll() {
     curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
     op->statusCode_ = status;
     finished.push_back(op);
-    if (code != CURLE_OK) {
+    if (op->bodyTooLarge_) {
+      op->Finish(HttpResult::NetworkError,
+                 "Reply body larger than the limit of " + std::to_string(op->maxBodyBytes_) + " bytes");
+    } else if (code != CURLE_OK) {
       const char* detail = op->curlError_[0] ? op->curlError_.data() : curl_easy_strerror(code);
       op->Finish(HttpResult::NetworkError, detail);
     } else if (status >= 400) {

@@ -14,7 +14,9 @@
 //
 // Safety: only http and https, no redirects followed (a 3xx is handed back as
 // it came), no proxy taken from the environment, TLS certificates and host
-// names verified as libcurl does by default.
+// names verified as libcurl does by default, and a reply body larger than the
+// transport's limit (the setting "Http.MaxBodyBytes", 4 MiB by default) fails
+// the request as a network error instead of filling the memory.
 #include <array>
 #include <functional>
 #include <map>
@@ -52,7 +54,7 @@ struct HttpRequest {
 enum class HttpResult {
   InProgress,
   Success,       // a reply with a status below 400
-  NetworkError,  // no usable reply: refused, unreachable, broken, bad certificate
+  NetworkError,  // no usable reply: refused, unreachable, broken, bad certificate, body too large
   HttpError,     // a reply with a status of 400 or more; its body is kept
   Timeout,       // the time-out passed; the transfer was cancelled
   Aborted,       // cancelled by its owner or by the engine's teardown
@@ -107,6 +109,8 @@ class HttpOperation {
   std::string error_;
   float elapsed_ = 0.0f;
   int64_t sentAtFrame_ = 0;
+  size_t maxBodyBytes_ = 0;
+  bool bodyTooLarge_ = false;
   // Transfer state, owned while running.
   Http* owner_ = nullptr;
   void* easy_ = nullptr;                    // CURL*
@@ -137,6 +141,13 @@ class Http final : public EngineModule {
   // ends. 0 (the default) never waits; tests set a few milliseconds so that
   // frames stepped in a loop give the loopback server time to answer.
   void setPollWaitMilliseconds(int ms) { pollWaitMs_ = ms < 0 ? 0 : ms; }
+  // The largest reply body a request accepts (error replies included); a
+  // larger one ends the request as a network error. Taken from the setting
+  // "Http.MaxBodyBytes" when the transport is made; applies to requests sent
+  // from then on.
+  static constexpr size_t kDefaultMaxBodyBytes = 4u * 1024u * 1024u;
+  void setMaxBodyBytes(size_t bytes) { maxBodyBytes_ = bytes; }
+  size_t maxBodyBytes() const { return maxBodyBytes_; }
   int pollWaitMilliseconds() const { return pollWaitMs_; }
   size_t pendingCount() const { return running_.size(); }
 
@@ -153,6 +164,7 @@ class Http final : public EngineModule {
   // easy handle and fails on the next poll, never inside Send.
   std::vector<std::shared_ptr<HttpOperation>> running_;
   int pollWaitMs_ = 0;
+  size_t maxBodyBytes_ = kDefaultMaxBodyBytes;
 };
 
 // For a frame-stepped task: co_await WaitForHttp(op) resumes in the frame the

@@ -9,6 +9,7 @@
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Http.h"
+#include "platform/Resources.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/LoopbackServer.h"
 
@@ -224,6 +225,50 @@ TEST_F(HttpTest, FailuresWithoutReplyAreNetworkErrors) {
     EXPECT_EQ(calls, 1);
   }
   EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// A reply body is kept only up to the transport's limit: a larger one, success
+// or error, fails the request and is not kept, so a server cannot grow the
+// process without end.
+TEST_F(HttpTest, ReplyBodiesLargerThanTheLimitFailTheRequest) {
+  server.Reply("GET", "/fits", 200, std::string(64 * 1024, 'a'));
+  server.Reply("GET", "/big", 200, std::string(64 * 1024 + 1, 'b'));
+  server.Reply("GET", "/huge", 200, std::string(8 * 1024 * 1024, 'c'));
+  server.Reply("GET", "/big-error", 500, std::string(200 * 1024, 'd'));
+  const struct {
+    const char* path;
+    HttpResult result;
+  } rows[] = {
+      {"/fits", HttpResult::Success},
+      {"/big", HttpResult::NetworkError},
+      {"/huge", HttpResult::NetworkError},
+      {"/big-error", HttpResult::NetworkError},
+  };
+  Settings::Set("Http.MaxBodyBytes", "65536");
+  Engine::Reset();  // a new transport reads the setting
+  http().setPollWaitMilliseconds(20);
+  Settings::Reload();  // the override ends with this test
+  ASSERT_EQ(http().maxBodyBytes(), 65536u);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    int calls = 0;
+    auto op = Http::Send({HttpMethod::Get, server.url(row.path), {}, "", 5.0f}, [&](const HttpOperation&) { ++calls; });
+    ASSERT_TRUE(Finish(op));
+    EXPECT_EQ(op->result(), row.result);
+    EXPECT_EQ(calls, 1);
+    if (row.result == HttpResult::Success) {
+      EXPECT_EQ(op->body().size(), 65536u);
+    } else {
+      EXPECT_EQ(op->error(), "Reply body larger than the limit of 65536 bytes");
+      EXPECT_TRUE(op->body().empty());
+    }
+  }
+  // The limit is the module's own setting too; the default takes a few megabytes.
+  http().setMaxBodyBytes(Http::kDefaultMaxBodyBytes);
+  auto op = Http::Send({HttpMethod::Get, server.url("/big"), {}, "", 5.0f});
+  ASSERT_TRUE(Finish(op));
+  EXPECT_EQ(op->result(), HttpResult::Success);
+  EXPECT_EQ(op->body().size(), 64u * 1024u + 1u);
 }
 
 TEST_F(HttpTest, FramesRunOnWhileARequestIsInFlight) {
