@@ -1,11 +1,14 @@
 #include "platform/Resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Console.h"
 
@@ -54,6 +57,63 @@ bool Resources::IsSafeName(const std::string& name) {
   return true;
 }
 
+namespace {
+
+struct FileCloser {
+  int fd;
+  ~FileCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+enum class Opened { Missing, Outside, Text };
+
+// Where an open file really is. The kernel's name of the open file is exact;
+// without it, the real path of the name counts only while it still leads to
+// the same file.
+std::optional<fs::path> RealPathOf(int fd, const fs::path& name, const struct stat& opened) {
+  std::error_code ec;
+  const fs::path link = fs::path("/proc/self/fd") / std::to_string(fd);
+  fs::path real = fs::read_symlink(link, ec);
+  if (!ec) return real;
+  real = fs::canonical(name, ec);
+  struct stat named {};
+  if (ec || ::stat(real.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+    return std::nullopt;
+  return real;
+}
+
+// Opens first, then checks what was opened: the file's real path must lie
+// inside the root. A name swapped for a link in between therefore cannot make
+// it read a file outside.
+Opened ReadConfined(const fs::path& root, const fs::path& candidate, std::string& text) {
+  // Non-blocking, so that a FIFO in the assets folder cannot hold the open.
+  FileCloser file{::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  if (file.fd < 0) return Opened::Missing;
+  struct stat opened {};
+  if (::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return Opened::Missing;
+
+  const auto real = RealPathOf(file.fd, candidate, opened);
+  if (!real) return Opened::Outside;
+  const auto rel = real->lexically_relative(root);
+  if (rel.empty() || *rel.begin() == "..") return Opened::Outside;
+
+  text.clear();
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      return Opened::Text;
+    } else if (errno != EINTR) {
+      return Opened::Missing;
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> Resources::LoadText(const std::string& name) {
   if (!IsSafeName(name)) {
     Console::LogError("Resources: refused resource name '" + name + "'");
@@ -62,19 +122,14 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
   std::error_code ec;
   const fs::path root = fs::weakly_canonical(fs::path(Resources::root()), ec);
   for (const char* ext : {".json", ".txt", ".md", ""}) {
-    fs::path candidate = root / (name + ext);
-    if (!fs::is_regular_file(candidate, ec)) continue;
-    // A link may not lead outside the assets folder.
-    const fs::path real = fs::weakly_canonical(candidate, ec);
-    auto rel = real.lexically_relative(root);
-    if (ec || rel.empty() || *rel.begin() == "..") {
-      Console::LogError("Resources: refused resource outside the assets folder '" + name + "'");
-      return std::nullopt;
+    std::string text;
+    switch (ReadConfined(root, root / (name + ext), text)) {
+      case Opened::Missing: continue;
+      case Opened::Outside:
+        Console::LogError("Resources: refused resource outside the assets folder '" + name + "'");
+        return std::nullopt;
+      case Opened::Text: return text;
     }
-    std::ifstream in(real, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
   }
   return std::nullopt;
 }

@@ -2,7 +2,9 @@
 // Named resources from the assets folder, as an engine ships them: text assets
 // ("Data/player" is assets/Data/player.json or .txt), sprites and templates.
 // Names are confined to the assets folder: an absolute name, a "..", a
-// backslash or a link that leads outside is refused.
+// backslash or a link that leads outside is refused. A file is opened first and
+// the real path of what was opened checked after, so a name swapped for a link
+// meanwhile cannot read outside; only regular files are read.
 #include <memory>
 #include <optional>
 #include <string>

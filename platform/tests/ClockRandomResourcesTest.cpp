@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
@@ -136,6 +140,38 @@ TEST_F(ResourcesTest, TextAssetsByNameStayInsideTheAssetsFolder) {
   for (const char* bad : {"../secret", "/etc/passwd", "Data/../../secret", "Data\\player", "", "link"})
     EXPECT_FALSE(Resources::LoadText(bad)) << bad;
   EXPECT_GE(capture.Count(LogType::Error), 5u);
+}
+
+// A folder of the assets swapped for a link to outside, over and over, while
+// its file is read: a read gives the inside text or nothing, never the outside.
+TEST_F(ResourcesTest, ANameSwappedForALinkWhileItIsReadNeverReadsOutside) {
+  const auto data = dir.path() / "assets" / "Data";
+  std::filesystem::create_directories(data / "race");
+  std::ofstream(data / "race" / "file.json") << "inside";
+  std::filesystem::create_directories(dir.path() / "elsewhere");
+  std::ofstream(dir.path() / "elsewhere" / "file.json") << "outside";
+  std::filesystem::create_directory_symlink(dir.path() / "elsewhere", data / "race_swap");
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    while (!stop) {
+      if (renameat2(AT_FDCWD, (data / "race").c_str(), AT_FDCWD, (data / "race_swap").c_str(), RENAME_EXCHANGE) == 0)
+        ++swaps;
+    }
+  });
+  ConsoleCapture capture;  // the refusals of swapped reads
+  int inside = 0, outside = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const auto text = Resources::LoadText("Data/race/file");
+    if (text == "inside") ++inside;
+    if (text == "outside") ++outside;
+  }
+  stop = true;
+  swapper.join();
+  ASSERT_GT(swaps.load(), 100) << "the folder must really have been swapped";
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 0);
 }
 
 TEST_F(ResourcesTest, SettingsAndSprites) {
