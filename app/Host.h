@@ -27,6 +27,8 @@ struct Options {
 class Host {
  public:
   static constexpr float kFrameSeconds = 1.0f / 60.0f;
+  // The longest run of `--seconds`: its frames must fit in an int.
+  static constexpr double kMaxSeconds = 35791394.0;
 
   Host(Options options, std::ostream& out);
   ~Host();

@@ -41,6 +41,20 @@ double NumberArg(const ScriptLine& line, size_t index, double min, double max) {
   return value;
 }
 
+std::optional<double> SecondsOption(const std::string& text, double maxSeconds, std::string& error) {
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) {
+    error = "'" + text + "' is not a number of seconds";
+    return std::nullopt;
+  }
+  if (value < 0 || value > maxSeconds) {
+    error = "'" + text + "' is out of range (0 to " + std::to_string(static_cast<long long>(maxSeconds)) + " seconds)";
+    return std::nullopt;
+  }
+  return value;
+}
+
 int IntArg(const ScriptLine& line, size_t index, int min, int max) {
   const double value = NumberArg(line, index, min, max);
   if (value != std::floor(value))

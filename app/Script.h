@@ -3,6 +3,7 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ std::vector<ScriptLine> ParseScript(std::istream& in);
 double NumberArg(const ScriptLine& line, size_t index, double min, double max);
 // A whole number in [min, max], or a ScriptError naming the line.
 int IntArg(const ScriptLine& line, size_t index, int min, int max);
+// The value of "--seconds": a plain decimal number of 0 up to maxSeconds (no
+// NaN, infinity, hex or blanks); nothing, with the reason, otherwise.
+std::optional<double> SecondsOption(const std::string& text, double maxSeconds, std::string& error);
 // A word argument (an id), or a ScriptError naming the line when it is missing.
 const std::string& WordArg(const ScriptLine& line, size_t index, const std::string& what);
 

@@ -45,13 +45,13 @@ int main(int argc, char** argv) {
     else if (a == "--assets") options.assetsDir = value();
     else if (a == "--script") { options.script = value(); scriptGiven = true; }
     else if (a == "--seconds") {
-      const std::string v = value();
-      char* end = nullptr;
-      options.seconds = std::strtod(v.c_str(), &end);
-      if (end == v.c_str() || *end || options.seconds < 0) {
-        std::cerr << "sowmere: --seconds needs a number of seconds\n";
+      std::string error;
+      const auto seconds = Sowmere::Host::SecondsOption(value(), Sowmere::Host::Host::kMaxSeconds, error);
+      if (!seconds) {
+        std::cerr << "sowmere: --seconds: " << error << "\n";
         return 2;
       }
+      options.seconds = *seconds;
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;

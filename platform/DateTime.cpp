@@ -51,6 +51,22 @@ int64_t LocalTicksToUtcTicks(int64_t localTicks) {
   return ms * TimeSpan::TicksPerMillisecond + DateTime::UnixEpochTicks + localTicks % TimeSpan::TicksPerMillisecond;
 }
 
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t r;
+  if (!__builtin_add_overflow(a, b, &r)) return r;
+  return b > 0 ? INT64_MAX : INT64_MIN;
+}
+
+int64_t SaturatingMul(int64_t a, int64_t b) {
+  int64_t r;
+  if (!__builtin_mul_overflow(a, b, &r)) return r;
+  return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+}
+
+int64_t ClampTicks(int64_t ticks) {
+  return ticks < DateTime::MinTicks ? DateTime::MinTicks : ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks;
+}
+
 int64_t RoundTicks(double ticks) {
   if (std::isnan(ticks)) throw std::invalid_argument("A time span cannot be NaN.");
   if (ticks > 9.2e18 || ticks < -9.2e18) throw std::overflow_error("The time span is too long.");
@@ -76,8 +92,14 @@ std::string Two(int v) {
 }  // namespace
 
 TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds)
-    : ticks_(days * TicksPerDay + hours * TicksPerHour + minutes * TicksPerMinute + seconds * TicksPerSecond +
-             milliseconds * TicksPerMillisecond) {}
+    : ticks_(SaturatingAdd(
+          SaturatingAdd(SaturatingAdd(SaturatingMul(days, TicksPerDay), SaturatingMul(hours, TicksPerHour)),
+                        SaturatingAdd(SaturatingMul(minutes, TicksPerMinute), SaturatingMul(seconds, TicksPerSecond))),
+          SaturatingMul(milliseconds, TicksPerMillisecond))) {}
+
+TimeSpan TimeSpan::operator+(TimeSpan o) const { return TimeSpan(SaturatingAdd(ticks_, o.ticks_)); }
+TimeSpan TimeSpan::operator-(TimeSpan o) const { return *this + -o; }
+TimeSpan TimeSpan::operator-() const { return TimeSpan(ticks_ == INT64_MIN ? INT64_MAX : -ticks_); }
 
 TimeSpan TimeSpan::FromSeconds(double s) { return TimeSpan(RoundTicks(s * TicksPerSecond)); }
 TimeSpan TimeSpan::FromMilliseconds(double ms) { return TimeSpan(RoundTicks(ms * TicksPerMillisecond)); }
@@ -171,15 +193,18 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
 
 DateTime DateTime::FromTicks(int64_t ticks, DateTimeKind kind) {
   DateTime d;
-  d.ticks_ = ticks;
+  d.ticks_ = ClampTicks(ticks);
   d.kind_ = kind;
   return d;
 }
 
 DateTime DateTime::FromUnixMilliseconds(int64_t ms, DateTimeKind kind) {
-  DateTime utc = FromTicks(UnixEpochTicks + ms * TimeSpan::TicksPerMillisecond, DateTimeKind::Utc);
+  DateTime utc = FromTicks(SaturatingAdd(UnixEpochTicks, SaturatingMul(ms, TimeSpan::TicksPerMillisecond)),
+                           DateTimeKind::Utc);
   return kind == DateTimeKind::Local ? utc.ToLocalTime() : FromTicks(utc.ticks_, kind);
 }
+
+DateTime DateTime::Add(TimeSpan t) const { return FromTicks(SaturatingAdd(ticks_, t.ticks()), kind_); }
 
 DateTime DateTime::UtcNow() { return FromUnixMilliseconds(Clock::UtcNowMilliseconds(), DateTimeKind::Utc); }
 DateTime DateTime::Now() { return FromUnixMilliseconds(Clock::UtcNowMilliseconds(), DateTimeKind::Local); }
@@ -237,7 +262,12 @@ std::string DateTime::ToIsoString() const {
   return s;
 }
 
-std::optional<DateTime> DateTime::TryParseIso(const std::string& t) {
+std::optional<DateTime> DateTime::TryParseIso(const std::string& text) {
+  // A year past 9999 (five digits or more) is beyond the range: it reads as its last instant.
+  size_t yearDigits = 0;
+  while (yearDigits < text.size() && text[yearDigits] >= '0' && text[yearDigits] <= '9') ++yearDigits;
+  const bool pastTheRange = yearDigits > 4 && text[0] != '0';
+  const std::string t = pastTheRange ? "9999" + text.substr(yearDigits) : text;
   int y, mo, d, h = 0, mi = 0, s = 0;
   if (!Digits(t, 0, 4, y) || t.size() < 10 || t[4] != '-' || !Digits(t, 5, 2, mo) || t[7] != '-' ||
       !Digits(t, 8, 2, d))
@@ -289,6 +319,7 @@ std::optional<DateTime> DateTime::TryParseIso(const std::string& t) {
   } catch (const std::out_of_range&) {
     return std::nullopt;
   }
+  if (pastTheRange) return FromTicks(MaxTicks, hasOffset ? DateTimeKind::Local : kind);
   int64_t ticks = local.ticks_ + frac;
   if (hasOffset) {
     DateTime utc = FromTicks(ticks - offsetMinutes * TimeSpan::TicksPerMinute, DateTimeKind::Utc);

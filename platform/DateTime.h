@@ -8,7 +8,13 @@
 // UTC, the local offset for local, nothing for unspecified; fractions of a
 // second are written only as far as they are not zero.
 //
+// A DateTime lies between MinTicks (0001-01-01) and MaxTicks (the last tick of
+// 9999-12-31): whatever would leave that range (arithmetic, conversions, a
+// saved text past year 9999) stops at its edge, so every date-time has a
+// four-digit year and its text reads back.
+//
 // A TimeSpan is a signed count of ticks; its text is "[-][d.]hh:mm:ss[.fffffff]".
+// Its arithmetic saturates at the limits of the count.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,9 +56,9 @@ class TimeSpan {
   // std::invalid_argument naming the text when it is not a time span.
   static TimeSpan Parse(const std::string& text);
 
-  TimeSpan operator+(TimeSpan o) const { return TimeSpan(ticks_ + o.ticks_); }
-  TimeSpan operator-(TimeSpan o) const { return TimeSpan(ticks_ - o.ticks_); }
-  TimeSpan operator-() const { return TimeSpan(-ticks_); }
+  TimeSpan operator+(TimeSpan o) const;
+  TimeSpan operator-(TimeSpan o) const;
+  TimeSpan operator-() const;
   auto operator<=>(const TimeSpan&) const = default;
 
  private:
@@ -63,9 +69,13 @@ enum class DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 };
 
 class DateTime {
  public:
+  static constexpr int64_t MinTicks = 0;
+  static constexpr int64_t MaxTicks = 3155378975999999999LL;  // 9999-12-31T23:59:59.9999999
+
   constexpr DateTime() = default;
   DateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0,
            DateTimeKind kind = DateTimeKind::Unspecified);
+  // Ticks outside [MinTicks, MaxTicks] are taken as the nearer edge.
   static DateTime FromTicks(int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified);
   // An instant (milliseconds since 1970 UTC) in UTC or in local time.
   static DateTime FromUnixMilliseconds(int64_t ms, DateTimeKind kind = DateTimeKind::Utc);
@@ -94,11 +104,11 @@ class DateTime {
   // Milliseconds since 1970 UTC of this date-time (unspecified counts as local).
   int64_t ToUnixMilliseconds() const;
 
-  DateTime Add(TimeSpan t) const { return FromTicks(ticks_ + t.ticks(), kind_); }
+  DateTime Add(TimeSpan t) const;
   DateTime AddSeconds(double s) const { return Add(TimeSpan::FromSeconds(s)); }
   DateTime AddDays(double d) const { return Add(TimeSpan::FromDays(d)); }
   DateTime operator+(TimeSpan t) const { return Add(t); }
-  DateTime operator-(TimeSpan t) const { return FromTicks(ticks_ - t.ticks(), kind_); }
+  DateTime operator-(TimeSpan t) const { return Add(-t); }
   TimeSpan operator-(const DateTime& o) const { return TimeSpan(ticks_ - o.ticks_); }
   bool operator==(const DateTime& o) const { return ticks_ == o.ticks_; }
   auto operator<=>(const DateTime& o) const { return ticks_ <=> o.ticks_; }
@@ -106,6 +116,7 @@ class DateTime {
   std::string ToIsoString() const;
   // Accepts "yyyy-MM-dd", "yyyy-MM-ddTHH:mm[:ss[.f...]]" with an optional "Z" or
   // "+hh:mm"/"-hh:mm"; an offset gives local time, converted to this machine's zone.
+  // A year of more than four digits (past 9999) reads as MaxTicks.
   static std::optional<DateTime> TryParseIso(const std::string& text);
   // std::invalid_argument naming the text when it is not an ISO 8601 date-time.
   static DateTime ParseIso(const std::string& text);

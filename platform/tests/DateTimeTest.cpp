@@ -55,6 +55,56 @@ TEST(DateTimeTest, ConversionsAndArithmetic) {
   EXPECT_LT(d, d.AddSeconds(1));
 }
 
+TEST(DateTimeTest, ArithmeticStopsAtTheEdgesOfTheRangeAndEveryResultReadsBack) {
+  ZoneGuard zone("Europe/Berlin");
+  const DateTime last = DateTime::FromTicks(DateTime::MaxTicks, DateTimeKind::Utc);
+  const DateTime first = DateTime::FromTicks(DateTime::MinTicks, DateTimeKind::Utc);
+  const DateTime now(2024, 3, 5, 6, 7, 8, 0, DateTimeKind::Utc);
+  const TimeSpan forever(INT64_MAX);
+  struct Case {
+    const char* name;
+    DateTime value;
+    int64_t ticks;
+  } cases[] = {
+      {"far future instant", DateTime::FromUnixMilliseconds(INT64_MAX / 1000), DateTime::MaxTicks},
+      {"instant just past the range", DateTime::FromUnixMilliseconds(253402300800000LL), DateTime::MaxTicks},
+      {"far past instant", DateTime::FromUnixMilliseconds(INT64_MIN / 1000), DateTime::MinTicks},
+      {"local far future", DateTime::FromUnixMilliseconds(INT64_MAX, DateTimeKind::Local), DateTime::MaxTicks},
+      {"plus the longest span", now + forever, DateTime::MaxTicks},
+      {"minus the longest span", now - forever, DateTime::MinTicks},
+      {"minus the most negative span", now - TimeSpan(INT64_MIN), DateTime::MaxTicks},
+      {"last plus a day", last.AddDays(1), DateTime::MaxTicks},
+      {"first minus a second", first.AddSeconds(-1), DateTime::MinTicks},
+      {"ticks past the end", DateTime::FromTicks(INT64_MAX), DateTime::MaxTicks},
+      {"negative ticks", DateTime::FromTicks(-5), DateTime::MinTicks},
+      {"last to local", last.ToLocalTime(), DateTime::MaxTicks},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.value.ticks(), c.ticks);
+    const std::string text = c.value.ToIsoString();
+    EXPECT_EQ(text.substr(0, 4), c.ticks == DateTime::MaxTicks ? "9999" : "0001") << text;
+    auto back = DateTime::TryParseIso(text);
+    ASSERT_TRUE(back.has_value()) << text;
+    EXPECT_EQ(back->kind(), c.value.kind());
+  }
+  EXPECT_EQ(last.ToIsoString(), "9999-12-31T23:59:59.9999999Z");
+  EXPECT_EQ(DateTime::ParseIso(last.ToIsoString()).ticks(), DateTime::MaxTicks);
+  // A text of a year past 9999 (as an older writer made) reads as the last instant.
+  auto far = DateTime::TryParseIso("11533-08-11T22:44:42.857Z");
+  ASSERT_TRUE(far.has_value());
+  EXPECT_EQ(far->ticks(), DateTime::MaxTicks);
+  EXPECT_EQ(far->kind(), DateTimeKind::Utc);
+  EXPECT_FALSE(DateTime::TryParseIso("11533-13-11").has_value());
+
+  // Spans saturate too.
+  EXPECT_EQ((forever + TimeSpan(1)).ticks(), INT64_MAX);
+  EXPECT_EQ((TimeSpan(INT64_MIN) - TimeSpan(1)).ticks(), INT64_MIN);
+  EXPECT_EQ((-TimeSpan(INT64_MIN)).ticks(), INT64_MAX);
+  EXPECT_EQ(TimeSpan(INT32_MAX, 0, 0, 0).ticks(), INT64_MAX);
+  EXPECT_EQ((last - first).ticks(), DateTime::MaxTicks);
+}
+
 TEST(TimeSpanTest, TextForm) {
   struct Case {
     TimeSpan span;

@@ -56,6 +56,14 @@ class ResetOnExit {
   sqlite3_stmt* statement_;
 };
 
+// SQLite reads a statement text only up to a NUL byte: what follows would be
+// silently dropped (or never consumed), so such a text is no query.
+void RefuseNul(const std::string& query) {
+  const size_t at = query.find('\0');
+  if (at != std::string::npos)
+    throw SqliteError(SQLITE_MISUSE, "The query text holds a NUL byte at position " + std::to_string(at) + ".");
+}
+
 }  // namespace
 
 std::string DescribeException(const std::exception& e) {
@@ -204,6 +212,7 @@ SqliteQueryResult SqliteDatabase::Collect(sqlite3_stmt* statement) {
 
 std::optional<SqliteQueryResult> SqliteDatabase::Query(const std::string& query) {
   if (!IsConnectionOpen()) return std::nullopt;
+  RefuseNul(query);
   SqliteQueryResult result;
   const char* next = query.c_str();
   const char* end = next + query.size();
@@ -214,6 +223,10 @@ std::optional<SqliteQueryResult> SqliteDatabase::Query(const std::string& query)
     if (rc != SQLITE_OK) {
       sqlite3_finalize(statement);
       Fail(rc);
+    }
+    if (tail == nullptr || tail <= next) {  // nothing consumed: stop rather than spin
+      sqlite3_finalize(statement);
+      break;
     }
     next = tail;
     if (statement == nullptr) continue;  // only blanks or a comment left
@@ -237,6 +250,7 @@ std::optional<SqliteQueryResult> SqliteDatabase::QueryTable(const ISqliteCommand
 
 std::optional<SqliteQueryResult> SqliteDatabase::Query(const std::string& query, const std::vector<SqliteField>& parameters) {
   if (!IsConnectionOpen()) return std::nullopt;
+  RefuseNul(query);
   sqlite3_stmt* statement = Prepared(query);
   ResetOnExit reset(statement);
   for (const auto& parameter : parameters) Bind(statement, "@" + parameter.name, parameter.value);

@@ -6,7 +6,8 @@
 // statement text and kept for the life of the connection.
 //
 // Diagnostics go to the console with the tag "[SQLITE]". Writes and deletes
-// report failure as -1; opening, creating tables and queries throw SqliteError.
+// report failure as -1; opening, creating tables and queries throw SqliteError
+// (also a query text holding a NUL byte, which SQLite would cut short).
 // Main thread only.
 #include <cstdint>
 #include <memory>

@@ -288,6 +288,30 @@ TEST_F(SqliteDatabaseTest, QueryResults) {
   EXPECT_TRUE(db.IsConnectionOpen());
 }
 
+TEST_F(SqliteDatabaseTest, AQueryTextWithANulByteIsRefused) {
+  SqliteDatabase db(Schema());
+  db.Query("CREATE TABLE t (n int)");
+  const std::vector<std::string> texts = {
+      std::string("SELECT 1;\0", 10),
+      std::string("SELECT 1;\0DROP TABLE t", 22),
+      std::string("SELECT n FROM t WHERE n = 1\0 OR 1 = 1", 37),
+      std::string("\0", 1),
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text.size());
+    try {
+      db.Query(text);
+      ADD_FAILURE() << "the text was run";
+    } catch (const SqliteError& e) {
+      EXPECT_EQ(e.primaryCode(), SQLITE_MISUSE);
+      EXPECT_NE(std::string(e.what()).find("NUL"), std::string::npos);
+    }
+    EXPECT_THROW(db.Query(text, {}), SqliteError);
+  }
+  EXPECT_TRUE(db.Query("SELECT * FROM t").has_value());  // nothing was dropped
+  EXPECT_TRUE(db.IsConnectionOpen());
+}
+
 TEST_F(SqliteDatabaseTest, BoundQueriesReuseTheirStatement) {
   SqliteDatabase db(Schema());
   db.ReplaceRowInTable("KeyValuePair", KeyRow(std::string("nul\0key", 7), std::string("v")));

@@ -11,6 +11,7 @@
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/Main.h"
 #include "game/simulation/PlayerUtils.h"
+#include "game/simulation/RuleSupport.h"
 #include "game/simulation/orders/ProductSources.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
@@ -108,7 +109,8 @@ int OrderBalance::GetRequirementItemAmount(const std::string& itemType) {
   const ProductConfigData& product = ProductConfig(itemType);
   if (product.type != "basic") return GetRequirementsForCraftComponent(itemType);
 
-  const int n = PlayerUtils::game()->player->orders->lastGivenOrderId + 1 - product.unlockForOrdersAtOrderNumber;
+  const int n = RuleSupport::ClampToInt(static_cast<long long>(PlayerUtils::game()->player->orders->lastGivenOrderId) + 1 -
+                                        product.unlockForOrdersAtOrderNumber);
   RequirementCalculationFunc f = GetRequirementFuncForOrder(n);
   int s = 0;
   int v = 0;

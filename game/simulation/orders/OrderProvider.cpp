@@ -182,7 +182,12 @@ void OrderProvider::postGenerate() {
   OnOrdersUpdated.Invoke();
 }
 
-int OrderProvider::getNewOrderId() { return ++Orders().lastGivenOrderId; }
+// A saved count at the top of the integer stays there (a repeated id) rather than wrapping to negative ids.
+int OrderProvider::getNewOrderId() {
+  int& last = Orders().lastGivenOrderId;
+  last = RuleSupport::ClampToInt(static_cast<long long>(last) + 1);
+  return last;
+}
 
 std::string OrderProvider::GetOrderType() {
   const int id = Orders().lastGivenOrderId;
@@ -249,12 +254,13 @@ void OrderProvider::generate() {
     if (product.empty()) product = candidates.front();
     // A requirement of no units would make the order free.
     const int units = std::max(OrderBalance::GetRequirementItemAmount(product), 1);
-    order->requirements[product] += units;
+    int& asked = order->requirements[product];
+    asked = RuleSupport::ClampToInt(static_cast<long long>(asked) + units);
   }
 
-  int gold = 0;
+  long long gold = 0;
   for (const auto& [product, units] : order->requirements) gold += OrderBalance::GetRewardGold(product, units);
-  order->rewardGold = gold;
+  order->rewardGold = RuleSupport::ClampToInt(gold);
   order->rewardXp = OrderBalance::GetRewardXp();
   order->customer = getRandomCustomer();
   const auto& stories = config->orders->stories;
@@ -372,8 +378,9 @@ bool OrderProvider::tryCompleteQuest(int orderId) {
   if (!isOrderFullfilled(orderId)) return false;
   std::shared_ptr<OrderData> order = getOrderWithId(orderId);
   OrdersData& orders = Orders();
-  for (const auto& [product, units] : order->requirements) ProductUtils::AddRemoveProduct(product, -units);
-  orders.completedOrders += 1;
+  for (const auto& [product, units] : order->requirements)
+    ProductUtils::AddRemoveProduct(product, RuleSupport::ClampToInt(-static_cast<long long>(units)));
+  orders.completedOrders = RuleSupport::ClampToInt(static_cast<long long>(orders.completedOrders) + 1);
   PlayerUtils::EarnSoftCurrency(order->rewardGold);
   PlayerUtils::AddXp(order->rewardXp);
   SessionUtils::IncreaseCompletedOrders();

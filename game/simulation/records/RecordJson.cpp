@@ -1,6 +1,9 @@
 #include "game/simulation/records/RecordJson.h"
 
 #include <limits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace TarvellGames::Sowmere::RecordJson {
 
@@ -18,6 +21,99 @@ std::string Describe(const Json& j) {
 }
 
 namespace {
+
+// Builds the value in place as the parser reads it. The members of an open
+// object gather in a list of their own (a hash index once it grows), which
+// becomes the object's member list at its end: the member list of the JSON
+// value cannot move its members when it grows, it copies them.
+class OrderedBuilder {
+ public:
+  Json root;
+  std::string error;
+
+  bool null() { return Put(Json(nullptr)); }
+  bool boolean(bool v) { return Put(Json(v)); }
+  bool number_integer(Json::number_integer_t v) { return Put(Json(v)); }
+  bool number_unsigned(Json::number_unsigned_t v) { return Put(Json(v)); }
+  bool number_float(Json::number_float_t v, const std::string&) { return Put(Json(v)); }
+  bool string(std::string& v) { return Put(Json(std::move(v))); }
+  bool binary(Json::binary_t& v) { return Put(Json::binary(std::move(v))); }
+  bool start_object(std::size_t) {
+    Json* placed = Place(Json::object());
+    stack_.push_back(placed);
+    objects_.emplace_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    stack_.push_back(Place(Json::array()));
+    return true;
+  }
+  bool key(std::string& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() {
+    Members& open = objects_.back();
+    auto& members = static_cast<Json::object_t::Container&>(stack_.back()->get_ref<Json::object_t&>());
+    members.reserve(open.list.size());
+    for (auto& [k, v] : open.list) members.emplace_back(std::move(k), std::move(v));
+    objects_.pop_back();
+    stack_.pop_back();
+    return true;
+  }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error = e.what();
+    return false;
+  }
+
+ private:
+  static constexpr size_t kIndexFrom = 16;
+  struct Members {
+    std::vector<std::pair<std::string, Json>> list;
+    std::unique_ptr<std::unordered_map<std::string, size_t>> index;
+  };
+
+  Json* Place(Json&& v) {
+    if (stack_.empty()) {
+      root = std::move(v);
+      return &root;
+    }
+    Json& top = *stack_.back();
+    if (top.is_array()) {
+      auto& items = top.get_ref<Json::array_t&>();
+      items.push_back(std::move(v));
+      return &items.back();
+    }
+    Members& open = objects_.back();
+    if (open.index) {
+      auto [it, added] = open.index->try_emplace(key_, open.list.size());
+      if (!added) return &(open.list[it->second].second = std::move(v));
+    } else {
+      for (auto& member : open.list)
+        if (member.first == key_) return &(member.second = std::move(v));
+      if (open.list.size() + 1 >= kIndexFrom) {
+        open.index = std::make_unique<std::unordered_map<std::string, size_t>>();
+        for (size_t i = 0; i < open.list.size(); ++i) open.index->emplace(open.list[i].first, i);
+        open.index->emplace(key_, open.list.size());
+      }
+    }
+    open.list.emplace_back(std::move(key_), std::move(v));
+    return &open.list.back().second;
+  }
+  bool Put(Json&& v) {
+    Place(std::move(v));
+    return true;
+  }
+
+  std::vector<Json*> stack_;  // the open arrays and objects
+  std::vector<Members> objects_;  // the members of the open objects
+  std::string key_;
+};
+
 bool WholeNumber(const Json& j, long double& out) {
   if (j.is_number_unsigned()) {
     out = static_cast<long double>(j.get<uint64_t>());
@@ -68,6 +164,20 @@ void NeedObject(const Json& j, const std::string& path) {
 }
 }  // namespace
 
+Json Parse(const std::string& text) {
+  OrderedBuilder builder;
+  if (!Json::sax_parse(text, &builder)) throw RecordError("", "is not JSON (" + builder.error + ")");
+  return std::move(builder.root);
+}
+
+Json ObjectOf(std::vector<std::pair<std::string, Json>>&& members) {
+  Json object = Json::object();
+  auto& list = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+  list.reserve(members.size());
+  for (auto& [k, v] : members) list.emplace_back(std::move(k), std::move(v));
+  return object;
+}
+
 void ReadScalar(const Json& j, bool& out, const std::string& path) {
   if (!j.is_boolean()) throw RecordError(path, "expected true or false, found " + Describe(j));
   out = j.get<bool>();
@@ -79,7 +189,9 @@ void ReadScalar(const Json& j, uint64_t& out, const std::string& path) {
 }
 void ReadScalar(const Json& j, float& out, const std::string& path) {
   if (!j.is_number()) throw RecordError(path, "expected a number, found " + Describe(j));
-  out = static_cast<float>(j.get<double>());
+  const double d = j.get<double>();
+  constexpr double top = std::numeric_limits<float>::max();
+  out = d > top ? std::numeric_limits<float>::max() : d < -top ? -std::numeric_limits<float>::max() : static_cast<float>(d);
 }
 void ReadScalar(const Json& j, double& out, const std::string& path) {
   if (!j.is_number()) throw RecordError(path, "expected a number, found " + Describe(j));
@@ -137,8 +249,11 @@ Json WriteScalar(bool v) { return Json(v); }
 Json WriteScalar(int32_t v) { return Json(v); }
 Json WriteScalar(int64_t v) { return Json(v); }
 Json WriteScalar(uint64_t v) { return Json(v); }
+// JSON has no NaN or infinity (a writer would put null, which no number field
+// reads): NaN is written as 0 and an infinity as the largest value of its sign.
 Json WriteScalar(float v) {
-  if (!std::isfinite(v)) return Json(static_cast<double>(v));
+  if (std::isnan(v)) return Json(0);
+  if (std::isinf(v)) v = std::copysign(std::numeric_limits<float>::max(), v);
   // The shortest text that reads back as the same float, so that 0.1f is
   // written as 0.1 and not as 0.10000000149011612.
   char buf[32];
@@ -148,7 +263,11 @@ Json WriteScalar(float v) {
   if (std::floor(d) == d && std::fabs(d) < 9.0e15) return Json(static_cast<int64_t>(d));
   return Json(d);
 }
-Json WriteScalar(double v) { return Json(v); }
+Json WriteScalar(double v) {
+  if (std::isnan(v)) return Json(0);
+  if (std::isinf(v)) return Json(std::copysign(std::numeric_limits<double>::max(), v));
+  return Json(v);
+}
 Json WriteScalar(const std::string& v) { return Json(v); }
 Json WriteScalar(const IntVector2& v) {
   Json o = Json::object();

@@ -61,6 +61,13 @@ concept Record = requires(T& t, int& v) { T::Fields(v, t); };
 inline std::string Join(const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; }
 inline std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
 std::string Describe(const Json& j);
+// The JSON text as a value whose objects keep their members in text order; in
+// time linear in the text (a repeated key keeps its first place and its last value).
+// RecordError (path empty) when the text is not JSON.
+Json Parse(const std::string& text);
+// An object of members with distinct keys, in this order, made without looking
+// any key up (the member list of a JSON object copies its members when it grows).
+Json ObjectOf(std::vector<std::pair<std::string, Json>>&& members);
 
 template <class T>
 void Read(const Json& j, T& out, const std::string& path);
@@ -82,10 +89,10 @@ struct Reader {
 };
 
 struct Writer {
-  Json& j;
+  std::vector<std::pair<std::string, Json>>& members;
   template <class T>
   void operator()(const char* key, const T& field, bool) {
-    j[key] = Write(field);
+    members.emplace_back(key, Write(field));
   }
 };
 
@@ -198,9 +205,10 @@ Json Write(const T& value) {
     for (const auto& item : value) a.push_back(Write(item));
     return a;
   } else if constexpr (IsMap<T>::value) {
-    Json o = Json::object();
-    for (const auto& [k, item] : value) o[k] = Write(item);
-    return o;
+    std::vector<std::pair<std::string, Json>> members;
+    members.reserve(value.size());
+    for (const auto& [k, item] : value) members.emplace_back(k, Write(item));
+    return ObjectOf(std::move(members));
   } else if constexpr (IsArray2D<T>::value) {
     Json a = Json::array();
     for (int i = 0; i < value.GetLength(0); ++i) {
@@ -210,10 +218,10 @@ Json Write(const T& value) {
     }
     return a;
   } else if constexpr (Record<T>) {
-    Json o = Json::object();
-    Writer w{o};
+    std::vector<std::pair<std::string, Json>> members;
+    Writer w{members};
     T::Fields(w, value);
-    return o;
+    return ObjectOf(std::move(members));
   } else {
     return WriteScalar(value);
   }
@@ -225,12 +233,7 @@ Json Write(const T& value) {
 // (path empty) when the text is not JSON.
 template <class T>
 T FromJson(const std::string& text) {
-  Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw RecordError("", std::string("is not JSON (") + e.what() + ")");
-  }
+  const Json j = RecordJson::Parse(text);
   T out{};
   RecordJson::Read(j, out, "");
   return out;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <set>
 
@@ -330,6 +331,26 @@ TEST_F(OrderProviderTest, CompletingPaysTakesTheItemsAndSavesTheWholeResultOnce)
   EXPECT_EQ(stored->orders->completedOrders, 1);
   EXPECT_EQ(stored->orders->activeOrders.size(), 2u);
   for (const auto& order : stored->orders->activeOrders) EXPECT_NE(order->id, 42);
+}
+
+TEST_F(OrderProviderTest, CountsSavedAtTheEdgeOfTheIntegerSaturate) {
+  // New orders after the last id there is: they keep that id, never a negative one.
+  state().lastGivenOrderId = INT_MAX - 1;
+  orders->bulkGenerate(3);
+  ASSERT_EQ(Active(), 3);
+  for (const auto& order : state().activeOrders) EXPECT_GE(order->id, INT_MAX - 1);
+  EXPECT_EQ(state().lastGivenOrderId, INT_MAX);
+  EXPECT_NE(orders->getOrderWithId(INT_MAX), nullptr);
+
+  // Completing at the top of the count, and an order asking for the most negative amount.
+  state().activeOrders.clear();
+  state().completedOrders = INT_MAX;
+  AddOrder(5, {{"tomato", INT_MIN}});
+  Stock("tomato", 3);
+  ASSERT_TRUE(orders->tryCompleteQuest(5));
+  EXPECT_EQ(state().completedOrders, INT_MAX);
+  EXPECT_EQ(ProductUtils::GetNumberOfProduct("tomato"), INT_MAX);
+  EXPECT_EQ(StoredPlayer()->orders->completedOrders, INT_MAX);
 }
 
 TEST_F(OrderProviderTest, CompletingFromAFullListRestartsTheTimerFromNow) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"
 #include "platform/Clock.h"
@@ -69,6 +73,71 @@ TEST(RecordsTest, FloatsAreWrittenInTheirShortestForm) {
   c.timer = 0.1f;
   EXPECT_EQ(ToJson(c), R"({"id":"","level":0,"timer":0.1,"fruitAmount":0,"gridPosition":{"x":0,"y":0},"hasSeedBoost":false})");
   EXPECT_EQ(FromJson<CropGridData>(ToJson(c)).timer, 0.1f);
+}
+
+TEST(RecordsTest, EveryValueTheWriterWritesReadsBack) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float top = std::numeric_limits<float>::max();
+  struct Case {
+    const char* name;
+    float value;
+    float readBack;
+  } cases[] = {
+      {"NaN", std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {"infinity", inf, top},
+      {"minus infinity", -inf, -top},
+      {"largest", top, top},
+      {"smallest", std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::denorm_min()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldData w;
+    auto crop = std::make_shared<CropGridData>();
+    crop->timer = c.value;
+    w.crops.push_back(crop);
+    w.savedTime = Platform::DateTime::FromTicks(Platform::DateTime::MaxTicks, Platform::DateTimeKind::Utc);
+    PlayerData p;
+    p.seedBoostTimer = c.value;
+    p.harvestAccelerateTimer = c.value;
+    p.orders = std::make_shared<OrdersData>();
+    p.orders->nextGenerationTime = Platform::DateTime::UtcNow() + Platform::TimeSpan(INT64_MAX);
+    WorldData world;
+    PlayerData player;
+    ASSERT_NO_THROW(world = FromJson<WorldData>(ToJson(w))) << ToJson(w);
+    ASSERT_NO_THROW(player = FromJson<PlayerData>(ToJson(p))) << ToJson(p);
+    EXPECT_EQ(world.crops[0]->timer, c.readBack);
+    EXPECT_EQ(player.seedBoostTimer, c.readBack);
+    EXPECT_EQ(player.orders->nextGenerationTime.ticks(), Platform::DateTime::MaxTicks);
+    EXPECT_EQ(ToJson(FromJson<PlayerData>(ToJson(player))), ToJson(player));
+  }
+  // A number beyond the float's range reads as the largest float, not as infinity.
+  EXPECT_EQ(FromJson<CropGridData>(R"({"timer": -1e300})").timer, -top);
+}
+
+TEST(RecordsTest, ARecordWithTensOfThousandsOfKeysLoadsAndSavesInLinearTime) {
+  // Ten times the keys may take about ten times as long, not a hundred.
+  auto text = [](int n) {
+    std::string t = R"({"softCurrency": 5, "products": {)";
+    for (int i = 0; i < n; ++i) t += (i ? "," : "") + std::string("\"p") + std::to_string(i) + R"(": {"amount": 1})";
+    return t + "}}";
+  };
+  auto seconds = [&](const std::string& t, PlayerData& out) {
+    const auto start = std::chrono::steady_clock::now();
+    out = FromJson<PlayerData>(t);
+    EXPECT_FALSE(ToJson(out).empty());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  PlayerData small, large;
+  const double tSmall = seconds(text(4000), small);
+  const double tLarge = seconds(text(40000), large);
+  ASSERT_EQ(large.products.size(), 40000u);
+  EXPECT_EQ(large.products.keys()[39999], "p39999");
+  EXPECT_EQ(large.products.at("p4")->amount, 1);
+  EXPECT_LT(tLarge, 30 * tSmall + 0.2) << tSmall << " s for 4,000 keys, " << tLarge << " s for 40,000";
+  // Of two equal keys the last holds, in the first one's place.
+  auto twice = FromJson<Dictionary<int>>(R"({"a": 1, "b": 2, "a": 3})");
+  EXPECT_EQ(twice.keys(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(twice.at("a"), 3);
 }
 
 TEST(RecordsTest, ValuesOfTheWrongShapeNameTheirKeyPath) {
