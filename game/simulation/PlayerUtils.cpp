@@ -17,6 +17,7 @@
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
+#include "game/simulation/world/SaveGate.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "platform/Console.h"
 
@@ -172,6 +173,7 @@ std::shared_ptr<PlayerData> PlayerUtils::Load() {
 }
 
 void PlayerUtils::Save() {
+  if (SaveGate::closed()) return;
   auto player = Player();
   player->harvestAccelerateTimer = 0;
   player->seedBoostTimer = 0;

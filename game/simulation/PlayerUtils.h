@@ -29,7 +29,8 @@ class PlayerUtils {
   // is kept under PLAYER_BACKUP_KEY). Entries the configuration does not know
   // are left out and levels out of range are clamped, each logged.
   static std::shared_ptr<PlayerData> Load();
-  // Stores the player record under "player", written through at once.
+  // Stores the player record under "player", written through at once;
+  // nothing once the save gate is closed (world/SaveGate.h).
   static void Save();
 
   static void EarnSoftCurrency(int amount);

@@ -1,0 +1,22 @@
+#include "game/simulation/world/SaveGate.h"
+
+#include <atomic>
+
+#include "platform/Console.h"
+
+namespace TarvellGames::Sowmere {
+
+namespace {
+std::atomic<bool> gClosed{false};
+}
+
+void SaveGate::Close(const std::string& reason) {
+  if (gClosed.exchange(true)) return;
+  Platform::Console::LogWarning("[SaveGate] " + reason + ": the player and the world are not saved any more.");
+}
+
+bool SaveGate::closed() { return gClosed.load(); }
+
+void SaveGate::ResetForTests() { gClosed = false; }
+
+}  // namespace TarvellGames::Sowmere

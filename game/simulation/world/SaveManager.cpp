@@ -1,0 +1,38 @@
+#include "game/simulation/world/SaveManager.h"
+
+#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/RuleSupport.h"
+#include "game/simulation/components/GameComponents.h"
+#include "game/simulation/ports/SessionUtils.h"
+#include "game/simulation/world/WorldUtils.h"
+#include "platform/Engine.h"
+
+namespace TarvellGames::Sowmere {
+
+void SaveManager::Start() {
+  if (RuleSupport::HasGamePool()) selectedGroup = RuleSupport::GamePool().GetGroup(GameMatcher::Selected());
+}
+
+void SaveManager::Update() {
+  timer += Platform::Time::deltaTime();
+  if (timer <= SAVE_THRESHOLD) return;
+  if (selectedGroup && selectedGroup->count() > 0) return;
+  if (RuleSupport::HasGamePool()) {
+    Pool& pool = RuleSupport::GamePool();
+    if (pool.hasInputStatus() && pool.inputStatus().status == "harvester") return;
+  }
+  Save();
+}
+
+bool SaveManager::SaveGame() {
+  if (!SessionUtils::sessionData()) return false;
+  PlayerUtils::Save();
+  WorldUtils::Save();
+  return true;
+}
+
+void SaveManager::Save() {
+  if (SaveGame()) timer = 0.0f;
+}
+
+}  // namespace TarvellGames::Sowmere

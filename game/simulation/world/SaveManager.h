@@ -1,0 +1,32 @@
+#pragma once
+// The autosave: a scene component (on the object "SaveManager", made by the
+// game loop) that saves the player and the world every 30 seconds of play,
+// while nothing is selected and the harvester mode is off. A save held back
+// by a selection or the harvester mode comes in the first frame after both
+// ended.
+#include <memory>
+
+#include "platform/Scene.h"
+#include "platform/ecs/Group.h"
+
+namespace TarvellGames::Sowmere {
+
+class SaveManager : public Platform::Component {
+ public:
+  static constexpr float SAVE_THRESHOLD = 30.0f;
+  static inline const char* OBJECT_NAME = "SaveManager";
+
+  float timer = 0.0f;
+  std::shared_ptr<Platform::Ecs::Group> selectedGroup;
+
+  void Start() override;
+  void Update() override;
+
+  // Player, then world, then the timer restarts; nothing (and the timer kept)
+  // while no session data exists.
+  void Save();
+  // The same save without an autosave component; true when it ran.
+  static bool SaveGame();
+};
+
+}  // namespace TarvellGames::Sowmere

@@ -1,0 +1,61 @@
+#pragma once
+// The farm (tiles and every item on them) saved as one JSON text under
+// "worlddatakey", next to the player under "player".
+//
+// Save builds a new world record from the live entities (the items' own
+// records, not copies), makes it the saved game's world and writes it through
+// at once. It writes nothing while the board (grid entity) does not exist, so
+// a save before the board is set up never replaces a farm with an empty one,
+// and nothing once the save gate is closed (see SaveGate.h).
+//
+// Load reads the stored world and fits it to the configured board size. A
+// world stored before "didWorldDataMigrateToV2" was set is not read (a new
+// farm starts). A stored text that cannot be read, or holds no tile, is kept
+// under WORLD_BACKUP_KEY and a new farm starts, logged. A saved board larger
+// than the configured one keeps its size on that axis (logged), so no saved
+// tile falls off it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/simulation/IntVector2.h"
+#include "game/simulation/records/Array2D.h"
+#include "game/simulation/records/SavedRecords.h"
+
+namespace TarvellGames::Sowmere {
+
+class WorldUtils {
+ public:
+  static inline const std::string WORLD_KEY = "worlddatakey";
+  static inline const std::string MIGRATION_KEY = "didWorldDataMigrateToV2";
+  static inline const std::string WORLD_BACKUP_KEY = "worlddatakey_unreadable_backup";
+
+  // True when the world was written.
+  static bool Save();
+  // The stored world fitted to the board size, or null for a new farm.
+  static std::shared_ptr<WorldData> Load();
+
+  static std::shared_ptr<WorldData> ResizeGrid(std::shared_ptr<WorldData> world);
+  // The largest x and y of the tiles' positions, each plus one; (0, 0) for no tile.
+  static IntVector2 GetSizeOfSavedGrid(const std::vector<std::shared_ptr<TileData>>& tiles);
+  // (new - old) / 2 per axis, truncated toward zero.
+  static IntVector2 GetShiftAmount(const IntVector2& oldGridSize, const IntVector2& newGridSize);
+  // Whether a neighbour (right, up, left, down) in bounds has a bought tile.
+  static bool IsTileUnlocked(const IntVector2& size, const Array2D<std::shared_ptr<TileData>>& grid,
+                             const IntVector2& position);
+
+  // The world's text as it is stored.
+  static std::string ToJson(const WorldData& world);
+
+  // Saved items that found no room on the board when it was built: they are
+  // kept out of play but written back with every save, so nothing is lost.
+  static void KeepOffBoard(std::shared_ptr<CropGridData> crop);
+  static void KeepOffBoard(std::shared_ptr<UnidentifiedCropData> seed);
+  static void KeepOffBoard(std::shared_ptr<BuildingGridData> building);
+  static void KeepOffBoard(std::shared_ptr<AnimalGridData> animal);
+  static void KeepOffBoard(std::shared_ptr<DecorationGridData> decoration);
+  static size_t offBoardCount();
+  static void ClearOffBoard();
+};
+
+}  // namespace TarvellGames::Sowmere
