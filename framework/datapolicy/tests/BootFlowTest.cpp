@@ -38,6 +38,8 @@ TEST_F(BootFlowTest, EveryStartWithoutTheCanvasEndsInOneBootEvent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CrashProcess();
+    Platform::Testing::TempDir data;
+    Platform::Device::SetDataPath(data.str());
     Platform::Settings::Reload();
     TarvellGames::Framework::Core::AppSettings::SetCurrentLocale("en_US");
     bootEvents = 0;

@@ -14,7 +14,9 @@
 #include "framework/core/app/AppSettings.h"
 #include "framework/core/rest/TGRESTUtils.h"
 #include "framework/datapolicy/GDPRClientService.h"
+#include "framework/datapolicy/ui/GDPRCanvas.h"
 #include "framework/datapolicy/ui/Translator.h"
+#include "platform/ui/Find.h"
 #include "platform/Device.h"
 #include "platform/Http.h"
 #include "platform/Resources.h"
@@ -70,6 +72,16 @@ class FakeBackEnd {
   Platform::Testing::LoopbackServer server;
 };
 
+// Records the funnel as "type/step".
+class FunnelAnalytics : public AppTests::RecordingAnalytics {
+ public:
+  void TrackEvent(const std::string& name, const std::optional<AppTests::Analytics::AnalyticsParameters>& data) override {
+    RecordingAnalytics::TrackEvent(name, data);
+    if (name == "gdpr_funnel" && data) funnel.push_back(data->at("type") + "/" + data->at("step"));
+  }
+  std::vector<std::string> funnel;
+};
+
 class DataPolicyFixture : public AppTests::BootFixture {
  public:
   using AppFixture::Seed;
@@ -97,6 +109,10 @@ class DataPolicyFixture : public AppTests::BootFixture {
   std::shared_ptr<AppTests::App::TGAppConfig> RealConfig() {
     auto config = Config();
     auto factories = config->ServiceFactories();
+    factories.MakeAnalytics = [this] {
+      funnelAnalytics = std::make_shared<FunnelAnalytics>();
+      return funnelAnalytics;
+    };
     factories.MakeDataPolicy = [this](const DP::DeleteDataFromDevice& onDelete) {
       service = std::make_shared<DP::GDPRClientService>(onDelete);
       return service;
@@ -132,7 +148,34 @@ class DataPolicyFixture : public AppTests::BootFixture {
     return Platform::Testing::StepUntil([] { return AppTests::App::TGApp::Initialized(); }, frames);
   }
 
+  DP::GDPRDialogController* controller() const { return service ? service->dialogController() : nullptr; }
+  DP::DialogType Shown() const { return controller() ? controller()->CurrentDialogType() : DP::DialogType::None; }
+
+  // Presses the one active button of that name.
+  void Press(const std::string& name) {
+    auto buttons = Platform::UI::ActiveButtonsNamed(name);
+    ASSERT_EQ(buttons.size(), 1u) << name;
+    buttons[0]->Press();
+  }
+  void Frames(int n) { Platform::Testing::StepUntil([] { return false; }, n); }
+  std::shared_ptr<TarvellGames::Framework::Services::Database::IPersistencyService> Store() const {
+    return TarvellGames::Framework::Services::ServiceLocator::Instance()
+        .GetService<TarvellGames::Framework::Services::Database::IPersistencyService>();
+  }
+  // The funnel steps sent so far, as "type/step".
+  std::vector<std::string> consentChanges;
+  void CountConsentChanges() {
+    EventDispatcher::AddEventListener(
+        "gdpr-consent-change",
+        [this](const std::string&, const EventPayload* p) {
+          auto it = p->find("gdpr-consent-change-payload-concent-status");
+          consentChanges.push_back(std::to_string(std::any_cast<int32_t>(it->second)));
+        },
+        false);
+  }
+
   std::shared_ptr<DP::GDPRClientService> service;
+  std::shared_ptr<FunnelAnalytics> funnelAnalytics;
   int bootEvents = 0;
   int64_t bootFrame = -1;
   int bootStatus = -1;
