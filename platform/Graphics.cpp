@@ -23,8 +23,41 @@ Camera* Camera::main() {
   return cams.empty() ? nullptr : cams.front();
 }
 
-int Camera::pixelWidth() const { return Device::screenWidth(); }
-int Camera::pixelHeight() const { return Device::screenHeight(); }
+int Camera::pixelWidth() const { return targetTexture ? targetTexture->width() : Device::screenWidth(); }
+int Camera::pixelHeight() const { return targetTexture ? targetTexture->height() : Device::screenHeight(); }
+
+void Camera::CopyFrom(const Camera& other) {
+  orthographicSize = other.orthographicSize;
+  cullingMask = other.cullingMask;
+  depth = other.depth;
+  clearFlags = other.clearFlags;
+  backgroundColor = other.backgroundColor;
+  targetTexture = other.targetTexture;
+  transform().setPosition(other.transform().position());
+  transform().setLocalRotation(other.transform().rotation() -
+                                (transform().parent() ? transform().parent()->rotation() : 0.0f));
+}
+
+namespace {
+const char* const kLayers[32] = {"Default", "TransparentFX", "Ignore Raycast", nullptr, "Water", "UI"};
+}  // namespace
+
+int LayerMask::NameToLayer(const std::string& name) {
+  for (int i = 0; i < 32; ++i)
+    if (kLayers[i] && name == kLayers[i]) return i;
+  return -1;
+}
+
+std::string LayerMask::LayerToName(int layer) {
+  return layer >= 0 && layer < 32 && kLayers[layer] ? kLayers[layer] : "";
+}
+
+int LayerMask::GetMask(const std::vector<std::string>& names) {
+  int mask = 0;
+  for (const auto& n : names)
+    if (const int l = NameToLayer(n); l >= 0) mask |= 1 << l;
+  return mask;
+}
 
 float Camera::aspect() const {
   const int h = pixelHeight();

@@ -10,13 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "platform/Math.h"
+
 namespace Platform {
+
+class Texture2D;
 
 struct Sprite {
   std::string name;
   float width = 1.0f;   // in pixels
   float height = 1.0f;
   float pixelsPerUnit = 100.0f;
+  // The picture, when the sprite was made from one (sprites of the index have
+  // none: the renderer draws them as shapes coloured from their names).
+  std::shared_ptr<Texture2D> texture;
+  Vector2 textureOffset{};  // lower-left corner of the sprite's rectangle in the texture
+  Vector2 pivot{0.5f, 0.5f};
+
+  // A sprite showing a rectangle of a texture.
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, float x, float y, float width,
+                                        float height, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
 };
 
 class Resources {

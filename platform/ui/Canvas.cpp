@@ -24,9 +24,24 @@ Canvas* Canvas::rootCanvas() {
   return root;
 }
 
+Camera* Canvas::renderCamera() const {
+  switch (renderMode) {
+    case RenderMode::ScreenSpaceOverlay: return nullptr;
+    case RenderMode::ScreenSpaceCamera: return worldCamera.get();
+    case RenderMode::WorldSpace: return worldCamera ? worldCamera.get() : Camera::main();
+  }
+  return nullptr;
+}
+
 void Canvas::Refresh() {
   if (!isRootCanvas()) return;
-  const int w = Device::screenWidth(), h = Device::screenHeight();
+  appliedMode_ = renderMode;
+  if (renderMode == RenderMode::WorldSpace) return;  // placed and sized by the layout
+  int w = Device::screenWidth(), h = Device::screenHeight();
+  if (auto* camera = renderCamera()) {
+    w = camera->pixelWidth();
+    h = camera->pixelHeight();
+  }
   appliedW_ = w;
   appliedH_ = h;
   appliedScale_ = scaleFactor_;
@@ -42,9 +57,18 @@ void Canvas::Refresh() {
 void Canvas::Awake() { Refresh(); }
 
 void Canvas::Update() {
-  if (isRootCanvas() &&
-      (appliedW_ != Device::screenWidth() || appliedH_ != Device::screenHeight() || appliedScale_ != scaleFactor_))
+  if (!isRootCanvas()) return;
+  if (appliedMode_ != renderMode) {
     Refresh();
+    return;
+  }
+  if (renderMode == RenderMode::WorldSpace) return;
+  int w = Device::screenWidth(), h = Device::screenHeight();
+  if (auto* camera = renderCamera()) {
+    w = camera->pixelWidth();
+    h = camera->pixelHeight();
+  }
+  if (appliedW_ != w || appliedH_ != h || appliedScale_ != scaleFactor_) Refresh();
 }
 
 float CanvasScaler::ComputeScaleFactor() const {

@@ -4,6 +4,7 @@
 // world position of a UI element is its position on screen. The canvas's own
 // rectangle covers the screen (Device) in canvas units (pixels / scale factor).
 #include "platform/Event.h"
+#include "platform/Graphics.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -11,14 +12,30 @@
 
 namespace Platform::UI {
 
+// Render modes: an overlay canvas is drawn over everything on the screen; a
+// camera canvas covers the pixels of its world camera and is drawn by that
+// camera (into its target, when it has one), in front of what it sees; a
+// world canvas keeps its own rectangle and transform in world units and is
+// drawn by the cameras with its sprites. Overlay and camera canvases keep
+// world units of screen pixels, so hit tests read screen points directly; a
+// world canvas is hit through its camera (the main camera without one).
 class Canvas : public Component {
  public:
+  enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;
+  float planeDistance = 100.0f;
   // Canvases with a higher order are in front.
   int sortingOrder = 0;
+  std::string sortingLayerName = "Default";
   float referencePixelsPerUnit = 100.0f;
 
   float scaleFactor() const { return scaleFactor_; }
   void setScaleFactor(float f);
+
+  // The camera that draws (and hit-tests) the canvas: null for an overlay one.
+  Camera* renderCamera() const;
 
   // A nested canvas belongs to the root canvas above it.
   bool isRootCanvas() const;
@@ -36,6 +53,7 @@ class Canvas : public Component {
   int appliedW_ = -1;
   int appliedH_ = -1;
   float appliedScale_ = -1.0f;
+  RenderMode appliedMode_ = RenderMode::ScreenSpaceOverlay;
 };
 
 // Scales the canvas on its object with the screen.

@@ -16,7 +16,14 @@ Canvas* Graphic::canvas() const {
 
 bool Graphic::Raycast(const Vector2& screenPoint) const {
   auto* rt = gameObject().GetComponent<RectTransform>();
-  return rt && rt->ContainsWorldPoint(screenPoint);
+  if (!rt) return false;
+  if (auto* c = canvas(); c && c->renderMode == Canvas::RenderMode::WorldSpace) {
+    auto* camera = c->renderCamera();
+    if (!camera) return false;
+    const Vector3 world = camera->ScreenToWorldPoint({screenPoint.x, screenPoint.y, 0.0f});
+    return rt->ContainsWorldPoint({world.x, world.y});
+  }
+  return rt->ContainsWorldPoint(screenPoint);
 }
 
 void Image::SetNativeSize() {
@@ -28,6 +35,56 @@ void Image::SetNativeSize() {
   rt.setAnchorMax(rt.anchorMin());
   rt.setSizeDelta({sprite->width * k, sprite->height * k});
 }
+
+// ---- text ----
+
+std::vector<std::string> Text::LinesAt(int size) const {
+  const float width = horizontalOverflow == HorizontalWrapMode::Wrap ? rectTransform().rect().width : 0.0f;
+  // A rectangle of no width wraps nothing (every character would be a line).
+  return TextMeasure::WrapLines(UsedFont(), static_cast<float>(size), text, width > 0.0f ? width : 0.0f);
+}
+
+float Text::HeightOf(size_t lineCount, int size) const {
+  if (lineCount == 0) return 0.0f;
+  const float line = TextMeasure::Metrics(UsedFont(), static_cast<float>(size)).lineHeight;
+  return line * lineSpacing * static_cast<float>(lineCount - 1) + line;
+}
+
+int Text::resolvedFontSize() const {
+  if (!resizeTextForBestFit) return fontSize;
+  const int lo = std::max(1, resizeTextMinSize), hi = std::max(lo, resizeTextMaxSize);
+  const Rect r = rectTransform().rect();
+  auto fits = [&](int size) {
+    const auto ls = LinesAt(size);
+    if (HeightOf(ls.size(), size) > r.height + 0.01f) return false;
+    for (const auto& l : ls)
+      if (TextMeasure::Width(UsedFont(), static_cast<float>(size), l) > r.width + 0.01f) return false;
+    return true;
+  };
+  // The largest size that fits; the smallest when none does.
+  int best = lo, a = lo, b = hi;
+  while (a <= b) {
+    const int mid = a + (b - a) / 2;
+    if (fits(mid)) {
+      best = mid;
+      a = mid + 1;
+    } else {
+      b = mid - 1;
+    }
+  }
+  return best;
+}
+
+std::vector<std::string> Text::lines() const { return LinesAt(resolvedFontSize()); }
+
+float Text::preferredWidth() const {
+  float w = 0.0f;
+  for (const auto& l : TextMeasure::WrapLines(UsedFont(), static_cast<float>(fontSize), text, 0.0f))
+    w = std::max(w, TextMeasure::Width(UsedFont(), static_cast<float>(fontSize), l));
+  return w;
+}
+
+float Text::preferredHeight() const { return HeightOf(LinesAt(fontSize).size(), fontSize); }
 
 // ---- rich text ----
 

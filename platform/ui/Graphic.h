@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "platform/Math.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Platform::UI {
@@ -57,10 +59,38 @@ class Image : public Graphic {
   float fillAmount_ = 1.0f;
 };
 
+// A label: lines broken to its width (or not), placed by its alignment in
+// its rectangle; with best fit, the largest size between the two limits at
+// which the whole text fits the rectangle.
 class Text : public Graphic {
  public:
+  enum class HorizontalWrapMode { Wrap, Overflow };
+  enum class VerticalWrapMode { Truncate, Overflow };
+
   std::string text;
   int fontSize = 14;
+  std::shared_ptr<Font> font = Font::Default();
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  float lineSpacing = 1.0f;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool resizeTextForBestFit = false;
+  int resizeTextMinSize = 10;
+  int resizeTextMaxSize = 40;
+
+  // The size the text is drawn at (best fit applied).
+  int resolvedFontSize() const;
+  // The lines as drawn, at the resolved size.
+  std::vector<std::string> lines() const;
+  // The size the text asks for: its widest unbroken line, and the height of
+  // its lines broken to the current width.
+  float preferredWidth() const;
+  float preferredHeight() const;
+
+ private:
+  const Font& UsedFont() const { return font ? *font : *Font::Default(); }
+  std::vector<std::string> LinesAt(int size) const;
+  float HeightOf(size_t lineCount, int size) const;
 };
 
 // A label that interprets rich-text tags: colour, bold, italic, size, indent,

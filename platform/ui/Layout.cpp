@@ -1,53 +1,293 @@
 #include "platform/ui/Layout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "platform/ui/Graphic.h"
 
 namespace Platform::UI {
 
+namespace {
+
+float Along(const Vector2& v, Axis axis) { return axis == Axis::Horizontal ? v.x : v.y; }
+
+bool Drives(const Component* c) { return c && c->isActiveAndEnabled(); }
+
+// Whether something above the object lays it out already in its pass.
+bool LaidOutFromAbove(const GameObject& object) {
+  for (const GameObject* p = object.parent(); p; p = p->parent()) {
+    if (Drives(p->GetComponent<LayoutGroup>()) || Drives(p->GetComponent<ContentSizeFitter>())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- sizes ----
+
+bool LayoutUtility::InLayout(const GameObject& child) {
+  if (!child.activeSelf()) return false;
+  if (auto* le = child.GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) return false;
+  return child.GetComponent<RectTransform>() != nullptr;
+}
+
+LayoutSizes LayoutUtility::GetSizes(const RectTransform& rect, Axis axis) {
+  const GameObject& go = rect.gameObject();
+  LayoutSizes s;
+  if (auto* group = go.GetComponent<LayoutGroup>(); Drives(group)) {
+    s = group->CalculateSizes(axis);
+  } else if (auto* text = go.GetComponent<Text>(); Drives(text)) {
+    s.preferred = axis == Axis::Horizontal ? text->preferredWidth() : text->preferredHeight();
+  } else if (auto* image = go.GetComponent<Image>(); Drives(image) && image->sprite) {
+    s.preferred = axis == Axis::Horizontal ? image->sprite->width : image->sprite->height;
+  }
+  if (auto* le = go.GetComponent<LayoutElement>(); le && le->enabled()) {
+    const bool h = axis == Axis::Horizontal;
+    const float mn = h ? le->minWidth : le->minHeight;
+    const float pr = h ? le->preferredWidth : le->preferredHeight;
+    const float fl = h ? le->flexibleWidth : le->flexibleHeight;
+    if (mn >= 0.0f) s.min = mn;
+    if (pr >= 0.0f) s.preferred = pr;
+    if (fl >= 0.0f) s.flexible = fl;
+  }
+  s.preferred = std::max(s.preferred, s.min);
+  return s;
+}
+
+// ---- groups ----
+
+std::vector<RectTransform*> LayoutGroup::Children() const {
+  std::vector<RectTransform*> items;
+  for (auto* child : gameObject().children())
+    if (LayoutUtility::InLayout(*child)) items.push_back(child->GetComponent<RectTransform>());
+  return items;
+}
+
+float LayoutGroup::Alignment(Axis axis) const {
+  const int a = static_cast<int>(childAlignment);
+  return axis == Axis::Horizontal ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
+}
+
+float LayoutGroup::StartOffset(Axis axis, float required) const {
+  const Rect r = RectTransform::Of(gameObject()).rect();
+  const bool h = axis == Axis::Horizontal;
+  const float size = h ? r.width : r.height;
+  const float surplus = size - required - (h ? padding.horizontal() : padding.vertical());
+  return (h ? padding.left : padding.top) + surplus * Alignment(axis);
+}
+
+void LayoutGroup::SetChildAlongAxis(RectTransform& child, Axis axis, float pos, float size) {
+  const Vector2 current = child.rect().size();
+  // Re-anchored to the upper-left corner, a child keeps its size unless given one.
+  child.setAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
+  Vector2 sd = child.sizeDelta();
+  sd.x = current.x;
+  sd.y = current.y;
+  if (size >= 0.0f) (axis == Axis::Horizontal ? sd.x : sd.y) = size;
+  child.setSizeDelta(sd);
+  Vector2 p = child.anchoredPosition();
+  const Vector2 pivot = child.pivot();
+  if (axis == Axis::Horizontal)
+    p.x = pos + sd.x * pivot.x;
+  else
+    p.y = -(pos + sd.y * (1.0f - pivot.y));
+  child.setAnchoredPosition(p);
+}
+
+struct LayoutPass {
+  // Fits the object, places its children, then does the same below, parents first.
+  static void Run(GameObject& object) {
+    if (!object.activeInHierarchy()) return;
+    if (auto* fitter = object.GetComponent<ContentSizeFitter>(); Drives(fitter)) fitter->Apply();
+    if (auto* group = object.GetComponent<LayoutGroup>(); Drives(group)) {
+      ++group->passes_;
+      group->SetLayout();
+    }
+    for (auto* child : object.children()) Run(*child);
+  }
+};
+
 void LayoutGroup::Rebuild() {
   if (!isActiveAndEnabled()) return;
-  ++passes_;
-  auto& self = RectTransform::Of(gameObject());
-  std::vector<RectTransform*> items;
-  for (auto* child : gameObject().children()) {
-    if (!child->activeSelf()) continue;
-    if (auto* le = child->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) continue;
-    if (auto* rt = child->GetComponent<RectTransform>()) items.push_back(rt);
+  LayoutPass::Run(gameObject());
+}
+
+void LayoutGroup::LateUpdate() {
+  if (!LaidOutFromAbove(gameObject())) Rebuild();
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) { LayoutPass::Run(root.gameObject()); }
+
+// ---- rows and columns ----
+
+LayoutSizes HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform& child, Axis axis) const {
+  const bool h = axis == Axis::Horizontal;
+  const bool control = h ? childControlWidth : childControlHeight;
+  const bool expand = h ? childForceExpandWidth : childForceExpandHeight;
+  LayoutSizes s;
+  if (control) {
+    s = LayoutUtility::GetSizes(child, axis);
+  } else {
+    const float size = Along(child.rect().size(), axis);
+    s = {size, size, 0.0f};
   }
-  const Rect r = self.rect();
-  const bool vertical = isVertical();
-  float total = 0.0f;
+  if (expand) s.flexible = std::max(s.flexible, 1.0f);
+  return s;
+}
+
+LayoutSizes HorizontalOrVerticalLayoutGroup::CalculateSizes(Axis axis) const {
+  const bool alongMain = (axis == Axis::Vertical) == isVertical();
+  const float pad = axis == Axis::Horizontal ? padding.horizontal() : padding.vertical();
+  LayoutSizes total;
+  const auto items = Children();
   for (size_t i = 0; i < items.size(); ++i) {
-    const Vector2 s = items[i]->rect().size();
-    total += vertical ? s.y : s.x;
-    if (i > 0) total += spacing;
-  }
-  const int a = static_cast<int>(childAlignment);
-  const float hAlign = static_cast<float>(a % 3) * 0.5f;  // 0 left, 0.5 centre, 1 right
-  const float vAlign = static_cast<float>(a / 3) * 0.5f;  // 0 upper, 0.5 middle, 1 lower
-  const float innerW = r.width - padding.left - padding.right;
-  const float innerH = r.height - padding.top - padding.bottom;
-  // Offsets from the upper-left corner of the rectangle, growing right and down.
-  float along = vertical ? padding.top + (innerH - total) * vAlign : padding.left + (innerW - total) * hAlign;
-  for (auto* rt : items) {
-    const Vector2 s = rt->rect().size();
-    float x, y;
-    if (vertical) {
-      x = padding.left + (innerW - s.x) * hAlign;
-      y = along;
-      along += s.y + spacing;
+    const LayoutSizes c = ChildSizes(*items[i], axis);
+    if (alongMain) {
+      const float gap = i > 0 ? spacing : 0.0f;
+      total.min += c.min + gap;
+      total.preferred += c.preferred + gap;
+      total.flexible += c.flexible;
     } else {
-      x = along;
-      y = padding.top + (innerH - s.y) * vAlign;
-      along += s.x + spacing;
+      total.min = std::max(total.min, c.min);
+      total.preferred = std::max(total.preferred, c.preferred);
+      total.flexible = std::max(total.flexible, c.flexible);
     }
-    // A stretched child keeps the size it had: re-anchored to a corner, its
-    // size delta becomes its whole size.
-    rt->setAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
-    rt->setSizeDelta(s);
-    const Vector2 p = rt->pivot();
-    rt->setAnchoredPosition({x + s.x * p.x, -(y + s.y * (1.0f - p.y))});
   }
+  total.min += pad;
+  total.preferred += pad;
+  return total;
+}
+
+void HorizontalOrVerticalLayoutGroup::SetLayout() {
+  const auto items = Children();
+  const Rect r = RectTransform::Of(gameObject()).rect();
+  for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+    const bool h = axis == Axis::Horizontal;
+    const bool control = h ? childControlWidth : childControlHeight;
+    const float size = h ? r.width : r.height;
+    const float pad = h ? padding.horizontal() : padding.vertical();
+    const float alignment = Alignment(axis);
+    if ((axis == Axis::Vertical) != isVertical()) {
+      // Across: each child fills what its sizes allow of the inner size.
+      const float inner = size - pad;
+      for (auto* child : items) {
+        const LayoutSizes c = ChildSizes(*child, axis);
+        const float required = std::clamp(inner, c.min, c.flexible > 0.0f ? std::max(c.min, size) : c.preferred);
+        const float start = StartOffset(axis, required);
+        if (control) {
+          SetChildAlongAxis(*child, axis, start, required);
+        } else {
+          const float own = Along(child->rect().size(), axis);
+          SetChildAlongAxis(*child, axis, start + (required - own) * alignment);
+        }
+      }
+      continue;
+    }
+    // Along: from minimum towards preferred sizes, then the surplus by flexibility.
+    const LayoutSizes total = CalculateSizes(axis);
+    float lerp = 0.0f;
+    if (total.min != total.preferred) lerp = std::clamp((size - total.min) / (total.preferred - total.min), 0.0f, 1.0f);
+    float perFlexible = 0.0f;
+    if (size > total.preferred && total.flexible > 0.0f) perFlexible = (size - total.preferred) / total.flexible;
+    float pos = h ? padding.left : padding.top;
+    if (total.flexible == 0.0f) pos = StartOffset(axis, total.preferred - pad);
+    for (auto* child : items) {
+      const LayoutSizes c = ChildSizes(*child, axis);
+      const float childSize = c.min + (c.preferred - c.min) * lerp + c.flexible * perFlexible;
+      if (control) {
+        SetChildAlongAxis(*child, axis, pos, childSize);
+      } else {
+        const float own = Along(child->rect().size(), axis);
+        SetChildAlongAxis(*child, axis, pos + (childSize - own) * alignment);
+      }
+      pos += childSize + spacing;
+    }
+  }
+}
+
+// ---- grid ----
+
+void GridLayoutGroup::CellCounts(int& columns, int& rows) const {
+  const int n = static_cast<int>(Children().size());
+  const Rect r = RectTransform::Of(gameObject()).rect();
+  const int count = std::max(1, constraintCount);
+  auto fit = [](float space, float cell, float gap) {
+    if (cell + gap <= 0.0f) return 1;
+    return std::max(1, static_cast<int>(std::floor((space + gap + 0.001f) / (cell + gap))));
+  };
+  if (constraint == Constraint::FixedColumnCount) {
+    columns = count;
+    rows = n > 0 ? (n + columns - 1) / columns : 0;
+  } else if (constraint == Constraint::FixedRowCount) {
+    rows = count;
+    columns = n > 0 ? (n + rows - 1) / rows : 0;
+  } else if (startAxis == Axis::Horizontal) {
+    columns = fit(r.width - padding.horizontal(), cellSize.x, spacing.x);
+    rows = n > 0 ? (n + columns - 1) / columns : 0;
+  } else {
+    rows = fit(r.height - padding.vertical(), cellSize.y, spacing.y);
+    columns = n > 0 ? (n + rows - 1) / rows : 0;
+  }
+  if (n > 0) {
+    columns = std::min(columns, n);
+    rows = std::min(rows, n);
+  }
+}
+
+LayoutSizes GridLayoutGroup::CalculateSizes(Axis axis) const {
+  int columns = 0, rows = 0;
+  CellCounts(columns, rows);
+  const bool h = axis == Axis::Horizontal;
+  const int cells = h ? columns : rows;
+  const float cell = h ? cellSize.x : cellSize.y;
+  const float gap = h ? spacing.x : spacing.y;
+  const float size = (h ? padding.horizontal() : padding.vertical()) + cells * cell + std::max(0, cells - 1) * gap;
+  return {size, size, 0.0f};
+}
+
+void GridLayoutGroup::SetLayout() {
+  const auto items = Children();
+  if (items.empty()) return;
+  int columns = 0, rows = 0;
+  CellCounts(columns, rows);
+  const bool right = startCorner == Corner::UpperRight || startCorner == Corner::LowerRight;
+  const bool lower = startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight;
+  const float blockW = columns * cellSize.x + std::max(0, columns - 1) * spacing.x;
+  const float blockH = rows * cellSize.y + std::max(0, rows - 1) * spacing.y;
+  const float startX = StartOffset(Axis::Horizontal, blockW);
+  const float startY = StartOffset(Axis::Vertical, blockH);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int k = static_cast<int>(i);
+    int col = startAxis == Axis::Horizontal ? k % columns : k / rows;
+    int row = startAxis == Axis::Horizontal ? k / columns : k % rows;
+    if (right) col = columns - 1 - col;
+    if (lower) row = rows - 1 - row;
+    SetChildAlongAxis(*items[i], Axis::Horizontal, startX + col * (cellSize.x + spacing.x), cellSize.x);
+    SetChildAlongAxis(*items[i], Axis::Vertical, startY + row * (cellSize.y + spacing.y), cellSize.y);
+  }
+}
+
+// ---- fitters ----
+
+void ContentSizeFitter::Apply() {
+  if (!isActiveAndEnabled()) return;
+  auto& rt = RectTransform::Of(gameObject());
+  for (Axis axis : {Axis::Horizontal, Axis::Vertical}) {
+    const FitMode mode = axis == Axis::Horizontal ? horizontalFit : verticalFit;
+    if (mode == FitMode::Unconstrained) continue;
+    const LayoutSizes s = LayoutUtility::GetSizes(rt, axis);
+    const float size = mode == FitMode::MinSize ? s.min : s.preferred;
+    if (std::fabs(Along(rt.rect().size(), axis) - size) > 1e-4f) rt.SetSizeWithCurrentAnchors(axis, size);
+  }
+}
+
+void ContentSizeFitter::OnEnable() { LayoutPass::Run(gameObject()); }
+
+void ContentSizeFitter::LateUpdate() {
+  // A group on the object or one above it runs the pass that fits it.
+  if (Drives(gameObject().GetComponent<LayoutGroup>()) || LaidOutFromAbove(gameObject())) return;
+  LayoutPass::Run(gameObject());
 }
 
 void AspectRatioFitter::setAspectMode(AspectMode m) {

@@ -1,7 +1,16 @@
 #pragma once
-// Layout: groups that line their children up, and a fitter that keeps an
-// aspect ratio. A group lays its children out when it is enabled, when asked
-// to (Rebuild), and after the updates of every frame.
+// Layout: groups that line their children up (in a row, a column or a grid),
+// elements that tell their minimum, preferred and flexible sizes, a fitter that
+// sizes an object to what it holds, and one that keeps an aspect ratio.
+//
+// A layout pass runs when a group or fitter is enabled, when asked to
+// (Rebuild), and after the updates of every frame; it starts at the topmost
+// group or fitter of a tree and works downwards, so every group places its
+// children within its own final size. Sizes are asked for bottom-up (a group's
+// preferred size is what its children prefer, plus padding and spacing).
+//
+// A group that does not control its children's size leaves it as it is (a
+// stretched child keeps the size it had when it is re-anchored to a corner).
 #include "platform/Math.h"
 #include "platform/Scene.h"
 #include "platform/ui/RectTransform.h"
@@ -13,6 +22,8 @@ struct RectOffset {
   float right = 0.0f;
   float top = 0.0f;
   float bottom = 0.0f;
+  float horizontal() const { return left + right; }
+  float vertical() const { return top + bottom; }
 };
 
 enum class TextAnchor {
@@ -21,42 +32,130 @@ enum class TextAnchor {
   LowerLeft, LowerCenter, LowerRight
 };
 
-// Leaves an object out of its parent's layout group.
+// The minimum, preferred and flexible sizes of an element along one axis.
+struct LayoutSizes {
+  float min = 0.0f;
+  float preferred = 0.0f;
+  float flexible = 0.0f;
+};
+
+// What an element reports to the layout; a negative value is "not set".
 class LayoutElement : public Component {
  public:
   bool ignoreLayout = false;
+  float minWidth = -1.0f;
+  float minHeight = -1.0f;
+  float preferredWidth = -1.0f;
+  float preferredHeight = -1.0f;
+  float flexibleWidth = -1.0f;
+  float flexibleHeight = -1.0f;
+};
+
+struct LayoutUtility {
+  // From a layout element where it sets them, else from a layout group on the
+  // object, else from an image's sprite or a text's extent; 0 otherwise.
+  static LayoutSizes GetSizes(const RectTransform& rect, Axis axis);
+  static float GetMinSize(const RectTransform& rect, Axis axis) { return GetSizes(rect, axis).min; }
+  static float GetPreferredSize(const RectTransform& rect, Axis axis) { return GetSizes(rect, axis).preferred; }
+  static float GetFlexibleSize(const RectTransform& rect, Axis axis) { return GetSizes(rect, axis).flexible; }
+  // Whether the object takes part in its parent's layout.
+  static bool InLayout(const GameObject& child);
 };
 
 class LayoutGroup : public Component {
  public:
   RectOffset padding;
-  float spacing = 0.0f;
   TextAnchor childAlignment = TextAnchor::UpperLeft;
 
-  // Places the children now.
+  // Places the children now (and lays out every group and fitter below).
   void Rebuild();
   // How many times the children were placed (a layout pass).
   int layoutPasses() const { return passes_; }
 
+  // What the group needs along an axis for its children as they are.
+  virtual LayoutSizes CalculateSizes(Axis axis) const = 0;
+
   void Awake() override { RectTransform::Of(gameObject()); }
   void OnEnable() override { Rebuild(); }
-  void LateUpdate() override { Rebuild(); }
+  void LateUpdate() override;
 
  protected:
-  virtual bool isVertical() const = 0;
+  friend struct LayoutPass;
+  // Places (and sizes) the children within the group's current rectangle.
+  virtual void SetLayout() = 0;
+  std::vector<RectTransform*> Children() const;
+  // Where a block of `required` units (padding excluded) starts along an axis.
+  float StartOffset(Axis axis, float required) const;
+  float Alignment(Axis axis) const;
+  // Puts a child at `pos` from the group's upper-left corner (growing right
+  // and down), with `size` when given, else with the size it has.
+  static void SetChildAlongAxis(RectTransform& child, Axis axis, float pos, float size = -1.0f);
 
  private:
   int passes_ = 0;
 };
 
-class HorizontalLayoutGroup : public LayoutGroup {
+class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
+ public:
+  float spacing = 0.0f;
+  // Off by default: children keep their own size, packed from the aligned edge.
+  bool childControlWidth = false;
+  bool childControlHeight = false;
+  bool childForceExpandWidth = false;
+  bool childForceExpandHeight = false;
+
+  LayoutSizes CalculateSizes(Axis axis) const override;
+
+ protected:
+  virtual bool isVertical() const = 0;
+  void SetLayout() override;
+
+ private:
+  LayoutSizes ChildSizes(const RectTransform& child, Axis axis) const;
+};
+
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
  protected:
   bool isVertical() const override { return false; }
 };
 
-class VerticalLayoutGroup : public LayoutGroup {
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
  protected:
   bool isVertical() const override { return true; }
+};
+
+// Children of one cell size, in rows or columns.
+class GridLayoutGroup : public LayoutGroup {
+ public:
+  enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
+  enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+
+  Vector2 cellSize{100.0f, 100.0f};
+  Vector2 spacing{};
+  Corner startCorner = Corner::UpperLeft;
+  Axis startAxis = Axis::Horizontal;  // fill rows first, or columns first
+  Constraint constraint = Constraint::Flexible;
+  int constraintCount = 2;
+
+  LayoutSizes CalculateSizes(Axis axis) const override;
+  // Columns and rows for the children as they are and the current width/height.
+  void CellCounts(int& columns, int& rows) const;
+
+ protected:
+  void SetLayout() override;
+};
+
+// Sizes its object to what its content asks for (its layout group, text or image).
+class ContentSizeFitter : public Component {
+ public:
+  enum class FitMode { Unconstrained, MinSize, PreferredSize };
+  FitMode horizontalFit = FitMode::Unconstrained;
+  FitMode verticalFit = FitMode::Unconstrained;
+
+  void Apply();
+  void Awake() override { RectTransform::Of(gameObject()); }
+  void OnEnable() override;
+  void LateUpdate() override;
 };
 
 class AspectRatioFitter : public Component {
@@ -75,6 +174,11 @@ class AspectRatioFitter : public Component {
  private:
   AspectMode mode_ = AspectMode::None;
   float ratio_ = 1.0f;
+};
+
+// Runs a full layout pass over a tree now.
+struct LayoutRebuilder {
+  static void ForceRebuildLayoutImmediate(RectTransform& root);
 };
 
 }  // namespace Platform::UI

@@ -46,6 +46,68 @@ float ScrollRect::RubberDelta(float overStretching, float viewSize) {
   return (1.0f - 1.0f / (a * 0.55f / viewSize + 1.0f)) * viewSize * (overStretching < 0.0f ? -1.0f : 1.0f);
 }
 
+bool ScrollRect::ContentBounds(Vector2& cmin, Vector2& cmax) const {
+  auto* c = content.get();
+  auto* view = viewRect();
+  if (!c || !view) return false;
+  Vector3 corners[4];
+  c->GetWorldCorners(corners);
+  cmin = {1e30f, 1e30f};
+  cmax = {-1e30f, -1e30f};
+  for (auto& w : corners) {
+    const Vector3 l = view->transform().InverseTransformPoint(w);
+    cmin = {std::min(cmin.x, l.x), std::min(cmin.y, l.y)};
+    cmax = {std::max(cmax.x, l.x), std::max(cmax.y, l.y)};
+  }
+  return true;
+}
+
+float ScrollRect::NormalizedPosition(int axis) const {
+  Vector2 cmin, cmax;
+  auto* view = viewRect();
+  if (!view || !ContentBounds(cmin, cmax)) return 0.0f;
+  const Rect vr = view->rect();
+  const float contentMin = axis == 0 ? cmin.x : cmin.y;
+  const float contentSize = axis == 0 ? cmax.x - cmin.x : cmax.y - cmin.y;
+  const float viewMin = axis == 0 ? vr.x : vr.y;
+  const float viewSize = axis == 0 ? vr.width : vr.height;
+  if (contentSize <= viewSize) return viewMin > contentMin ? 1.0f : 0.0f;
+  return (viewMin - contentMin) / (contentSize - viewSize);
+}
+
+void ScrollRect::SetNormalizedPosition(int axis, float value) {
+  Vector2 cmin, cmax;
+  auto* view = viewRect();
+  auto* c = content.get();
+  if (!view || !c || !ContentBounds(cmin, cmax)) return;
+  const Rect vr = view->rect();
+  const float contentMin = axis == 0 ? cmin.x : cmin.y;
+  const float contentSize = axis == 0 ? cmax.x - cmin.x : cmax.y - cmin.y;
+  const float viewMin = axis == 0 ? vr.x : vr.y;
+  const float viewSize = axis == 0 ? vr.width : vr.height;
+  const float wanted = viewMin - value * (contentSize - viewSize);
+  Vector2 p = c->anchoredPosition();
+  (axis == 0 ? p.x : p.y) += wanted - contentMin;
+  c->setAnchoredPosition(p);
+  velocity_ = {};
+}
+
+void ScrollRect::setNormalizedPosition(const Vector2& v) {
+  SetNormalizedPosition(0, v.x);
+  SetNormalizedPosition(1, v.y);
+}
+
+void ScrollRect::ReportMove() {
+  auto* c = content.get();
+  if (!c) return;
+  const Vector2 now = c->anchoredPosition();
+  if (reported_ && now == reportedPosition_) return;
+  const bool first = !reported_;
+  reported_ = true;
+  reportedPosition_ = now;
+  if (!first && onValueChanged.hasListeners()) onValueChanged.Invoke(normalizedPosition());
+}
+
 Vector2 ScrollRect::CalculateOffset(const Vector2& delta) const {
   Vector2 offset{};
   auto* c = content.get();
@@ -53,14 +115,8 @@ Vector2 ScrollRect::CalculateOffset(const Vector2& delta) const {
   if (!c || !view || movementType == MovementType::Unrestricted) return offset;
   // Both rectangles in the view's local coordinates.
   const Rect vr = view->rect();
-  Vector3 corners[4];
-  c->GetWorldCorners(corners);
-  Vector2 cmin{1e30f, 1e30f}, cmax{-1e30f, -1e30f};
-  for (auto& w : corners) {
-    const Vector3 l = view->transform().InverseTransformPoint(w);
-    cmin = {std::min(cmin.x, l.x), std::min(cmin.y, l.y)};
-    cmax = {std::max(cmax.x, l.x), std::max(cmax.y, l.y)};
-  }
+  Vector2 cmin, cmax;
+  ContentBounds(cmin, cmax);
   // Content smaller than the view is treated as filling it around its pivot.
   const Vector2 pivot = c->pivot();
   auto expand = [](float& lo, float& hi, float viewSize, float p) {
@@ -166,6 +222,7 @@ void ScrollRect::LateUpdate() {
     velocity_ = velocity_ + (fresh - velocity_) * t;
   }
   prevPosition_ = c->anchoredPosition();
+  ReportMove();
 }
 
 }  // namespace Platform::UI

@@ -2,6 +2,7 @@
 // A scroll view: dragging moves its content inside its viewport; on release
 // the content glides on with decaying velocity (inertia) and, with elastic
 // movement, springs back inside the viewport's bounds.
+#include "platform/Event.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
 #include "platform/ui/EventSystem.h"
@@ -21,6 +22,19 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   float elasticity = 0.1f;
   bool inertia = true;
   float decelerationRate = 0.135f;  // the share of velocity left after one second
+
+  // Raised after the frame's updates when the content moved, with the new
+  // normalized position.
+  Event<Vector2> onValueChanged;
+
+  // 0 with the content's left (bottom) edge at the view's, 1 with its right
+  // (top) edge at the view's; content no larger than the view reads 0.
+  Vector2 normalizedPosition() const { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
+  void setNormalizedPosition(const Vector2& v);
+  float horizontalNormalizedPosition() const { return NormalizedPosition(0); }
+  float verticalNormalizedPosition() const { return NormalizedPosition(1); }
+  void setHorizontalNormalizedPosition(float v) { SetNormalizedPosition(0, v); }
+  void setVerticalNormalizedPosition(float v) { SetNormalizedPosition(1, v); }
 
   Vector2 velocity() const { return velocity_; }
   void setVelocity(const Vector2& v) { velocity_ = v; }
@@ -42,6 +56,11 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
 
  private:
   RectTransform* viewRect() const;
+  // The content's rectangle in the view's local coordinates.
+  bool ContentBounds(Vector2& min, Vector2& max) const;
+  float NormalizedPosition(int axis) const;
+  void SetNormalizedPosition(int axis, float value);
+  void ReportMove();
   // Canvas units per screen pixel under this scroll view.
   float PixelScale() const;
   static float RubberDelta(float overStretching, float viewSize);
@@ -51,6 +70,8 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   Vector2 pointerStart_{};
   Vector2 contentStart_{};
   Vector2 prevPosition_{};
+  bool reported_ = false;
+  Vector2 reportedPosition_{};
 };
 
 // A damped spring towards a target, frame-rate independent (critically damped).

@@ -1,0 +1,221 @@
+// Layout that sizes children, content fitting, grids, scroll positions, canvas
+// render modes and screen text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Graphics.h"
+#include "platform/testing/EngineFixture.h"
+#include "platform/ui/UI.h"
+
+using namespace Platform;
+using namespace Platform::UI;
+
+namespace {
+
+class UiLayoutTest : public Testing::EngineFixture {
+ protected:
+  void SetUp() override {
+    Testing::EngineFixture::SetUp();
+    Device::SetScreen(1000, 2000);
+    canvas = &GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+  }
+  RectTransform& Rect(GameObject& parent, const std::string& name, Vector2 size) {
+    auto& rt = GameObject::Create(name, &parent).AddComponent<RectTransform>();
+    rt.setSizeDelta(size);
+    return rt;
+  }
+  void Step() { Engine::Current().Step(1.0f / 60.0f); }
+  GameObject* canvas = nullptr;
+};
+
+// A row of 400 x 100 with padding 10 left and right and spacing 20; three
+// children: two of preferred width 50 and one flexible (preferred 30, flexible 1).
+TEST_F(UiLayoutTest, ARowSharesItsWidthByPreferredAndFlexibleSizes) {
+  struct Case {
+    const char* name;
+    bool controlWidth, forceExpandWidth, controlHeight;
+    float widths[3];
+    float xs[3];     // left edges from the row's left edge
+    float height0;   // height of the first child (50 when not controlled)
+  };
+  const Case cases[] = {
+      // The flexible child takes all the surplus: 380 - 40 - 130 = 210 more.
+      {"control", true, false, true, {50, 50, 240}, {10, 80, 150}, 100},
+      // Expanding makes every child flexible by at least 1: 210 / 3 each.
+      {"control+expand", true, true, false, {120, 120, 100}, {10, 150, 290}, 50},
+      // Not controlled: own sizes (40) kept; packed from the left.
+      {"own sizes", false, false, false, {40, 40, 40}, {10, 70, 130}, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& row = Rect(*canvas, "Row", {400, 100});
+    for (int i = 0; i < 3; ++i) {
+      auto& child = Rect(row.gameObject(), "C" + std::to_string(i), {40, 50});
+      auto& le = child.gameObject().AddComponent<LayoutElement>();
+      le.preferredWidth = i < 2 ? 50.0f : 30.0f;
+      le.flexibleWidth = i < 2 ? 0.0f : 1.0f;
+      le.preferredHeight = 100.0f;
+    }
+    auto& group = row.gameObject().AddComponent<HorizontalLayoutGroup>();
+    group.padding.left = group.padding.right = 10;
+    group.spacing = 20;
+    group.childControlWidth = c.controlWidth;
+    group.childForceExpandWidth = c.forceExpandWidth;
+    group.childControlHeight = c.controlHeight;
+    group.Rebuild();
+    const auto children = row.gameObject().children();
+    for (int i = 0; i < 3; ++i) {
+      auto* rt = children[i]->GetComponent<RectTransform>();
+      EXPECT_FLOAT_EQ(rt->rect().width, c.widths[i]) << i;
+      const float left = rt->anchoredPosition().x - rt->rect().width * rt->pivot().x;
+      EXPECT_FLOAT_EQ(left, c.xs[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(children[0]->GetComponent<RectTransform>()->rect().height, c.height0);
+    GameObject::DestroyImmediate(&row.gameObject());
+  }
+}
+
+// A scroll list: a column that fits its height to its items, nested rows, and
+// items added later grow it on the next frame.
+TEST_F(UiLayoutTest, AFittedColumnGrowsWithItsItemsAndScrollsByNormalizedPosition) {
+  auto& view = Rect(*canvas, "View", {300, 200});
+  auto& content = Rect(view.gameObject(), "Content", {300, 0});
+  content.setAnchors({0, 1}, {1, 1});
+  content.setPivot({0.5f, 1});
+  content.setSizeDelta({0, 0});
+  content.setAnchoredPosition({0, 0});
+  auto& column = content.gameObject().AddComponent<VerticalLayoutGroup>();
+  column.spacing = 10;
+  column.childControlWidth = column.childForceExpandWidth = true;
+  column.childControlHeight = true;
+  auto& fitter = content.gameObject().AddComponent<ContentSizeFitter>();
+  fitter.verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  auto& scroll = view.gameObject().AddComponent<ScrollRect>();
+  scroll.content = content.ref<RectTransform>();
+  scroll.horizontal = false;
+  std::vector<Vector2> moves;
+  scroll.onValueChanged.Add([&](Vector2 v) { moves.push_back(v); });
+
+  for (int i = 0; i < 5; ++i) {
+    auto& item = Rect(content.gameObject(), "Item" + std::to_string(i), {10, 10});
+    item.gameObject().AddComponent<LayoutElement>().preferredHeight = 60;
+  }
+  Step();
+  // 5 x 60 + 4 x 10, full width.
+  EXPECT_FLOAT_EQ(content.rect().height, 340.0f);
+  auto* last = content.gameObject().children().back()->GetComponent<RectTransform>();
+  EXPECT_FLOAT_EQ(last->rect().width, 300.0f);
+  EXPECT_FLOAT_EQ(last->anchoredPosition().y, -(4 * 70.0f + 30.0f));
+  EXPECT_FLOAT_EQ(scroll.verticalNormalizedPosition(), 1.0f);  // at the top
+  EXPECT_TRUE(moves.empty());
+
+  scroll.setVerticalNormalizedPosition(0.0f);  // the bottom: moved up by 340 - 200
+  EXPECT_FLOAT_EQ(content.anchoredPosition().y, 140.0f);
+  Step();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_FLOAT_EQ(moves[0].y, 0.0f);
+}
+
+TEST_F(UiLayoutTest, AGridPlacesCellsInRowsFromItsStartCorner) {
+  struct Case {
+    GridLayoutGroup::Corner corner;
+    GridLayoutGroup::Constraint constraint;
+    Vector2 cell3;  // upper-left corner of the fourth cell, from the grid's upper-left
+  };
+  // 230 wide: two 100-wide cells with 10 spacing fit in a row.
+  const Case cases[] = {
+      {GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Constraint::Flexible, {110, 60}},
+      {GridLayoutGroup::Corner::UpperRight, GridLayoutGroup::Constraint::Flexible, {0, 60}},
+      // Three columns: the fourth cell starts row two.
+      {GridLayoutGroup::Corner::UpperLeft, GridLayoutGroup::Constraint::FixedColumnCount, {0, 60}},
+  };
+  for (const auto& c : cases) {
+    auto& grid = Rect(*canvas, "Grid", {230, 400});
+    for (int i = 0; i < 5; ++i) Rect(grid.gameObject(), "Cell" + std::to_string(i), {7, 7});
+    auto& g = grid.gameObject().AddComponent<GridLayoutGroup>();
+    g.cellSize = {100, 50};
+    g.spacing = {10, 10};
+    g.startCorner = c.corner;
+    g.constraint = c.constraint;
+    g.constraintCount = 3;
+    g.Rebuild();
+    auto* fourth = grid.gameObject().children()[3]->GetComponent<RectTransform>();
+    EXPECT_EQ(fourth->rect().size(), Vector2(100, 50));
+    const Vector2 p = fourth->anchoredPosition();
+    const Vector2 topLeft{p.x - 50, -(p.y + 25)};
+    EXPECT_EQ(topLeft, c.cell3);
+    const float expectedHeight = c.constraint == GridLayoutGroup::Constraint::FixedColumnCount ? 110.0f : 170.0f;
+    EXPECT_FLOAT_EQ(LayoutUtility::GetPreferredSize(grid, Axis::Vertical), expectedHeight);
+    GameObject::DestroyImmediate(&grid.gameObject());
+  }
+}
+
+TEST_F(UiLayoutTest, CanvasRenderModesSizeAndHitTestTheirCanvases) {
+  auto& camGo = GameObject::Create("Camera");
+  camGo.setTag("MainCamera");
+  auto& camera = camGo.AddComponent<Camera>();
+  camera.orthographicSize = 10;  // 20 world units high, 10 wide at 1000 x 2000
+  // A camera canvas covers its camera's target.
+  auto& capture = GameObject::Create("CaptureCamera").AddComponent<Camera>();
+  capture.targetTexture = std::make_shared<RenderTexture>(300, 600);
+  auto& cameraCanvas = GameObject::Create("CameraCanvas").AddComponent<Canvas>();
+  cameraCanvas.renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  cameraCanvas.worldCamera = capture.ref<Camera>();
+  // A world canvas keeps its own rectangle, in world units.
+  auto& worldGo = GameObject::Create("WorldCanvas");
+  auto& world = worldGo.AddComponent<Canvas>();
+  world.renderMode = Canvas::RenderMode::WorldSpace;
+  auto& worldRect = RectTransform::Of(worldGo);
+  worldRect.setSizeDelta({4, 2});
+  worldGo.transform().setPosition({1, 1, 0});
+  auto& label = GameObject::Create("Label", &worldGo).AddComponent<Image>();
+  label.rectTransform().setAnchors({0, 0}, {1, 1});
+  label.rectTransform().setSizeDelta({0, 0});
+  Step();
+  EXPECT_EQ(RectTransform::Of(cameraCanvas.gameObject()).rect().size(), Vector2(300, 600));
+  EXPECT_EQ(worldRect.rect().size(), Vector2(4, 2));
+  EXPECT_EQ(world.renderCamera(), &camera);
+  // World (1, 1) is the screen point (600, 1100): 100 px per unit, from the centre.
+  EXPECT_TRUE(label.Raycast({600, 1100}));
+  EXPECT_TRUE(label.Raycast({790, 1190}));
+  EXPECT_FALSE(label.Raycast({810, 1100}));  // x = 3.1 units: outside
+}
+
+TEST_F(UiLayoutTest, TextWrapsAlignsAndFitsTheLargestSizeThatHoldsIt) {
+  auto& rt = Rect(*canvas, "Label", {200, 60});
+  auto& text = rt.gameObject().AddComponent<Text>();
+  text.text = "Harvest the tomatoes";
+  text.fontSize = 20;
+  ASSERT_TRUE(text.font && text.font->available()) << "the DejaVu fonts are installed by scripts/setup";
+  const float one = TextMeasure::Width(*text.font, 20, text.text);
+  EXPECT_FLOAT_EQ(text.preferredWidth(), one);
+  const auto lines = text.lines();
+  if (one > 200.0f) {
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0] + " " + lines[1], text.text);
+  }
+  text.horizontalOverflow = Text::HorizontalWrapMode::Overflow;
+  EXPECT_EQ(text.lines().size(), 1u);
+
+  // Best fit: the largest size whose lines fit 200 x 60; a longer text fits smaller.
+  text.horizontalOverflow = Text::HorizontalWrapMode::Wrap;
+  text.resizeTextForBestFit = true;
+  text.resizeTextMinSize = 8;
+  text.resizeTextMaxSize = 250;
+  const int fitted = text.resolvedFontSize();
+  EXPECT_GT(fitted, 8);
+  EXPECT_LT(fitted, 250);
+  for (const auto& l : text.lines()) EXPECT_LE(TextMeasure::Width(*text.font, fitted, l), 200.01f);
+  text.text += " and the wheat";
+  EXPECT_LE(text.resolvedFontSize(), fitted);
+  text.text = "Wide Wide Wide Wide Wide Wide Wide Wide Wide Wide Wide Wide Wide Wide";
+  text.resizeTextMinSize = 30;
+  EXPECT_EQ(text.resolvedFontSize(), 30);  // nothing fits: the minimum
+}
+
+}  // namespace
