@@ -59,6 +59,12 @@ class Image : public Graphic {
   float fillAmount_ = 1.0f;
 };
 
+// A texture shown as it is (the tutorial's dimmed overlay).
+class RawImage : public Graphic {
+ public:
+  std::shared_ptr<Texture2D> texture;
+};
+
 // A label: lines broken to its width (or not), placed by its alignment in
 // its rectangle; with best fit, the largest size between the two limits at
 // which the whole text fits the rectangle.

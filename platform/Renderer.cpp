@@ -1,0 +1,447 @@
+#include "platform/Renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Font.h"
+#include "platform/ui/UI.h"
+
+namespace Platform {
+
+using namespace Platform::UI;
+
+namespace {
+
+// ---- cairo surfaces and textures ----
+
+uint8_t Premultiply(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
+
+// A surface holding the texture's pixels (cairo's rows run top down).
+cairo_surface_t* SurfaceOf(const Texture2D& t) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, t.width()), std::max(1, t.height()));
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < t.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(t.height() - 1 - y) * stride);
+    for (int x = 0; x < t.width(); ++x) {
+      const Color32 c = t.GetPixel32(x, y);
+      row[x] = (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(Premultiply(c.r, c.a)) << 16) |
+               (static_cast<uint32_t>(Premultiply(c.g, c.a)) << 8) | Premultiply(c.b, c.a);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+void CopyBack(cairo_surface_t* s, Texture2D& t) {
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < t.height(); ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(t.height() - 1 - y) * stride);
+    for (int x = 0; x < t.width(); ++x) {
+      const uint32_t p = row[x];
+      const uint8_t a = p >> 24;
+      auto un = [a](uint32_t c) { return static_cast<uint8_t>(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0); };
+      t.SetPixel32(x, y, Color32(un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF), a));
+    }
+  }
+}
+
+void SetSource(cairo_t* cr, const Color& c, float alpha = 1.0f) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, std::clamp(c.a * alpha, 0.0f, 1.0f));
+}
+
+// ---- quads ----
+
+// A rectangle of local size w x h seen on the target: its lower-left, upper-left
+// and lower-right corners in device pixels (x right, y down).
+struct Quad {
+  double x0, y0, x1, y1, x3, y3;
+  double w, h;
+};
+
+// Sets the matrix so that drawing happens in the quad's local units, from its
+// upper-left corner, x right and y down. False for a collapsed quad.
+bool Enter(cairo_t* cr, const Quad& q) {
+  if (q.w <= 0.0 || q.h <= 0.0) return false;
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, (q.x3 - q.x0) / q.w, (q.y3 - q.y0) / q.w, (q.x0 - q.x1) / q.h, (q.y0 - q.y1) / q.h, q.x1, q.y1);
+  const double det = m.xx * m.yy - m.xy * m.yx;
+  if (std::fabs(det) < 1e-12) return false;
+  cairo_save(cr);
+  cairo_set_matrix(cr, &m);
+  return true;
+}
+
+void Leave(cairo_t* cr) { cairo_restore(cr); }
+
+void RoundedRect(cairo_t* cr, double w, double h, double r) {
+  r = std::min({r, w / 2, h / 2});
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, w - r, r, r, -M_PI / 2, 0);
+  cairo_arc(cr, w - r, h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, r, h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void DrawTextureIn(cairo_t* cr, const Texture2D& texture, double ox, double oy, double sw, double sh, double w,
+                   double h, double alpha) {
+  cairo_surface_t* s = SurfaceOf(texture);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, sw / w, 0, 0, sh / h, ox, texture.height() - oy - sh);
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+  cairo_set_source(cr, p);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
+  cairo_reset_clip(cr);
+  cairo_pattern_destroy(p);
+  cairo_surface_destroy(s);
+}
+
+void DrawLabel(cairo_t* cr, const std::string& text, double cx, double cy, double size, const Color& color) {
+  auto* face = static_cast<cairo_font_face_t*>(Font::Bold()->face());
+  if (!face || text.empty() || size < 4) return;
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, text.c_str(), &e);
+  SetSource(cr, color);
+  cairo_move_to(cr, cx - e.x_advance / 2, cy + size * 0.35);
+  cairo_show_text(cr, text.c_str());
+}
+
+// A sprite inside a w x h local rectangle (entered).
+void DrawSpriteIn(cairo_t* cr, const Sprite* sprite, const Color& tint, double w, double h, double alpha) {
+  if (!sprite) {
+    SetSource(cr, tint, static_cast<float>(alpha));
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    return;
+  }
+  if (sprite->texture) {
+    DrawTextureIn(cr, *sprite->texture, sprite->textureOffset.x, sprite->textureOffset.y, sprite->width,
+                  sprite->height, w, h, tint.a * alpha);
+    return;
+  }
+  Color c = Renderer::PlaceholderColor(sprite->name);
+  c = Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, tint.a);
+  RoundedRect(cr, w, h, std::min(w, h) * 0.18);
+  SetSource(cr, c, static_cast<float>(alpha));
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, std::max(0.5, std::min(w, h) * 0.04));
+  SetSource(cr, Color(c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a), static_cast<float>(alpha));
+  cairo_stroke(cr);
+  const double size = std::clamp(std::min(w / 5.0, h / 3.0), 0.0, 28.0);
+  DrawLabel(cr, Renderer::PlaceholderLabel(sprite->name), w / 2, h / 2, size, Color(0.1f, 0.1f, 0.1f, c.a * alpha));
+}
+
+void DrawTextIn(cairo_t* cr, const Text& text, double w, double h, double alpha) {
+  const auto& font = text.font ? *text.font : *Font::Default();
+  auto* face = static_cast<cairo_font_face_t*>(font.face());
+  if (!face || text.text.empty()) return;
+  const int size = text.resolvedFontSize();
+  const auto lines = text.lines();
+  const FontMetrics fm = TextMeasure::Metrics(font, static_cast<float>(size));
+  const double step = fm.lineHeight * text.lineSpacing;
+  const double total = lines.empty() ? 0.0 : step * (lines.size() - 1) + fm.lineHeight;
+  const int a = static_cast<int>(text.alignment);
+  const double hAlign = (a % 3) * 0.5, vAlign = (a / 3) * 0.5;
+  double y = (h - total) * vAlign + fm.ascent;
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, size);
+  SetSource(cr, text.color, static_cast<float>(alpha));
+  for (const auto& line : lines) {
+    const double lw = TextMeasure::Width(font, static_cast<float>(size), line);
+    cairo_move_to(cr, (w - lw) * hAlign, y);
+    cairo_show_text(cr, line.c_str());
+    y += step;
+  }
+}
+
+void DrawImageIn(cairo_t* cr, const Image& image, double w, double h, double alpha) {
+  double x = 0, y = 0, fw = w, fh = h;
+  const float fill = image.fillAmount();
+  if (image.type == Image::Type::Filled && fill < 1.0f) {
+    if (fill <= 0.0f) return;
+    switch (image.fillMethod) {
+      case Image::FillMethod::Horizontal: fw = w * fill; break;
+      case Image::FillMethod::Vertical:
+        fh = h * fill;
+        y = h - fh;
+        break;
+      default: {
+        // A pie from the top, clockwise.
+        cairo_move_to(cr, w / 2, h / 2);
+        cairo_arc(cr, w / 2, h / 2, std::hypot(w, h), -M_PI / 2, -M_PI / 2 + 2 * M_PI * fill);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+        break;
+      }
+    }
+    cairo_rectangle(cr, x, y, fw, fh);
+    cairo_clip(cr);
+  }
+  DrawSpriteIn(cr, image.sprite.get(), image.color, w, h, alpha);
+  cairo_reset_clip(cr);
+}
+
+// ---- what a target shows ----
+
+using ToDevice = std::function<bool(const Vector3& world, double& x, double& y)>;
+
+// The quad of a rectangle transform on the target.
+bool QuadOf(const RectTransform& rt, const ToDevice& to, Quad& q) {
+  Vector3 c[4];
+  rt.GetWorldCorners(c);
+  const UI::Rect r = rt.rect();
+  double x2, y2;
+  if (!to(c[0], q.x0, q.y0) || !to(c[1], q.x1, q.y1) || !to(c[3], q.x3, q.y3) || !to(c[2], x2, y2)) return false;
+  q.w = r.width;
+  q.h = r.height;
+  return true;
+}
+
+// The graphics of one canvas tree, in hierarchy order.
+void DrawCanvasTree(cairo_t* cr, GameObject& object, const ToDevice& to, const Camera* camera) {
+  if (!object.activeSelf()) return;
+  if (!camera || !camera->Culls(object.layer())) {
+    const float groupAlpha = CanvasGroup::EffectiveAlpha(object);
+    auto* rt = object.GetComponent<RectTransform>();
+    Quad q{};
+    if (rt && groupAlpha > 0.0f && QuadOf(*rt, to, q)) {
+      for (auto* g : object.GetComponents<Graphic>()) {
+        if (!g->enabled() || !Enter(cr, q)) continue;
+        if (auto* image = dynamic_cast<Image*>(g)) {
+          DrawImageIn(cr, *image, q.w, q.h, groupAlpha);
+        } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
+          if (raw->texture)
+            DrawTextureIn(cr, *raw->texture, 0, 0, raw->texture->width(), raw->texture->height(), q.w, q.h,
+                          raw->color.a * groupAlpha);
+        } else if (auto* text = dynamic_cast<Text*>(g)) {
+          DrawTextIn(cr, *text, q.w, q.h, groupAlpha);
+        } else if (auto* rich = dynamic_cast<RichText*>(g)) {
+          auto* face = static_cast<cairo_font_face_t*>(Font::Default()->face());
+          if (face) {
+            cairo_set_font_face(cr, face);
+            cairo_set_font_size(cr, rich->fontSize);
+            SetSource(cr, rich->color, groupAlpha);
+            double y = rich->fontSize;
+            const std::string parsed = rich->GetParsedText();
+            for (const auto& line : TextMeasure::WrapLines(*Font::Default(), static_cast<float>(rich->fontSize),
+                                                           parsed, static_cast<float>(q.w))) {
+              cairo_move_to(cr, 0, y);
+              cairo_show_text(cr, line.c_str());
+              y += rich->fontSize * 1.2;
+            }
+          }
+        }
+        Leave(cr);
+      }
+    }
+  }
+  for (auto* child : object.children()) DrawCanvasTree(cr, *child, to, camera);
+}
+
+ToDevice ScreenPixels(double height) {
+  return [height](const Vector3& w, double& x, double& y) {
+    x = w.x;
+    y = height - w.y;
+    return true;
+  };
+}
+
+ToDevice ThroughCamera(const Camera& camera) {
+  const double height = camera.pixelHeight();
+  return [&camera, height](const Vector3& w, double& x, double& y) {
+    const Vector3 s = camera.WorldToScreenPoint(w);
+    x = s.x;
+    y = height - s.y;
+    return std::isfinite(x) && std::isfinite(y);
+  };
+}
+
+struct WorldItem {
+  int layerValue;
+  int order;
+  size_t sceneIndex;
+  std::function<void()> draw;
+};
+
+void DrawWorld(cairo_t* cr, Camera& camera) {
+  const ToDevice to = ThroughCamera(camera);
+  std::vector<WorldItem> items;
+  auto& scene = Engine::Current().scene();
+  size_t index = 0;
+  for (auto* sr : scene.FindObjectsOfType<SpriteRenderer>()) {
+    ++index;
+    if (!sr->sprite || camera.Culls(sr->gameObject().layer())) continue;
+    items.push_back({SortingLayer::GetLayerValueFromID(sr->sortingLayerID()), sr->sortingOrder, index, [cr, sr, to] {
+                       const Sprite& s = *sr->sprite;
+                       const float ppu = s.pixelsPerUnit > 0.0f ? s.pixelsPerUnit : 100.0f;
+                       const float w = s.width / ppu, h = s.height / ppu;
+                       float left = -s.pivot.x * w, right = (1.0f - s.pivot.x) * w;
+                       float bottom = -s.pivot.y * h, top = (1.0f - s.pivot.y) * h;
+                       if (sr->flipX) std::swap(left, right);
+                       if (sr->flipY) std::swap(bottom, top);
+                       const Transform& t = sr->transform();
+                       Quad q{};
+                       double x2, y2;
+                       if (!to(t.TransformPoint({left, bottom, 0}), q.x0, q.y0) ||
+                           !to(t.TransformPoint({left, top, 0}), q.x1, q.y1) ||
+                           !to(t.TransformPoint({right, bottom, 0}), q.x3, q.y3) ||
+                           !to(t.TransformPoint({right, top, 0}), x2, y2))
+                         return;
+                       // Draw in pixels of the sprite, so labels keep their size.
+                       q.w = s.width;
+                       q.h = s.height;
+                       if (!Enter(cr, q)) return;
+                       DrawSpriteIn(cr, &s, sr->color, q.w, q.h, 1.0);
+                       Leave(cr);
+                     }});
+  }
+  for (auto* wt : scene.FindObjectsOfType<WorldText>()) {
+    ++index;
+    if (wt->text.empty() || camera.Culls(wt->gameObject().layer())) continue;
+    items.push_back({SortingLayer::GetLayerValueFromID(wt->sortingLayerID), wt->sortingOrder, index, [cr, wt, to] {
+                       double x, y, ux, uy;
+                       const Vector3 p = wt->transform().position();
+                       if (!to(p, x, y) || !to({p.x, p.y + wt->fontSize * 0.1f, p.z}, ux, uy)) return;
+                       const double size = std::fabs(y - uy) * std::fabs(wt->transform().lossyScale().y);
+                       auto* face = static_cast<cairo_font_face_t*>(Font::Bold()->face());
+                       if (!face || size < 1) return;
+                       cairo_save(cr);
+                       cairo_set_font_face(cr, face);
+                       cairo_set_font_size(cr, size);
+                       cairo_text_extents_t e;
+                       cairo_text_extents(cr, wt->text.c_str(), &e);
+                       const int a = static_cast<int>(wt->alignment);
+                       SetSource(cr, wt->color);
+                       cairo_move_to(cr, x - e.x_advance * (a % 3) * 0.5, y + size * (0.35 - (a / 3 - 1) * 0.5));
+                       cairo_show_text(cr, wt->text.c_str());
+                       cairo_restore(cr);
+                     }});
+  }
+  for (auto* canvas : scene.FindObjectsOfType<Canvas>()) {
+    ++index;
+    if (canvas->renderMode != Canvas::RenderMode::WorldSpace || !canvas->isRootCanvas()) continue;
+    if (canvas->renderCamera() && canvas->worldCamera && canvas->worldCamera.get() != &camera) continue;
+    items.push_back({SortingLayer::GetLayerValueFromID(SortingLayer::NameToID(canvas->sortingLayerName)),
+                     canvas->sortingOrder, index,
+                     [cr, canvas, to, &camera] { DrawCanvasTree(cr, canvas->gameObject(), to, &camera); }});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+    if (a.layerValue != b.layerValue) return a.layerValue < b.layerValue;
+    if (a.order != b.order) return a.order < b.order;
+    return a.sceneIndex < b.sceneIndex;
+  });
+  for (auto& item : items) item.draw();
+}
+
+std::vector<Canvas*> ScreenCanvases(const Camera* camera) {
+  std::vector<Canvas*> out;
+  for (auto* canvas : Engine::Current().scene().FindObjectsOfType<Canvas>()) {
+    if (!canvas->isRootCanvas() || canvas->renderMode == Canvas::RenderMode::WorldSpace) continue;
+    // A camera canvas without its camera is drawn as an overlay.
+    Camera* own = canvas->renderMode == Canvas::RenderMode::ScreenSpaceCamera ? canvas->worldCamera.get() : nullptr;
+    if (own && !own->isActiveAndEnabled()) own = nullptr;
+    if (own == camera) out.push_back(canvas);
+  }
+  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+void DrawCamera(cairo_t* cr, Camera& camera, int width, int height) {
+  if (camera.clearFlags == Camera::ClearFlags::SolidColor || camera.clearFlags == Camera::ClearFlags::Skybox) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    SetSource(cr, camera.backgroundColor);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  DrawWorld(cr, camera);
+  for (auto* canvas : ScreenCanvases(&camera))
+    DrawCanvasTree(cr, canvas->gameObject(), ScreenPixels(height), &camera);
+}
+
+}  // namespace
+
+void Renderer::RenderCamera(Camera& camera, Texture2D& target) {
+  cairo_surface_t* s = SurfaceOf(target);
+  cairo_t* cr = cairo_create(s);
+  DrawCamera(cr, camera, target.width(), target.height());
+  cairo_destroy(cr);
+  CopyBack(s, target);
+  cairo_surface_destroy(s);
+}
+
+std::shared_ptr<RenderTexture> Renderer::RenderScreen() {
+  const int w = std::max(1, Device::screenWidth()), h = std::max(1, Device::screenHeight());
+  auto& screen = RenderTexture::screen();
+  if (!screen || screen->width() != w || screen->height() != h) screen = std::make_shared<RenderTexture>(w, h);
+  Texture2D& target = screen->texture();
+  target.Fill(Color32(0, 0, 0, 255));
+  cairo_surface_t* s = SurfaceOf(target);
+  cairo_t* cr = cairo_create(s);
+  std::vector<Camera*> cameras;
+  for (auto* c : Engine::Current().scene().FindObjectsOfType<Camera>())
+    if (!c->targetTexture) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  for (auto* c : cameras) DrawCamera(cr, *c, w, h);
+  for (auto* canvas : ScreenCanvases(nullptr)) DrawCanvasTree(cr, canvas->gameObject(), ScreenPixels(h), nullptr);
+  cairo_destroy(cr);
+  CopyBack(s, target);
+  cairo_surface_destroy(s);
+  // The screen has no transparency.
+  for (auto& p : target.pixels()) p.a = 255;
+  return screen;
+}
+
+Color Renderer::PlaceholderColor(const std::string& name) {
+  // FNV-1a of the name picks a hue; saturation and value stay mild.
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  const float hue = static_cast<float>(hash % 360) / 60.0f;
+  const float s = 0.55f, v = 0.88f;
+  const float c = v * s, x = c * (1 - std::fabs(std::fmod(hue, 2.0f) - 1)), m = v - c;
+  float r = 0, g = 0, b = 0;
+  switch (static_cast<int>(hue)) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+  }
+  return Color(r + m, g + m, b + m, 1.0f);
+}
+
+std::string Renderer::PlaceholderLabel(const std::string& name) {
+  std::string label = name;
+  // Drop the kind prefix ("crop_", "product_", "ui_" ...) and show the rest with spaces.
+  if (const auto u = label.find('_'); u != std::string::npos && u + 1 < label.size()) label = label.substr(u + 1);
+  std::replace(label.begin(), label.end(), '_', ' ');
+  if (label.size() > 14) label = label.substr(0, 14);
+  return label;
+}
+
+void Camera::Render() {
+  if (targetTexture)
+    Renderer::RenderCamera(*this, targetTexture->texture());
+  else
+    Renderer::RenderScreen();
+}
+
+}  // namespace Platform

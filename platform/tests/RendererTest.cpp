@@ -1,0 +1,140 @@
+// The renderer, checked by pixels at known places.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "platform/Device.h"
+#include "platform/Renderer.h"
+#include "platform/testing/EngineFixture.h"
+#include "platform/ui/UI.h"
+
+using namespace Platform;
+using namespace Platform::UI;
+
+namespace {
+
+// A screen of 200 x 100 pixels and a camera showing 100 pixels per unit
+// around the origin, on a grey background.
+class RendererTest : public Testing::EngineFixture {
+ protected:
+  void SetUp() override {
+    Testing::EngineFixture::SetUp();
+    Device::SetScreen(200, 100);
+    auto& go = GameObject::Create("Main Camera");
+    go.setTag("MainCamera");
+    camera = &go.AddComponent<Camera>();
+    camera->orthographicSize = 0.5f;
+    camera->backgroundColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
+  }
+  SpriteRenderer& AddSprite(const std::string& name, Vector3 at, std::shared_ptr<Texture2D> texture = nullptr) {
+    auto& go = GameObject::Create(name);
+    go.transform().setPosition(at);
+    auto& sr = go.AddComponent<SpriteRenderer>();
+    if (texture) {
+      sr.sprite = Sprite::Create(texture, 0, 0, static_cast<float>(texture->width()),
+                                 static_cast<float>(texture->height()));
+    } else {
+      sr.sprite = std::make_shared<Sprite>();
+      sr.sprite->name = name;
+      sr.sprite->width = sr.sprite->height = 40;
+    }
+    return sr;
+  }
+  static bool Near(Color32 a, Color32 b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  }
+  Camera* camera = nullptr;
+};
+
+const Color32 kGrey(128, 128, 128, 255);
+
+TEST_F(RendererTest, SpritesAreDrawnByTheirArtOrNameColourInTheirRectangleAndCulledByLayer) {
+  auto red = std::make_shared<Texture2D>(20, 20);
+  red->Fill(Color32(255, 0, 0, 255));
+  auto& tomato = AddSprite("crop_tomato", {0, 0, 0});  // 40 x 40 px at the centre (100, 50)
+  AddSprite("art", {0.6f, 0, 0}, red);                  // 20 x 20 px at (160, 50)
+  const Color32 tomatoColour = ToColor32(Renderer::PlaceholderColor("crop_tomato"));
+  EXPECT_FALSE(Near(tomatoColour, ToColor32(Renderer::PlaceholderColor("animal_cow"))));
+  EXPECT_EQ(Renderer::PlaceholderLabel("crop_tomato_3"), "tomato 3");
+
+  struct Case {
+    const char* name;
+    int x, y;
+    Color32 expected;
+    bool tomatoOnUiLayer;
+  };
+  const Case cases[] = {
+      {"inside the tomato, away from its label", 90, 38, tomatoColour, false},
+      {"outside every sprite", 20, 90, kGrey, false},
+      {"inside the art", 160, 50, Color32(255, 0, 0, 255), false},
+      {"the tomato's layer is culled", 90, 38, kGrey, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tomato.gameObject().setLayer(c.tomatoOnUiLayer ? LayerMask::NameToLayer("UI") : 0);
+    camera->cullingMask = ~LayerMask::GetMask({"UI"});
+    auto screen = Renderer::RenderScreen();
+    ASSERT_EQ(screen->width(), 200);
+    const Color32 got = screen->texture().GetPixel32(c.x, c.y);
+    EXPECT_TRUE(Near(got, c.expected)) << int(got.r) << "," << int(got.g) << "," << int(got.b);
+  }
+}
+
+TEST_F(RendererTest, AnOverlayDimsTheScreenExceptThroughItsHoleAndLabelsAreDrawn) {
+  AddSprite("crop_wheat", {0, 0, 0});
+  auto& canvasGo = GameObject::Create("Overlay");
+  canvasGo.AddComponent<Canvas>().sortingOrder = 10;
+  auto& dim = GameObject::Create("Dim", &canvasGo).AddComponent<RawImage>();
+  dim.rectTransform().setAnchors({0, 0}, {1, 1});
+  dim.rectTransform().setSizeDelta({0, 0});
+  dim.texture = std::make_shared<Texture2D>(200, 100);
+  dim.texture->Fill(Color32(0, 0, 0, 128));
+  for (int y = 40; y < 60; ++y)
+    for (int x = 90; x < 110; ++x) dim.texture->SetPixel32(x, y, Color32(0, 0, 0, 0));  // the hole
+  auto& label = GameObject::Create("Label", &canvasGo).AddComponent<Text>();
+  label.rectTransform().setSizeDelta({60, 30});
+  label.rectTransform().setAnchoredPosition({-60, 20});  // centred at (40, 70)
+  label.text = "OK";
+  label.fontSize = 24;
+  label.alignment = TextAnchor::MiddleCenter;
+  label.color = Color(1, 1, 0, 1);
+
+  auto screen = Renderer::RenderScreen();
+  const Texture2D& image = screen->texture();
+  const Color32 wheat = ToColor32(Renderer::PlaceholderColor("crop_wheat"));
+  EXPECT_TRUE(Near(image.GetPixel32(92, 42), wheat)) << "seen through the hole as it is";
+  EXPECT_TRUE(Near(image.GetPixel32(20, 20), Color32(64, 64, 64, 255))) << "the background, half dimmed";
+  bool yellow = false;
+  for (int y = 55; y < 85; ++y)
+    for (int x = 10; x < 70; ++x) {
+      const Color32 p = image.GetPixel32(x, y);
+      yellow = yellow || (p.r > 200 && p.g > 200 && p.b < 80);
+    }
+  EXPECT_TRUE(yellow) << "the label's letters";
+}
+
+TEST_F(RendererTest, ACameraWithATargetDrawsIntoItAndItsCameraCanvasesOnly) {
+  auto& captureGo = GameObject::Create("Capture");
+  auto& capture = captureGo.AddComponent<Camera>();
+  capture.CopyFrom(*camera);
+  capture.targetTexture = std::make_shared<RenderTexture>(200, 100);
+  capture.backgroundColor = Color(0, 0, 1, 1);
+  auto& hud = GameObject::Create("Hud");
+  auto& hudCanvas = hud.AddComponent<Canvas>();
+  auto& panel = GameObject::Create("Panel", &hud).AddComponent<Image>();
+  panel.rectTransform().setAnchors({0, 0}, {1, 1});
+  panel.rectTransform().setSizeDelta({0, 0});
+  panel.color = Color(0, 1, 0, 1);
+
+  capture.Render();  // the overlay canvas is not the capture's
+  EXPECT_EQ(capture.targetTexture->texture().GetPixel32(5, 5), Color32(0, 0, 255, 255));
+  hudCanvas.renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+  hudCanvas.worldCamera = capture.ref<Camera>();
+  capture.Render();
+  EXPECT_EQ(capture.targetTexture->texture().GetPixel32(5, 5), Color32(0, 255, 0, 255));
+  // The screen no longer shows the canvas bound to the capture camera.
+  EXPECT_TRUE(Near(Renderer::RenderScreen()->texture().GetPixel32(5, 5), kGrey));
+}
+
+}  // namespace
