@@ -32,6 +32,7 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   AddCommand("state", [](Host& h, const ScriptLine&) { h.out() << h.State().dump() << "\n"; });
   AddCommand("quit", [](Host& h, const ScriptLine&) { h.Stop(); });
   AddTouchCommands(*this);
+  AddScreenCommands(*this);
   // Whether the framework's start-up ("tgapp-init-complete") has completed.
   AddStateSection("framework", [] {
     return nlohmann::ordered_json{{"initialized", TarvellGames::Framework::Core::App::TGApp::Initialized()}};

@@ -65,6 +65,8 @@ class Host {
 
 // Touch input from the script (TouchCommands.cpp).
 void AddTouchCommands(Host& host);
+// snapshot FILE.png and press NAME (ScreenCommands.cpp).
+void AddScreenCommands(Host& host);
 // The screen size and dpi from the settings "Device.ScreenWidth", "Device.ScreenHeight", "Device.Dpi".
 void ApplyScreenSettings();
 

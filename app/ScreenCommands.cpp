@@ -1,0 +1,58 @@
+// What a player sees and presses: a picture of the whole screen, and presses
+// of on-screen buttons and toggles by object name.
+#include <string>
+
+#include "app/Host.h"
+#include "app/Script.h"
+#include "platform/Engine.h"
+#include "platform/Renderer.h"
+#include "platform/ui/UI.h"
+
+namespace Sowmere::Host {
+
+namespace {
+
+// "Menu/Button" names a button under an object called "Menu"; a plain name
+// any button of that name. The front-most (last drawn) active one wins.
+bool Matches(const Platform::GameObject& go, const std::string& name) {
+  const auto slash = name.rfind('/');
+  if (slash == std::string::npos) return go.name() == name;
+  if (go.name() != name.substr(slash + 1)) return false;
+  const std::string above = name.substr(0, slash);
+  for (auto* p = go.parent(); p; p = p->parent())
+    if (Matches(*p, above)) return true;
+  return false;
+}
+
+}  // namespace
+
+void AddScreenCommands(Host& host) {
+  // snapshot FILE.png: the whole screen (board, HUD, menus, overlay) as a PNG.
+  host.AddCommand("snapshot", [](Host& h, const ScriptLine& l) {
+    const std::string& file = WordArg(l, 0, "a PNG file name");
+    auto screen = Platform::Renderer::RenderScreen();
+    if (!Platform::Png::WriteFile(screen->texture(), file))
+      throw ScriptError{l.number, "snapshot: cannot write " + file};
+    h.out() << "snapshot: " << file << " (" << screen->width() << "x" << screen->height() << ")\n";
+  });
+  // press NAME: clicks the button or toggle of that name, then steps a frame.
+  host.AddCommand("press", [](Host& h, const ScriptLine& l) {
+    const std::string& name = WordArg(l, 0, "a button name");
+    Platform::UI::Selectable* found = nullptr;
+    auto& scene = Platform::Engine::Current().scene();
+    for (auto* s : scene.FindObjectsOfType<Platform::UI::Selectable>())
+      if (s->IsInteractable() && Matches(s->gameObject(), name)) found = s;
+    if (!found) throw ScriptError{l.number, "press: no active button named " + name};
+    if (auto* button = dynamic_cast<Platform::UI::Button*>(found)) {
+      button->Press();
+    } else if (auto* toggle = dynamic_cast<Platform::UI::Toggle*>(found)) {
+      toggle->setIsOn(!toggle->isOn());
+    } else {
+      throw ScriptError{l.number, "press: " + name + " is not a button or toggle"};
+    }
+    Platform::Engine::Current().Step(Host::kFrameSeconds);
+    h.out() << "pressed: " << name << "\n";
+  });
+}
+
+}  // namespace Sowmere::Host
