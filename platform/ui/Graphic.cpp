@@ -131,6 +131,14 @@ RichText::Parsed RichText::Parse() const {
       if (close != std::string::npos) {
         const std::string body = text.substr(i + 1, close - i - 1);
         const std::string name = TagName(body);
+        if (name == "noparse" && body[0] != '/') {
+          // Everything up to the closing tag is text, tags included.
+          const auto end = text.find("</noparse>", close + 1);
+          const auto stop = end == std::string::npos ? text.size() : end;
+          out.text += text.substr(close + 1, stop - close - 1);
+          i = end == std::string::npos ? text.size() : end + 10;
+          continue;
+        }
         if (KnownTag(name)) {
           const bool closing = !body.empty() && body[0] == '/';
           if (name == "br") {

@@ -100,7 +100,8 @@ class Text : public Graphic {
 };
 
 // A label that interprets rich-text tags: colour, bold, italic, size, indent,
-// margin, highlight, strike-through, underline, line breaks and links.
+// margin, highlight, strike-through, underline, line breaks and links; text
+// between <noparse> and </noparse> is shown as it is, tags included.
 // Headless layout, for finding the link under a point: characters of width
 // fontSize / 2 and lines of height fontSize * 1.2, from the rectangle's upper
 // left corner, wrapped at its width and at line breaks.

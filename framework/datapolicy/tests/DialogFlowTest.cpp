@@ -338,7 +338,9 @@ TEST_F(DialogFlowTest, EnterCodeWithoutAnAddressFollowsTheStoredUserData) {
     WaitForPosts(before + 1);
     EXPECT_EQ(backEnd.paths().back(), "/v2/get-user-data");
     ASSERT_EQ(Shown(), c.shown);
-    if (c.shown == DialogType::Confirmation) EXPECT_EQ(Dialog<DP::ConfirmationDialog>("ConfirmationDialog")->email, "a@b.example");
+    if (c.shown == DialogType::Confirmation) {
+      EXPECT_EQ(Dialog<DP::ConfirmationDialog>("ConfirmationDialog")->email, "a@b.example");
+    }
     if (c.shown == DialogType::ShowMyData) {
       EXPECT_TRUE(Dialog<DP::ShowMyDataDialog>("ShowMyDataDialog")->errorMessage.get()->gameObject().activeSelf());
     }
