@@ -1,0 +1,135 @@
+#include "platform/ads/MediationSdk.h"
+
+#include "platform/Resources.h"
+#include "platform/ui/UI.h"
+
+namespace Platform::Ads {
+
+MediationSdk::MediationSdk() {
+  mode_ = Settings::GetBool("MediationSdk.TestAds", false) ? Mode::TestAds : Mode::NoNetwork;
+}
+
+MediationSdk::~MediationSdk() = default;
+
+MediationSdk& MediationSdk::Instance() { return Engine::Current().module<MediationSdk>(); }
+
+void MediationSdk::Init(const std::string& appKey, const std::vector<std::string>& adUnits) {
+  std::string units;
+  for (const auto& u : adUnits) units += (units.empty() ? "" : ",") + u;
+  calls_.push_back("Init " + appKey + " " + units);
+  initialized_ = true;
+  if (mode_ != Mode::TestAds) return;
+  for (const auto& u : adUnits)
+    if (u == "rewardedvideo" && !rewardedAvailable_) rewardedLoadLeft_ = kLoadSeconds;
+}
+
+void MediationSdk::ValidateIntegration() { calls_.push_back("ValidateIntegration"); }
+
+void MediationSdk::LoadInterstitial() {
+  calls_.push_back("LoadInterstitial");
+  if (mode_ != Mode::TestAds || !initialized_) return;
+  if (!interstitialReady_ && interstitialLoadLeft_ < 0) interstitialLoadLeft_ = kLoadSeconds;
+}
+
+void MediationSdk::ShowInterstitial(const std::string& placement) {
+  calls_.push_back("ShowInterstitial " + placement);
+  if (!interstitialReady_ || !showing_.empty()) {
+    InterstitialShowFailed.Invoke("No ads to show");
+    return;
+  }
+  interstitialReady_ = false;
+  showing_ = "interstitial";
+  OpenScreen();
+  InterstitialOpened.Invoke();
+  InterstitialShowSucceeded.Invoke();
+}
+
+void MediationSdk::ShowRewardedVideo() {
+  calls_.push_back("ShowRewardedVideo");
+  if (!rewardedAvailable_ || !showing_.empty()) {
+    RewardedVideoShowFailed.Invoke(std::string("No ads to show"));
+    return;
+  }
+  SetRewardedAvailable(false);
+  showing_ = "rewarded";
+  playLeft_ = kRewardedPlaySeconds;
+  rewardedEnded_ = false;
+  OpenScreen();
+  RewardedVideoOpened.Invoke();
+  RewardedVideoStarted.Invoke();
+}
+
+void MediationSdk::OnApplicationPause(bool paused) {
+  calls_.push_back(paused ? "OnApplicationPause true" : "OnApplicationPause false");
+  paused_ = paused;
+}
+
+void MediationSdk::SetConsent(bool consent) {
+  calls_.push_back(consent ? "SetConsent true" : "SetConsent false");
+  consent_ = consent;
+}
+
+void MediationSdk::SetRewardedAvailable(bool available) {
+  if (available == rewardedAvailable_) return;
+  rewardedAvailable_ = available;
+  RewardedVideoAvailabilityChanged.Invoke(available);
+}
+
+void MediationSdk::CloseAd() {
+  if (showing_.empty()) return;
+  const std::string kind = showing_;
+  showing_.clear();
+  CloseScreen();
+  if (kind == "interstitial") {
+    InterstitialClosed.Invoke();
+    return;
+  }
+  // Closed before it played to the end: no reward.
+  if (!rewardedEnded_) RewardedVideoEnded.Invoke();
+  playLeft_ = 0;
+  if (mode_ == Mode::TestAds) rewardedLoadLeft_ = kLoadSeconds;
+}
+
+void MediationSdk::OnFrame(FramePhase phase) {
+  if (phase != FramePhase::Poll || mode_ != Mode::TestAds || paused_) return;
+  const float dt = Time::unscaledDeltaTime();
+  if (interstitialLoadLeft_ >= 0 && (interstitialLoadLeft_ -= dt) <= 0) {
+    interstitialLoadLeft_ = -1;
+    interstitialReady_ = true;
+    InterstitialReady.Invoke();
+  }
+  if (rewardedLoadLeft_ >= 0 && (rewardedLoadLeft_ -= dt) <= 0) {
+    rewardedLoadLeft_ = -1;
+    SetRewardedAvailable(true);
+  }
+  if (showing_ == "rewarded" && !rewardedEnded_ && (playLeft_ -= dt) <= 0) {
+    playLeft_ = 0;
+    rewardedEnded_ = true;
+    RewardedVideoEnded.Invoke();
+    RewardedVideoRewarded.Invoke(Placement{"DefaultRewardedVideo", "Virtual Item", 1});
+  }
+}
+
+void MediationSdk::OpenScreen() {
+  if (mode_ != Mode::TestAds) return;
+  GameObject& screen = GameObject::Create(kScreenName);
+  GameObject::DontDestroyOnLoad(&screen);
+  auto& canvas = screen.AddComponent<UI::Canvas>();
+  canvas.sortingOrder = 32000;
+  auto& rect = UI::RectTransform::Of(screen);
+  rect.setAnchors({0, 0}, {1, 1});
+  auto& label = GameObject::Create("TestAdText", &screen).AddComponent<UI::Text>();
+  label.text = showing_ == "rewarded" ? "Test rewarded video" : "Test interstitial";
+  auto& close = GameObject::Create(kCloseButtonName, &screen);
+  close.AddComponent<UI::Image>();
+  auto& button = close.AddComponent<UI::Button>();
+  button.onClick.AddPersistentListener([] { MediationSdk::Instance().CloseAd(); });
+  screen_ = screen.ref();
+}
+
+void MediationSdk::CloseScreen() {
+  if (auto* s = screen_.get()) GameObject::Destroy(s);
+  screen_ = {};
+}
+
+}  // namespace Platform::Ads
