@@ -33,6 +33,7 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   AddCommand("quit", [](Host& h, const ScriptLine&) { h.Stop(); });
   AddTouchCommands(*this);
   AddScreenCommands(*this);
+  AddConsentCommands(*this);
   // Whether the framework's start-up ("tgapp-init-complete") has completed.
   AddStateSection("framework", [] {
     return nlohmann::ordered_json{{"initialized", TarvellGames::Framework::Core::App::TGApp::Initialized()}};
@@ -63,6 +64,10 @@ bool Host::Start() {
     return false;
   }
   Platform::Device::SetDataPath(options_.dataDir);
+  if (!options_.language.empty() && !ApplyLanguage(options_.language)) {
+    out_ << "sowmere: --language needs a locale such as de_DE, not " << options_.language << "\n";
+    return false;
+  }
   ApplyScreenSettings();
   // The wall clock starts at the real time and then moves with the frames.
   clock_ = std::make_unique<Platform::ManualClock>(Platform::Clock::UtcNowMilliseconds());

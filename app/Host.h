@@ -22,6 +22,7 @@ struct Options {
   std::string assetsDir;
   std::string script;    // a file, "-" for standard input, empty for the demo script
   double seconds = -1;   // run this long when there is no script
+  std::string language;  // a locale such as "de_DE": the player's locale and system language
 };
 
 class Host {
@@ -67,6 +68,11 @@ class Host {
 void AddTouchCommands(Host& host);
 // snapshot FILE.png and press NAME (ScreenCommands.cpp).
 void AddScreenCommands(Host& host);
+// The consent canvas and the "consent" state section (ConsentCommands.cpp).
+void AddConsentCommands(Host& host);
+// Sets the locale ("de_DE") and the system language of its language part;
+// false for a text of another form or a language the host does not know.
+bool ApplyLanguage(const std::string& locale);
 // The screen size and dpi from the settings "Device.ScreenWidth", "Device.ScreenHeight", "Device.Dpi".
 void ApplyScreenSettings();
 

@@ -10,11 +10,12 @@
 namespace {
 
 const char* kUsage =
-    "usage: sowmere [--data DIR] [--assets DIR] [--script FILE|-] [--seconds N]\n"
+    "usage: sowmere [--data DIR] [--assets DIR] [--script FILE|-] [--seconds N] [--language LOCALE]\n"
     "  --data DIR     data folder of the game (default: $XDG_DATA_HOME/sowmere)\n"
     "  --assets DIR   the shipped assets (default: ./assets)\n"
     "  --script FILE  script to play, '-' for standard input (default: the demo script)\n"
     "  --seconds N    without a script: run N seconds of game time\n"
+    "  --language LOCALE  the player's locale and system language, e.g. de_DE (default: en_US)\n"
     "script lines: frames N | wait SECONDS | pause | resume | away SECONDS | state | quit\n"
     "  buy-tile X Y | buy-crop ID [LEVEL] | buy-building ID | buy-animal ID | buy-decoration ID\n"
     "  grow X Y | harvest X Y | feed X Y | sell X Y | complete-order ID | save\n";
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     };
     if (a == "--data") options.dataDir = value();
     else if (a == "--assets") options.assetsDir = value();
+    else if (a == "--language") options.language = value();
     else if (a == "--script") { options.script = value(); scriptGiven = true; }
     else if (a == "--seconds") {
       std::string error;

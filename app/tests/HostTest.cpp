@@ -5,6 +5,7 @@
 #include "app/Host.h"
 #include "app/Script.h"
 #include "platform/Clock.h"
+#include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/testing/EngineFixture.h"
 
@@ -211,6 +212,34 @@ TEST_F(HostTest, QuitEndsTheScript) {
   ASSERT_TRUE(host.Start());
   EXPECT_EQ(host.RunScript(Parse("quit\nstate\n")), 0);
   EXPECT_TRUE(StateLines(out.str()).empty()) << out.str();
+}
+
+}  // namespace
+
+namespace {
+
+class HostLanguageTest : public Platform::Testing::EngineFixture {
+ protected:
+  void TearDown() override {
+    ApplyLanguage("en_US");
+    EngineFixture::TearDown();
+  }
+  Platform::Testing::TempDir data;
+};
+
+TEST_F(HostLanguageTest, TheLanguageOptionSetsTheLocaleAndTheStateShowsTheConsentSection) {
+  Options o;
+  o.dataDir = data.str();
+  o.assetsDir = Platform::Testing::AssetsDir().string();
+  o.language = "de_DE";
+  std::ostringstream out;
+  Host host(o, out);
+  ASSERT_TRUE(host.Start());
+  const auto state = host.State();
+  EXPECT_EQ(state["consent"]["locale"], "de_DE");
+  EXPECT_EQ(state["consent"]["dialog"], "None");
+  EXPECT_EQ(Platform::Device::systemLanguage(), Platform::SystemLanguage::German);
+  for (const char* bad : {"german", "xx_YY", "_DE", "de_"}) EXPECT_FALSE(ApplyLanguage(bad)) << bad;
 }
 
 }  // namespace
