@@ -63,6 +63,12 @@ bool Host::Start() {
     out_ << "sowmere: cannot use the data folder " << options_.dataDir << ": " << ec.message() << "\n";
     return false;
   }
+  // One process per data folder: a second one would write its saves beside the first's.
+  std::string lockError;
+  if (!dataLock_.Acquire(options_.dataDir, lockError)) {
+    out_ << "sowmere: cannot use the data folder " << options_.dataDir << ": " << lockError << "\n";
+    return false;
+  }
   Platform::Device::SetDataPath(options_.dataDir);
   if (!options_.language.empty() && !ApplyLanguage(options_.language)) {
     out_ << "sowmere: --language needs a locale such as de_DE, not " << options_.language << "\n";
@@ -121,9 +127,11 @@ int Host::RunSeconds(double seconds) {
 void Host::Stop() {
   if (stopped_) return;
   stopped_ = true;
+  if (!dataLock_.held()) return;  // it never ran: the engine and the folder are another host's
   if (farm_) farm_->Stop();
   Platform::Engine::Current().Shutdown();
   Platform::Console::SetSink({});
+  dataLock_.Release();
 }
 
 }  // namespace Sowmere::Host

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Script.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
 namespace Sowmere::Host {
@@ -57,6 +58,7 @@ class Host {
  private:
   Options options_;
   std::ostream& out_;
+  Platform::FolderLock dataLock_;
   std::unique_ptr<Platform::ManualClock> clock_;
   std::unique_ptr<Farm> farm_;
   std::map<std::string, Command> commands_;

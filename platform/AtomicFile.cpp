@@ -1,9 +1,14 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -23,9 +28,35 @@ bool WriteAll(int fd, const std::string& content) {
   }
   return true;
 }
+
+std::string TemporaryPrefix(const fs::path& path) { return path.filename().string() + ".tmp."; }
+
+// The renames are on the disk only once the folder is.
+void SyncFolder(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Opens a new temporary file beside `path`: the process id and a counter make
+// the name, and O_EXCL makes sure no other writer holds it.
+int OpenTemporary(const fs::path& path, fs::path& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path;
+    temp.replace_filename(TemporaryPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
 }  // namespace
 
-bool WriteFileAtomically(const fs::path& path, const std::string& content, std::string& error) {
+bool WriteFileAtomically(const fs::path& path, const std::string& content, std::string& error,
+                         const fs::path* previous) {
   std::error_code ec;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), ec);
@@ -34,8 +65,8 @@ bool WriteFileAtomically(const fs::path& path, const std::string& content, std::
       return false;
     }
   }
-  const fs::path temp = fs::path(path.string() + ".tmp");
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fs::path temp;
+  const int fd = OpenTemporary(path, temp);
   if (fd < 0) {
     error = "cannot write '" + temp.string() + "': " + std::strerror(errno);
     return false;
@@ -49,24 +80,117 @@ bool WriteFileAtomically(const fs::path& path, const std::string& content, std::
     fs::remove(temp, ec);
     return false;
   }
+  if (previous != nullptr && fs::is_regular_file(path, ec) && ::rename(path.c_str(), previous->c_str()) != 0) {
+    error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
+    fs::remove(temp, ec);
+    return false;
+  }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     error = "cannot replace '" + path.string() + "': " + std::strerror(errno);
     fs::remove(temp, ec);
     return false;
   }
+  SyncFolder(path);
   return true;
+}
+
+void RemoveStaleTemporaryFiles(const fs::path& path) {
+  std::error_code ec;
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string prefix = TemporaryPrefix(path);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos) continue;
+    char* stop = nullptr;
+    const long pid = std::strtol(rest.c_str(), &stop, 10);
+    if (stop != rest.c_str() + dot || pid <= 0) continue;
+    // Only a file of a process that is gone; a running writer still needs its own.
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code removeError;
+    if (it->is_regular_file(removeError)) fs::remove(it->path(), removeError);
+  }
+}
+
+FileRead ReadRegularFile(const fs::path& path, std::string& content, std::string& error) {
+  content.clear();
+  // Without O_NONBLOCK a pipe would hold the open until a writer comes.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return FileRead::Missing;
+    error = std::strerror(errno);
+    return errno == EISDIR ? FileRead::NotRegular : FileRead::Unopenable;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return FileRead::Unopenable;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file";
+    ::close(fd);
+    return FileRead::NotRegular;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::strerror(errno);
+      ::close(fd);
+      content.clear();
+      return FileRead::Unopenable;
+    }
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return FileRead::Read;
 }
 
 std::optional<fs::path> MoveAside(const fs::path& path) {
   std::error_code ec;
   for (int n = 1; n < 1000; ++n) {
     fs::path target(path.string() + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n)));
-    if (fs::exists(target, ec) || ec) continue;
+    if (fs::exists(target, ec) || fs::is_symlink(target, ec)) continue;
     fs::rename(path, target, ec);
     if (ec) return std::nullopt;
     return target;
   }
   return std::nullopt;
+}
+
+FolderLock::~FolderLock() { Release(); }
+
+bool FolderLock::Acquire(const fs::path& folder, std::string& error) {
+  Release();
+  const fs::path file = folder / kFileName;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) {
+    error = "cannot open the lock file '" + file.string() + "': " + std::strerror(errno);
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    ::close(fd);
+    error = e == EWOULDBLOCK ? "the folder '" + folder.string() + "' is in use by another process"
+                             : "cannot lock '" + file.string() + "': " + std::strerror(e);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void FolderLock::Release() {
+  if (fd_ < 0) return;
+  ::close(fd_);  // closing the only descriptor drops the lock
+  fd_ = -1;
 }
 
 }  // namespace Platform

@@ -1,19 +1,62 @@
 #pragma once
-// Whole-file writes that a crash cannot leave half done, and keeping a damaged
-// file aside instead of overwriting it.
+// Whole-file writes that a crash cannot leave half done, reads that never block
+// on what stands in a file's place, and keeping a damaged file aside instead of
+// overwriting it.
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace Platform {
 
-// Writes `content` to a temporary file beside `path`, flushes it to the disk and
-// renames it over `path` (creating the folder when needed). On failure returns
+// Writes `content` to a temporary file of its own beside `path` (a name no
+// other writer uses), flushes it to the disk and renames it over `path`
+// (creating the folder when needed). With `previous`, the file that was at
+// `path` becomes `previous` first, so the last good version survives a crash
+// between the two renames and any later damage of `path`. On failure returns
 // false with the reason in `error`, and `path` is untouched.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error);
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
+                         const std::filesystem::path* previous = nullptr);
+
+// Removes the temporary files of `path` that were left by processes that no
+// longer run (a crash between the write and the rename).
+void RemoveStaleTemporaryFiles(const std::filesystem::path& path);
+
+// What ReadRegularFile found.
+enum class FileRead {
+  Read,        // `content` holds the whole file
+  Missing,     // nothing at the path (a link that leads nowhere included)
+  NotRegular,  // a folder, pipe, device or socket stands there: it is not opened for reading
+  Unopenable,  // it exists but cannot be opened or read now (no permission, too many open files, ...)
+};
+
+// Reads a whole regular file. The file is opened without blocking and checked
+// after the open, so nothing that stands in its place can hold the caller.
+FileRead ReadRegularFile(const std::filesystem::path& path, std::string& content, std::string& error);
 
 // Renames `path` to `path` + ".damaged" (or ".damaged-2", ... when that is
 // taken) and returns the new name; nothing when it could not be moved.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path);
+
+// An exclusive lock on a folder, held by this process until it is released or
+// destroyed (a lock on the file ".lock" in the folder; the system drops it when
+// the process ends, however it ends).
+class FolderLock {
+ public:
+  static constexpr const char* kFileName = ".lock";
+
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // False, with the reason, when another holder has the folder or the lock
+  // file cannot be made.
+  bool Acquire(const std::filesystem::path& folder, std::string& error);
+  void Release();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace Platform

@@ -65,15 +65,18 @@ std::string NewDeviceId() {
 
 std::string ReadOrMakeDeviceId(const std::string& folder) {
   const fs::path file = fs::path(folder) / kDeviceIdFile;
-  std::error_code ec;
-  if (fs::exists(file, ec)) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+  std::string text, reason;
+  const FileRead read = ReadRegularFile(file, text, reason);
+  if (read == FileRead::Unopenable) {
+    // A passing failure is no damage: the file stays for the next run.
+    Console::LogError("Device: the device id file '" + file.string() + "' cannot be opened (" + reason +
+                      "); an id for this run only is made");
+    return NewDeviceId();
+  }
+  if (read != FileRead::Missing) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
       text.pop_back();
-    if (in && IsDeviceId(text)) return text;
+    if (read == FileRead::Read && IsDeviceId(text)) return text;
     auto aside = MoveAside(file);
     Console::LogError("Device: the device id file '" + file.string() + "' is damaged; " +
                       (aside ? "kept as '" + aside->string() + "'" : std::string("it could not be moved aside")) +

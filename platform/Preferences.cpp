@@ -3,11 +3,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 #include <variant>
 
 #include "platform/AtomicFile.h"
@@ -107,6 +106,14 @@ struct PreferenceStore : EngineModule {
   std::string folder;  // the data directory the values were read from
   bool loaded = false;
   bool dirty = false;   // changed since the last load or save
+  // The file holds exactly what was read or last written: a save makes it the previous file.
+  bool fileIsGood = false;
+  // Everything was deleted since the last save: no earlier version may survive it.
+  bool wiped = false;
+  // Why the file of the folder is left alone in this run (it exists but could not be opened).
+  std::optional<std::string> untouchable;
+  int failedSaves = 0;
+  std::string lastError;
 
   void OnFrame(FramePhase) override {}
   void OnShutdown() override {
@@ -119,33 +126,92 @@ struct PreferenceStore : EngineModule {
     return values;
   }
 
+  fs::path File() const { return fs::path(folder) / Preferences::kFileName; }
+  fs::path Previous() const { return fs::path(folder) / (std::string(Preferences::kFileName) + Preferences::kPreviousSuffix); }
+
+  // Reads one file into `values`; unless it was read, `reason` says why not.
+  enum class Outcome { Read, Missing, Damaged, Untouchable };
+  Outcome ReadInto(const fs::path& file, std::string& reason) {
+    std::string content;
+    switch (ReadRegularFile(file, content, reason)) {
+      case FileRead::Missing: return Outcome::Missing;
+      case FileRead::Unopenable: return Outcome::Untouchable;
+      case FileRead::NotRegular:
+        reason = "it is not a regular file: " + reason;
+        return Outcome::Damaged;
+      case FileRead::Read: break;
+    }
+    values.clear();
+    if (Parse(content, reason)) return Outcome::Read;
+    values.clear();
+    return Outcome::Damaged;
+  }
+
+  // Moves a damaged file aside; when that fails the file stays and nothing is written over it.
+  bool SetAside(const fs::path& file, const std::string& reason) {
+    auto aside = MoveAside(file);
+    if (aside) {
+      Console::LogError("Preferences: the file '" + file.string() + "' is damaged (" + reason + "); kept as '" +
+                        aside->string() + "'");
+      return true;
+    }
+    Console::LogError("Preferences: the file '" + file.string() + "' is damaged (" + reason +
+                      "); it could not be moved aside, so nothing is saved over it in this run");
+    untouchable = "it is damaged and could not be moved aside";
+    return false;
+  }
+
   void Load(const std::string& from) {
     values.clear();
     folder = from;
     loaded = true;
     dirty = false;
-    const fs::path file = fs::path(from) / Preferences::kFileName;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
+    fileIsGood = false;
+    wiped = false;
+    untouchable.reset();
+    const fs::path file = File();
+    RemoveStaleTemporaryFiles(file);
     std::string reason;
-    if (!Parse(file, reason)) {
-      values.clear();
-      auto aside = MoveAside(file);
-      Console::LogError("Preferences: the file '" + file.string() + "' is damaged (" + reason + "); " +
-                        (aside ? "kept as '" + aside->string() + "'" : std::string("it could not be moved aside")) +
-                        ", starting empty");
+    switch (ReadInto(file, reason)) {
+      case Outcome::Read:
+        fileIsGood = true;
+        return;
+      case Outcome::Untouchable:
+        // Not damage: a passing failure (too many open files, no permission)
+        // must not cost the file. It stays as it is and is not written over.
+        untouchable = "it could not be opened at the start: " + reason;
+        Console::LogError("Preferences: the file '" + file.string() + "' cannot be opened (" + reason +
+                          "); it is left as it is, the store starts empty and nothing is saved over it in this run");
+        return;
+      case Outcome::Missing: break;
+      case Outcome::Damaged:
+        if (!SetAside(file, reason)) return;
+        break;
+    }
+    // No readable file: the version before the last save, when there is one.
+    const fs::path previous = Previous();
+    std::string previousReason;
+    switch (ReadInto(previous, previousReason)) {
+      case Outcome::Read:
+        Console::LogError("Preferences: started from the previous version '" + previous.string() +
+                          "'; what the last save added is lost");
+        dirty = true;  // the next save makes it the file again
+        return;
+      case Outcome::Missing: return;
+      case Outcome::Untouchable:
+        Console::LogError("Preferences: the previous version '" + previous.string() + "' cannot be opened (" +
+                          previousReason + "); the store starts empty");
+        return;
+      case Outcome::Damaged:
+        SetAside(previous, previousReason);
+        untouchable.reset();  // the previous version is not the file: a save may still write the file
+        Console::LogError("Preferences: the store starts empty");
+        return;
     }
   }
 
-  bool Parse(const fs::path& file, std::string& reason) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      reason = "it cannot be read";
-      return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const json doc = json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+  bool Parse(const std::string& text, std::string& reason) {
+    const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded()) {
       reason = "it is not JSON";
       return false;
@@ -181,6 +247,9 @@ struct PreferenceStore : EngineModule {
 
   bool Save() {
     Values();
+    if (untouchable) return Fail("the file '" + File().string() + "' is not written over: " + *untouchable);
+    // Nothing changed since the file was read or written: it holds this already.
+    if (!dirty && fileIsGood) return true;
     json doc = json::object();
     for (const auto& [key, value] : values) {
       if (const int* i = std::get_if<int>(&value)) doc[key] = {{kInt, *i}};
@@ -188,12 +257,30 @@ struct PreferenceStore : EngineModule {
       else doc[key] = {{kString, std::get<std::string>(value)}};
     }
     std::string error;
-    if (!WriteFileAtomically(fs::path(folder) / Preferences::kFileName, doc.dump(2) + "\n", error)) {
-      Console::LogError("Preferences: could not save: " + error);
-      return false;
+    // The file that was good becomes the previous version, in the same step.
+    const fs::path previous = Previous();
+    const bool keepPrevious = fileIsGood && !wiped;
+    if (!WriteFileAtomically(File(), doc.dump(2) + "\n", error, keepPrevious ? &previous : nullptr))
+      return Fail(error);
+    if (wiped) {
+      // After a deletion of everything no earlier version may bring the keys back.
+      std::error_code ec;
+      fs::remove(previous, ec);
+      if (ec) Console::LogError("Preferences: the previous version '" + previous.string() +
+                                "' could not be removed after everything was deleted: " + ec.message());
+      wiped = false;
     }
     dirty = false;
+    fileIsGood = true;
+    lastError.clear();
     return true;
+  }
+
+  bool Fail(const std::string& error) {
+    ++failedSaves;
+    lastError = error;
+    Console::LogError("Preferences: could not save: " + error);
+    return false;
   }
 
   void Set(const std::string& key, Value value) {
@@ -248,9 +335,25 @@ void Preferences::DeleteAll() {
   PreferenceStore& s = Store();
   s.Values().clear();
   s.dirty = true;
+  s.wiped = true;
 }
 
 bool Preferences::Save() { return Store().Save(); }
+
+bool Preferences::Save(std::string& error) {
+  PreferenceStore& s = Store();
+  if (s.Save()) return true;
+  error = s.lastError;
+  return false;
+}
+
+std::vector<std::string> Preferences::Keys() {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : Store().Values()) keys.push_back(key);
+  return keys;
+}
+
+int Preferences::failedSaves() { return Store().failedSaves; }
 
 fs::path Preferences::filePath() { return fs::path(Device::dataPath()) / kFileName; }
 

@@ -7,18 +7,28 @@
 // directory (Device::dataPath) on Save and when the engine shuts down, never
 // otherwise: a process that ends without either loses what it set since. The
 // file is written to a temporary file that then replaces the old one, so it is
-// never left half written. It is read on first use, and again at the first use
-// after the data directory changed (unsaved values are dropped then, as by a
-// restart). A file that cannot be read is moved aside (".damaged"), reported on
-// the console, and the store starts empty.
+// never left half written, and in the same step the file it replaces becomes
+// the previous version ("preferences.json.previous"). It is read on first use,
+// and again at the first use after the data directory changed (unsaved values
+// are dropped then, as by a restart).
+//
+// A damaged file (not the JSON of typed entries, or not a regular file) is
+// moved aside (".damaged") and reported on the console; the store then starts
+// from the previous version (reported too), or empty when there is none. A
+// file that exists but cannot be opened (no permission, too many open files)
+// is no damage: it is left as it is, the store starts empty, and no save of
+// this run writes over it (each reports the failure). A failed save keeps
+// every value in memory; the next save writes them all.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
 class Preferences {
  public:
   static constexpr const char* kFileName = "preferences.json";
+  static constexpr const char* kPreviousSuffix = ".previous";
 
   // A read of a missing key, or of a key that holds another kind, gives the default.
   static int GetInt(const std::string& key, int defaultValue = 0);
@@ -32,11 +42,18 @@ class Preferences {
   static void SetString(const std::string& key, const std::string& value);
 
   static bool HasKey(const std::string& key);
+  // Every key, in key order.
+  static std::vector<std::string> Keys();
   static void DeleteKey(const std::string& key);
+  // Deletes every entry; the save that follows also removes the previous version.
   static void DeleteAll();
 
   // Writes every entry to the file now; false (and a console error) when it could not.
   static bool Save();
+  // The same, with the reason of a failure.
+  static bool Save(std::string& error);
+  // How many saves failed since the engine started.
+  static int failedSaves();
 
   // The file in the current data directory.
   static std::filesystem::path filePath();

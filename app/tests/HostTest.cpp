@@ -206,6 +206,24 @@ TEST_F(HostTest, ASecondHostSeesTheSavedPlayer) {
   }
 }
 
+TEST_F(HostTest, ASecondHostOnADataFolderInUseStopsWithAClearError) {
+  std::ostringstream first, second;
+  Host host(Opts(), first);
+  ASSERT_TRUE(host.Start());
+  {
+    Host other(Opts(), second);
+    EXPECT_FALSE(other.Start());
+  }
+  EXPECT_NE(second.str().find("is in use by another process"), std::string::npos) << second.str();
+  EXPECT_EQ(host.RunScript(Parse("save\n")), 0);
+  host.Stop();
+  // Once the first has stopped the folder is free again.
+  Platform::Engine::Reset();
+  std::ostringstream third;
+  Host later(Opts(), third);
+  EXPECT_TRUE(later.Start()) << third.str();
+}
+
 TEST_F(HostTest, QuitEndsTheScript) {
   std::ostringstream out;
   Host host(Opts(), out);

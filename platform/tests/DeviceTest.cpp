@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,18 @@ TEST_F(DeviceTest, TheDeviceIdIsMadeOnceAndKeptInTheDataDirectory) {
   EXPECT_TRUE(IsHexId(otherId));
   EXPECT_NE(otherId, id);
   Device::SetDataPath(dataDir().str());
+  EXPECT_EQ(Device::uniqueIdentifier(), id);
+}
+
+TEST_F(DeviceTest, APipeInPlaceOfTheDeviceIdFileIsSetAsideWithoutWaitingOnIt) {
+  const fs::path file = dataDir().path() / "device_id";
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  ConsoleCapture capture;
+  const std::string id = Device::uniqueIdentifier();
+  EXPECT_TRUE(IsHexId(id));
+  EXPECT_TRUE(capture.Contains("damaged", LogType::Error));
+  EXPECT_TRUE(fs::is_fifo(file.string() + ".damaged"));
+  Engine::Reset();
   EXPECT_EQ(Device::uniqueIdentifier(), id);
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <unistd.h>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,6 +18,7 @@
 #include "platform/Engine.h"
 #include "platform/Preferences.h"
 #include "platform/testing/EngineFixture.h"
+#include "platform/testing/ResourceLimits.h"
 
 using namespace Platform;
 namespace fs = std::filesystem;
@@ -283,6 +287,132 @@ TEST_F(PreferencesTest, KeysAndTextsThatAreNotUtf8AreRefused) {
   EXPECT_TRUE(Preferences::Save());
   Restart();
   EXPECT_EQ(Preferences::GetString("fine"), "\xF4\x8F\xBF\xBF");
+}
+
+TEST_F(PreferencesTest, AFileThatCannotBeOpenedIsLeftAloneAndNeverWrittenOver) {
+  Preferences::SetInt("level", 7);
+  ASSERT_TRUE(Preferences::Save());
+  const fs::path file = Preferences::filePath();
+  const std::string good = ReadFile(file);
+  Restart();
+  ConsoleCapture capture;
+  {
+    Testing::NoFreeFileDescriptors busy;  // a passing failure, such as too many open files
+    EXPECT_FALSE(Preferences::HasKey("level"));
+  }
+  EXPECT_TRUE(capture.Contains("cannot be opened", LogType::Error));
+  EXPECT_FALSE(capture.Contains("damaged", LogType::Error));
+  // Nothing of this run reaches the file: every save reports it.
+  Preferences::SetInt("level", 1);
+  std::string error;
+  EXPECT_FALSE(Preferences::Save(error));
+  EXPECT_NE(error.find("not written over"), std::string::npos) << error;
+  Engine::Current().Shutdown();
+  EXPECT_EQ(Preferences::failedSaves(), 2);
+  EXPECT_EQ(ReadFile(file), good);
+  EXPECT_FALSE(fs::exists(file.string() + ".damaged"));
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 7);
+}
+
+TEST_F(PreferencesTest, ADamagedFileCostsAtMostTheLastSave) {
+  const fs::path file = Preferences::filePath();
+  const fs::path previous = file.string() + ".previous";
+  // Whatever stands in the file's place, the store starts from the version before the last save.
+  const std::vector<std::pair<std::string, std::function<void()>>> damages = {
+      {"cut short", [&] { fs::resize_file(file, fs::file_size(file) / 2); }},
+      {"one bad byte", [&] {
+         std::string text = ReadFile(file);
+         text[text.find("int") - 1] = '\x01';
+         WriteFile(file, text);
+       }},
+      {"one bad entry", [&] { WriteFile(file, "{\"level\": {\"int\": 1.5}}"); }},
+      {"gone (a crash between the two renames)", [&] { fs::remove(file); }},
+      {"a pipe in its place", [&] {
+         fs::remove(file);
+         ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+       }},
+      {"a folder in its place", [&] {
+         fs::remove(file);
+         fs::create_directory(file);
+       }},
+  };
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dataDir().path());
+    fs::create_directories(dataDir().path());
+    Restart();
+    Preferences::SetInt("level", 1);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::SetInt("level", 2);
+    Preferences::SetString("name", "Ann");
+    ASSERT_TRUE(Preferences::Save());
+    ASSERT_TRUE(fs::exists(previous));
+    damage();
+    Restart();
+    ConsoleCapture capture;
+    EXPECT_EQ(Preferences::GetInt("level"), 1);
+    EXPECT_FALSE(Preferences::HasKey("name"));
+    EXPECT_TRUE(capture.Contains("previous version", LogType::Error));
+    // It becomes the file again, and what follows is saved as usual.
+    Preferences::SetInt("level", 3);
+    ASSERT_TRUE(Preferences::Save());
+    Restart();
+    EXPECT_EQ(Preferences::GetInt("level"), 3);
+    EXPECT_FALSE(capture.Contains("could not save"));
+  }
+}
+
+TEST_F(PreferencesTest, AFailedSaveIsReportedAndTheValuesGoOutWithTheNextOne) {
+  Preferences::SetInt("level", 1);
+  ASSERT_TRUE(Preferences::Save());
+  const std::string before = ReadFile(Preferences::filePath());
+  Preferences::SetString("story", std::string(4096, 'x'));
+  ConsoleCapture capture;
+  {
+    Testing::FileSizeLimit fullDisk(1024);
+    std::string error;
+    EXPECT_FALSE(Preferences::Save(error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  }
+  EXPECT_TRUE(capture.Contains("could not save", LogType::Error));
+  EXPECT_EQ(Preferences::failedSaves(), 1);
+  EXPECT_EQ(ReadFile(Preferences::filePath()), before);
+  for (const auto& entry : fs::directory_iterator(dataDir().path()))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  EXPECT_EQ(Preferences::GetString("story").size(), 4096u);
+  ASSERT_TRUE(Preferences::Save());
+  Restart();
+  EXPECT_EQ(Preferences::GetString("story").size(), 4096u);
+}
+
+TEST_F(PreferencesTest, AfterDeleteAllNoEarlierVersionBringsTheKeysBack) {
+  Preferences::SetInt("a", 1);
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::SetInt("b", 2);
+  ASSERT_TRUE(Preferences::Save());
+  const fs::path previous = Preferences::filePath().string() + ".previous";
+  ASSERT_TRUE(fs::exists(previous));
+  Preferences::DeleteAll();
+  ASSERT_TRUE(Preferences::Save());
+  EXPECT_FALSE(fs::exists(previous));
+  // Even a damaged file afterwards cannot bring them back.
+  WriteFile(Preferences::filePath(), "{");
+  Restart();
+  EXPECT_FALSE(Preferences::HasKey("a"));
+  EXPECT_FALSE(Preferences::HasKey("b"));
+}
+
+TEST_F(PreferencesTest, TemporaryFilesOfEndedProcessesAreCleanedUp) {
+  const std::string base = Preferences::filePath().string() + ".tmp.";
+  const std::string dead = base + "2147483646.0";  // beyond any process id in use
+  const std::string alive = base + std::to_string(getpid()) + ".99";
+  WriteFile(dead, "{\"x\":");
+  WriteFile(alive, "{\"y\":");
+  Preferences::SetInt("n", 1);
+  ASSERT_TRUE(Preferences::Save());
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(alive));
 }
 
 }  // namespace

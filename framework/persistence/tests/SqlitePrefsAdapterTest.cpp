@@ -270,8 +270,10 @@ TEST_F(SqlitePrefsAdapterTest, ADamagedPreferencesFileLeavesTheMirrorToTellWhatW
     db->SetFloat("volume", 0.75f, true);
   }
   Crash();
-  {
-    std::ofstream out(Platform::Preferences::filePath(), std::ios::binary | std::ios::trunc);
+  // The file and its previous version both.
+  for (const std::string& path : {Platform::Preferences::filePath().string(),
+                                  Platform::Preferences::filePath().string() + Platform::Preferences::kPreviousSuffix}) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << "\x00\x01 not json";
   }
   ConsoleCapture console;

@@ -1,0 +1,37 @@
+#pragma once
+// Test support: the process's limits lowered for a scope, so that a real file
+// operation fails as on a full disk or with every file descriptor in use.
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace Platform::Testing {
+
+// Files cannot grow past `bytes` while it lives: a write beyond fails (EFBIG)
+// instead of raising SIGXFSZ, which is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  struct sigaction savedAction_ {};
+};
+
+// No new file descriptor can be opened while it lives (the soft limit is set to
+// the lowest free descriptor). Only for code that runs on this thread alone.
+class NoFreeFileDescriptors {
+ public:
+  NoFreeFileDescriptors();
+  ~NoFreeFileDescriptors();
+  NoFreeFileDescriptors(const NoFreeFileDescriptors&) = delete;
+  NoFreeFileDescriptors& operator=(const NoFreeFileDescriptors&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+}  // namespace Platform::Testing

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/testing/EngineFixture.h"
+
+using namespace Platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Version(int writer, int n) {
+  // Versions of different lengths, so that a mix of two shows.
+  return "{\"writer\": " + std::to_string(writer) + ", \"n\": " + std::to_string(n) + ", \"pad\": \"" +
+         std::string(static_cast<size_t>(50 + (n * 37 + writer * 11) % 400), 'a' + writer) + "\"}\n";
+}
+
+TEST(AtomicFileTest, TwoWritersOfOneFileNeverLeaveAMixOnTheDisk) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "store.json";
+  std::set<std::string> versions;
+  for (int w = 0; w < 2; ++w)
+    for (int n = 0; n < 300; ++n) versions.insert(Version(w, n));
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(file, Version(0, 0), error)) << error;
+
+  std::atomic<int> running{2};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w)
+    writers.emplace_back([&, w] {
+      std::string e;
+      for (int n = 0; n < 300; ++n)
+        if (!WriteFileAtomically(file, Version(w, n), e)) ++failures;
+      --running;
+    });
+  int reads = 0, torn = 0;
+  while (running > 0) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ++reads;
+    if (versions.count(ss.str()) == 0) ++torn;
+  }
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(versions.count([&] {
+              std::ifstream in(file, std::ios::binary);
+              std::stringstream ss;
+              ss << in.rdbuf();
+              return ss.str();
+            }()),
+            1u);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename(), "store.json") << "left behind";
+}
+
+TEST(AtomicFileTest, ThePreviousVersionIsKeptInTheSameStep) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(file, "one", error, &previous));
+  EXPECT_FALSE(fs::exists(previous));  // nothing was there to keep
+  ASSERT_TRUE(WriteFileAtomically(file, "two", error, &previous));
+  ASSERT_TRUE(WriteFileAtomically(file, "three", error, &previous));
+  std::ifstream a(file), b(previous);
+  std::string current, kept;
+  a >> current;
+  b >> kept;
+  EXPECT_EQ(current, "three");
+  EXPECT_EQ(kept, "two");
+}
+
+TEST(AtomicFileTest, ReadingNeverWaitsOnWhatStandsInTheFilesPlace) {
+  Testing::TempDir dir;
+  const fs::path pipe = dir.path() / "pipe", folder = dir.path() / "folder", text = dir.path() / "text";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  fs::create_directory(folder);
+  std::ofstream(text) << "hello";
+  std::string content, error;
+  EXPECT_EQ(ReadRegularFile(pipe, content, error), FileRead::NotRegular);
+  EXPECT_EQ(ReadRegularFile(folder, content, error), FileRead::NotRegular);
+  EXPECT_EQ(ReadRegularFile(dir.path() / "none", content, error), FileRead::Missing);
+  EXPECT_EQ(ReadRegularFile("/dev/zero", content, error), FileRead::NotRegular);
+  ASSERT_EQ(ReadRegularFile(text, content, error), FileRead::Read);
+  EXPECT_EQ(content, "hello");
+}
+
+TEST(AtomicFileTest, AFolderLockIsHeldByOneHolderAtATime) {
+  Testing::TempDir dir;
+  std::string error;
+  FolderLock first, second;
+  ASSERT_TRUE(first.Acquire(dir.path(), error)) << error;
+  EXPECT_FALSE(second.Acquire(dir.path(), error));
+  EXPECT_NE(error.find("in use by another process"), std::string::npos) << error;
+  // Another process is refused as well.
+  const pid_t child = fork();
+  if (child == 0) {
+    FolderLock other;
+    std::string e;
+    _exit(other.Acquire(dir.path(), e) ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  first.Release();
+  EXPECT_TRUE(second.Acquire(dir.path(), error)) << error;
+}
+
+}  // namespace
