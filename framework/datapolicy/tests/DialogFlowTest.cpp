@@ -1,6 +1,9 @@
 // The consent dialogs on the real canvas, driven by button presses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "framework/datapolicy/GDPRClientServiceConsts.h"
 #include "framework/datapolicy/tests/DataPolicyFixture.h"
 #include "framework/datapolicy/ui/Dialogs.h"
@@ -397,6 +400,75 @@ TEST(EmailCheckTest, AddressesAreCheckedAsAWhole) {
   };
   for (const auto& [address, valid] : cases) EXPECT_EQ(DP::ShowMyDataDialog::isValidEmail(address), valid) << address;
   EXPECT_FALSE(DP::ShowMyDataDialog::isValidEmail(std::nullopt));
+}
+
+}  // namespace
+}  // namespace DataPolicyTests
+
+namespace DataPolicyTests {
+namespace {
+
+// An answered consent is asked again only when the ad-partner list that ships
+// with the build differs from the one in force when it was answered.
+TEST_F(DialogFlowTest, AnAnsweredConsentIsAskedAgainOnlyWhenThePartnerListChanged) {
+  struct ListCase {
+    const char* name;
+    std::string stored;          // the list stored at the answer ("" none)
+    std::string shipped;         // the build's list
+    bool asked;
+  };
+  const std::string ab = R"({"localNetworkList":["a","b"]})";
+  const std::string ba = R"({"localNetworkList":["b","a"]})";
+  const std::vector<ListCase> cases{
+      {"same list", ab, ba, false},
+      {"changed list", ab, R"({"localNetworkList":["a","c"]})", true},
+      {"repeated entry against a changed list", R"({"localNetworkList":["a","a"]})", ab, true},
+      {"no stored list", "", ab, true},
+      {"unreadable stored list", "{oops", ab, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrashProcess();
+    Platform::Testing::TempDir data, assets;
+    Platform::Device::SetDataPath(data.str());
+    std::filesystem::copy_file(Platform::Testing::AssetsDir() / "settings.json", assets.path() / "settings.json");
+    std::ofstream(assets.path() / "NetworkList.json") << c.shipped;
+    Platform::Resources::SetRoot(assets.str());
+    Platform::Settings::Reload();
+    DP::GDPRCanvas::Register();
+    Seed([&c](Db::IPersistencyService& db) {
+      db.SetBool(Keys::PERSISTENCY__DATA_POLICY_TERMS_OF_SERVICES_STATUS, true, true);
+      db.SetBool(Keys::PERSISTENCY__TERMS_OF_SERVICES_STATUS_SYNCED, true, true);
+      db.SetString(Keys::PERSISTENCY__ORIGINAL_LOCALE, "de_DE", true);
+      db.SetInt(Keys::PERSISTENCY__DATA_POLICY_CONSENT_STATUS, 1, true);
+      db.SetBool(Keys::PERSISTENCY__CONSENT_SHOWED_ONCE, true, true);
+      db.SetBool(Keys::PERSISTENCY__CONSENT_STATUS_SYNCED, true, true);
+      if (!c.stored.empty()) db.SetString(Keys::PERSISTENCY__CONSENT_LAST_READ_AD_NETWORK_LIST, c.stored, true);
+      // A check made by another version of the app does not count for this one.
+      db.SetString(Keys::PERSISTENCY__CONSENT_LAST_CHECKED_APP_VERSION_NETWORK_LIST, "0.9", true);
+    });
+    AppSettings::SetCurrentLocale("de_DE");
+    StartFramework();
+    EXPECT_EQ(Shown(), c.asked ? DialogType::Consent : DialogType::None);
+    if (c.asked) Press("AcceptButton");
+    ASSERT_TRUE(StepUntilInitialized());
+    if (c.asked) {
+      EXPECT_EQ(Store()->GetString(Keys::PERSISTENCY__CONSENT_LAST_READ_AD_NETWORK_LIST, ""), c.shipped);
+    }
+    Platform::Resources::SetRoot(Platform::Testing::AssetsDir().string());
+  }
+}
+
+TEST_F(DialogFlowTest, TheContextCanSkipTheConsentDialog) {
+  SeedAcceptedTerms("de_DE");
+  TarvellGames::Framework::Context::ContextBuilder::Create()
+      .BeginContext("GDPRClientService")
+      .PutData("GDPRSkipConsentApproval", true);
+  AppSettings::SetCurrentLocale("de_DE");
+  StartFramework();
+  EXPECT_EQ(Shown(), DialogType::None);
+  ASSERT_TRUE(StepUntilInitialized());
+  EXPECT_EQ(service->GetConsentStatus(), DP::ConsentStatus::NO_RESPONSE);
 }
 
 }  // namespace
