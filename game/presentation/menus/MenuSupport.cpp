@@ -1,0 +1,49 @@
+#include "game/presentation/menus/MenuSupport.h"
+
+#include "framework/core/services/ServiceLocator.h"
+#include "game/simulation/GameAudio.h"
+#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/components/GameComponents.h"
+#include "game/simulation/ports/AnalyticsUtils.h"
+#include "platform/Console.h"
+
+namespace TarvellGames::Sowmere::MenuSupport {
+
+void SendUI(const std::string& type, const std::string& screen) { AnalyticsUtils::SendUIEvent(type, screen); }
+
+void Sound(const std::string& effect) { GameAudio::PlayEffect(effect); }
+
+void SetInputStatus(const std::string& status) {
+  if (auto pool = Pools::sharedInstance().game) pool->ReplaceInputStatus(status);
+}
+
+std::shared_ptr<PlayerData> Player() {
+  try {
+    auto game = PlayerUtils::game();
+    return game ? game->player : nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+DailyChallengeProvider* Challenges() {
+  auto provider = Framework::Services::ServiceLocator::Instance().TryGetService<IDailyChallengeProvider>();
+  return dynamic_cast<DailyChallengeProvider*>(provider.get());
+}
+
+void Clicks::On(const Platform::Ref<Platform::UI::Button>& button, std::function<void()> handler,
+                const std::string& owner) {
+  auto* b = button.get();
+  if (!b) {
+    if (!owner.empty()) Platform::Console::LogWarning(owner + ": a button is not set");
+    return;
+  }
+  held_.push_back(b->onClick.Subscribe(std::move(handler)));
+}
+
+void Clicks::On(Platform::GameObject* object, std::function<void()> handler, const std::string& owner) {
+  auto* b = object ? object->GetComponent<Platform::UI::Button>() : nullptr;
+  On(b ? b->ref<Platform::UI::Button>() : Platform::Ref<Platform::UI::Button>(), std::move(handler), owner);
+}
+
+}  // namespace TarvellGames::Sowmere::MenuSupport

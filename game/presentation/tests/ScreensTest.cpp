@@ -1,0 +1,191 @@
+// The screens as a player meets them: the real widget trees of the layouts,
+// pressed through their buttons, over the facade and the farm rules.
+#include <gtest/gtest.h>
+
+#include "game/presentation/menus/GameMenus.h"
+#include "game/presentation/menus/ItemPopups.h"
+#include "game/presentation/menus/MenuLayouts.h"
+#include "game/presentation/tests/UiFacadeFixture.h"
+#include "game/simulation/PlayerUtils.h"
+#include "platform/Device.h"
+
+namespace {
+
+using namespace UiFacadeTesting;
+using namespace TarvellGames::Sowmere;
+namespace Comp = TarvellGames::DataBinding::Components;
+
+class ScreensTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    Platform::Resources::SetRoot(Platform::Testing::AssetsDir().string());
+    Platform::Device::SetScreen(1080, 1920);
+    facade = UiFacade::Register();
+    mediation = std::make_shared<MediationDouble>();
+    MediationManagerPort::SetImplementation(mediation);
+    Services::ServiceLocator::Instance().LoadServices(
+        Services::ServiceBatch().Add<TarvellGames::Framework::Services::AudioService::IAudio>(
+            std::make_shared<RecordingAudio>(effects)));
+    screens = &MenuLayouts::Build();
+    ui = TarvellGames::DataBinding::Core::ContextManager::Inst()["ui"];
+    manager = MenuManager::instance();
+    Step();
+    Step();
+    manager->PresentMenu(MenuType::InGame);
+    Step();
+    Step();  // the HUD's first run wires its buttons
+  }
+  void TearDown() override {
+    MediationManagerPort::SetImplementation(nullptr);
+    UiFacade::Unregister();
+    GameFixture::TearDown();
+  }
+  void Step() { Platform::Engine::Current().Step(1.0f / 60.0f); }
+
+  // The active object of that name under the screens ("Menu/Name" for one under Menu).
+  Platform::GameObject* Find(const std::string& name, Platform::GameObject* from = nullptr) {
+    if (!from) from = screens;
+    const auto slash = name.find('/');
+    const std::string head = name.substr(0, slash);
+    for (auto* child : from->children()) {
+      if (!child->activeInHierarchy()) continue;
+      if (child->name() == head) {
+        if (slash == std::string::npos) return child;
+        if (auto* found = Find(name.substr(slash + 1), child)) return found;
+      }
+      if (auto* found = Find(name, child)) return found;
+    }
+    return nullptr;
+  }
+  // Presses the button and lets the presentations run.
+  void Press(const std::string& name) {
+    auto* go = Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    auto* button = go->GetComponent<Platform::UI::Button>();
+    ASSERT_NE(button, nullptr) << name;
+    button->Press();
+    Step();
+    Step();
+  }
+  MenuType Active() const { return manager->activeMenu()->type(); }
+
+  Platform::GameObject* screens = nullptr;
+  TarvellGames::DataBinding::Core::Context* ui = nullptr;
+  MenuManager* manager = nullptr;
+  std::shared_ptr<UiFacade> facade;
+  std::shared_ptr<MediationDouble> mediation;
+  std::vector<std::string> effects;
+};
+
+TEST_F(ScreensTest, TheHudsButtonsOpenTheirMenusAndEachCloseButtonReturnsToIt) {
+  struct Case {
+    const char* button;
+    MenuType opened;
+    const char* close;
+  };
+  const Case cases[] = {
+      {"InGameMenu/ShopButton", MenuType::Shop, "ShopMenu/CloseButton"},
+      {"InGameMenu/StorageButton", MenuType::Storage, "StorageMenu/CloseButton"},
+      {"InGameMenu/SettingsButton", MenuType::Settings, "SettingsMenu/CloseButton"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    effects.clear();
+    Press(c.button);
+    EXPECT_EQ(Active(), c.opened);
+    Press(c.close);
+    EXPECT_EQ(Active(), MenuType::InGame);
+    EXPECT_EQ(effects.back(), "uiclose");
+  }
+  Press("SettingsButton");
+  Press("SettingsMenu/CreditsButton");
+  EXPECT_EQ(Active(), MenuType::Credits);
+  Press("CreditsMenu/BackButton");
+  EXPECT_EQ(Active(), MenuType::Settings);
+}
+
+TEST_F(ScreensTest, TheLevelUpBonusIsPaidOnceWhicheverButtonClosesThePopup) {
+  struct Case {
+    const char* button;
+    bool popupOverIt;  // another popup opens over the level-up popup and closes first
+  };
+  const Case cases[] = {{"LevelUpMenu/OkButton", false}, {"LevelUpMenu/CloseButton", false}, {"LevelUpMenu/OkButton", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + (c.popupOverIt ? " after a popup over it" : ""));
+    const int before = player().softCurrency;
+    const int bonus = PlayerUtils::CalculateLevelUpBonusForLevel();
+    manager->PresentMenu(MenuType::LevelUp);
+    Step();
+    Step();
+    if (c.popupOverIt) {
+      UiUtils::ShowCustomPopup("Info", "hello", "", nullptr, "okay", nullptr, 500.0f, true);
+      Step();
+      Step();
+      Press("CustomPopupMenu/CloseButton");
+      EXPECT_EQ(Active(), MenuType::LevelUp);
+      EXPECT_EQ(player().softCurrency, before) << "nothing paid while the popup is still open";
+    }
+    Press(c.button);
+    EXPECT_EQ(Active(), MenuType::InGame);
+    EXPECT_EQ(player().softCurrency, before + bonus);
+  }
+}
+
+TEST_F(ScreensTest, ACatalogueItemPressedOnTheHudBuysItsCrop) {
+  MakeBoard(3, 3, {{0, 0}, {1, 0}, {2, 0}});
+  UiUtils::Crop::UpdateCropCatalogue();
+  Step();
+  auto* list = Find("InGameMenu/CatalogueScrollRect")->GetComponent<Comp::ListComponentBinding>();
+  ASSERT_FALSE(list->GetCurrentListItems().empty());
+  auto crops = [&] { return pool().GetGroup(GameMatcher::Crop())->count(); };
+  list->GetCurrentListItems().front()->gameObject().GetComponent<Platform::UI::Button>()->Press();
+  EXPECT_EQ(crops(), 1);
+  EXPECT_EQ(player().softCurrency, 120 - 10);
+}
+
+TEST_F(ScreensTest, SellingACropConfirmsInTheGenericPopupAndReturnsToTheHud) {
+  MakeBoard(3, 3, {{0, 0}});
+  Entity crop = AddCrop("tomato", 3, 5);
+  UiUtils::Crop::EnableItemInfoPanel(crop);
+  Step();
+  Step();
+  ASSERT_EQ(Active(), MenuType::ItemInfo);
+  Press("ItemInfoMenu/SellButton");
+  ASSERT_EQ(Active(), MenuType::CustomPopup);
+  EXPECT_EQ(*ui->GetValue("custompopup.title").AsString(), "Sell");
+  Press("CustomPopupMenu/Button1");  // "no": back to the crop's popup
+  EXPECT_EQ(Active(), MenuType::ItemInfo);
+  EXPECT_FALSE(crop.isCompost());
+  Press("ItemInfoMenu/SellButton");
+  Press("CustomPopupMenu/Button2");
+  EXPECT_TRUE(crop.isCompost());
+  EXPECT_EQ(Active(), MenuType::InGame);
+}
+
+TEST_F(ScreensTest, ACropSpeedUpActsOnTheCropOfTheClickAndIsRefusedBeforeTheVideoWhenItCannotBePaid) {
+  struct RecordingMediation : MediationDouble {
+    std::vector<std::function<void()>> shown;
+    void ShowRewardedVideo(std::function<void()> callback) override { shown.push_back(std::move(callback)); }
+  };
+  auto videos = std::make_shared<RecordingMediation>();
+  videos->rewardedReady = true;
+  MediationManagerPort::SetImplementation(videos);
+  Entity seedling = AddCrop("tomato", 1, 0, 5.0f);
+  UiUtils::Crop::EnableItemInfoPanel(seedling);
+  Step();
+  Step();
+  Press("ItemInfoMenu/AccelerateButton");
+  ASSERT_EQ(videos->shown.size(), 1u);
+  UiUtils::Crop::SetCurrentCrop(AddCrop("tomato", 2, 0));  // another crop became current meanwhile
+  videos->shown[0]();
+  EXPECT_EQ(seedling.crop().data->level, 2) << "the seedling of the click sprouted";
+
+  UiUtils::Crop::SetCurrentCrop(seedling);
+  player().softCurrency = 0;  // the quick-grow cost is not covered
+  Press("ItemInfoMenu/AccelerateButton");
+  EXPECT_EQ(videos->shown.size(), 1u) << "no video for a speed-up the rules refuse";
+  EXPECT_EQ(*ui->GetValue("custompopup.text").AsString(), "not enough gold!");
+}
+
+}  // namespace
