@@ -37,6 +37,17 @@ class CropRulesTest : public RulesFixture {
   void Step(int frames, float dt = 0.1f) {
     for (int i = 0; i < frames; ++i) Platform::Engine::Current().Step(dt);
   }
+  // The tomato's tables as these tests count with them.
+  void PinTomato() {
+    auto& tomato = config->crops.at("tomato");
+    tomato.yield.at(1) = 1;
+    tomato.yieldInterval.at(0) = 20;
+    tomato.yieldInterval.at(1) = 40;
+    tomato.capacity.at(1) = 3;
+    tomato.capacity.at(2) = 5;
+    tomato.quickGrowCost.at(1) = 10;
+    tomato.quickGrowCost.at(2) = 20;
+  }
   Entity grid;
 };
 
@@ -299,6 +310,7 @@ TEST_F(CropRulesTest, BuyingPlacesANewCropOrRefusesWithoutChangingAnything) {
 }
 
 TEST_F(CropRulesTest, AcceleratingSproutsASeedOrFillsAPlantWithoutTakingGold) {
+  PinTomato();
   Entity seed = Crop("tomato", 1, {0, 0});
   CropUtils::AccelerateCrop(seed);
   EXPECT_EQ(seed.crop().data->level, 2);
@@ -330,6 +342,7 @@ TEST_F(CropRulesTest, AcceleratingSproutsASeedOrFillsAPlantWithoutTakingGold) {
 }
 
 TEST_F(CropRulesTest, QueriesOverTheBoardAndThePlayer) {
+  PinTomato();
   Entity a = Crop("tomato", 2, {0, 0});
   Entity b = Crop("tomato", 2, {1, 0});
   a.isDestroy(true);

@@ -56,6 +56,15 @@ class GameLoopTest : public GameLoopFixture {
     return controller;
   }
   Entity CropAt(int x, int y) { return GridUtils::ItemAt(Board(), IntVector2(x, y)); }
+  // The tomato's tables as these tests count with them.
+  void PinTomato() {
+    auto& tomato = config->crops.at("tomato");
+    tomato.yieldInterval.at(0) = 20;
+    tomato.yield.at(1) = 1;
+    tomato.yieldInterval.at(1) = 40;
+    tomato.capacity.at(1) = 3;
+    tomato.capacity.at(2) = 5;
+  }
   std::shared_ptr<BoostUi> boostUi = std::make_shared<BoostUi>();
 };
 
@@ -108,6 +117,7 @@ TEST_F(GameLoopTest, CropsGrowWithTheFramesAtTheBoostedAndDebugRates) {
     Pools::sharedInstance().SetAllPools();
     pool = Pools::sharedInstance().game.get();
     MakeGrid(IntVector2(3, 3));
+    PinTomato();
     auto data = CropUtils::CreateCropData("tomato", 2, false);
     Entity crop = CropUtils::CreateCropEntity(*pool, IntVector2(1, 1), data);
     player->permanentTimeBoost = c.timeBoost;
@@ -126,6 +136,7 @@ TEST_F(GameLoopTest, CropsGrowWithTheFramesAtTheBoostedAndDebugRates) {
 
 TEST_F(GameLoopTest, SeedsSproutFullAndFullPlantsStandStill) {
   MakeGrid(IntVector2(3, 3));
+  PinTomato();
   Entity plain = CropUtils::CreateCropEntity(*pool, IntVector2(0, 0), CropUtils::CreateCropData("tomato", 1, false));
   Entity boosted = CropUtils::CreateCropEntity(*pool, IntVector2(1, 0), CropUtils::CreateCropData("tomato", 1, true));
   auto full = CropUtils::CreateCropData("tomato", 2, false);

@@ -33,7 +33,7 @@ TEST_F(OfflineGrowthTest, CropsYieldOncePerWholeIntervalUpToCapacityAndKeepTheRe
     int wantLevel, wantFruit;
     float wantTimer;
   };
-  // Seeds sprout full to the capacity of their new level (3 at level 2, 5 at level 3 in the shipped tables).
+  // Seeds sprout full to the capacity of their new level (3 at level 2, 5 at level 3, as set below).
   const Case cases[] = {
       {"seed", 1, 0, 60, 0, 10, 0, false, 100, 2, 3, 0},
       {"seed with boost", 1, 0, 60, 0, 10, 0, true, 100, 3, 5, 0},
@@ -48,6 +48,8 @@ TEST_F(OfflineGrowthTest, CropsYieldOncePerWholeIntervalUpToCapacityAndKeepTheRe
     SCOPED_TRACE(c.name);
     config = ConfigFactory::Create("");
     PutConfig(config);
+    TomatoLevel(2, 1, 40, 3);
+    TomatoLevel(3, 2, 60, 5);
     TomatoLevel(c.level, c.yield, c.interval, c.capacity);
     CropGridData crop;
     crop.id = "tomato";
@@ -152,6 +154,7 @@ TEST_F(OfflineGrowthTest, TimeAwayIsMeasuredBetweenUtcInstantsAndNeverBelowZero)
 
 TEST_F(OfflineGrowthTest, AReturningPlayerGetsTheTimeAwayAndTheBoostsRunDown) {
   db->SetInt(InitializeGameSystem::GAME_INDEX_KEY, 4, true);
+  TomatoLevel(2, 1, 40, 3);
   InitializeWorld();
   Entity crop = GridUtils::ItemAt(Board(), IntVector2(3, 3));  // a level-2 tomato: 40 s, 1 a yield, 3 at most
   pool->ReplaceHarvestAccelerate(30);
