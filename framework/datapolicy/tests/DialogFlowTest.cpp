@@ -131,6 +131,13 @@ TEST_F(DialogFlowTest, TheStartUpConsentStoresTheAnswerAndAnnouncesIt) {
   Frames(1);  // the notice accepts itself
   ASSERT_EQ(Shown(), DialogType::Consent);
   EXPECT_TRUE(Platform::UI::ActiveButtonsNamed("OkButton").empty()) << "only allow and deny at start-up";
+  auto* body = Dialog<DP::ConsentDialog>("ConsentDialog")->consentBody.get();
+  EXPECT_NE(body->text.find("Corvaxa"), std::string::npos);
+  EXPECT_NE(body->text.find("<link=\"legalAds\">"), std::string::npos);
+  Frames(1);
+  // Fitted to its text (more than ten lines of 30-point text), not the template's 820.
+  EXPECT_GT(body->rectTransform().rect().height, 360.0f);
+  EXPECT_NE(body->rectTransform().rect().height, 820.0f);
   Press("DenyButton");
   EXPECT_EQ(consentChanges, std::vector<std::string>{"2"});
   EXPECT_EQ(service->GetConsentStatus(), DP::ConsentStatus::DENY);

@@ -6,6 +6,7 @@
 #include "framework/datapolicy/ui/Translator.h"
 #include "platform/Console.h"
 #include "platform/Resources.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
@@ -111,6 +112,7 @@ void ConsentDialog::Retranslate() {
   replaceAll("<link=\"privacyPolicyLink\">", "<link=\"tarvellPrivacyPolicyLink\">");
   replaceAll("<link=\"tarvellPrivacyPolicyLink\">", "<link=\"legalAds\">");
   SetLabel(consentBody, body, true);
+  FitBody();
   SetCaption(acceptButton, Text(Phrase::Consent_Accept));
   SetCaption(denyButton, Text(Phrase::Consent_Deny));
   SetCaption(okButton, Text(Phrase::Consent_Ok));
@@ -123,11 +125,45 @@ void ConsentDialog::Wire() {
     toggle_ = toggle->onValueChanged.Subscribe([this](bool on) { OnConsentStatusChange(on); });
   OnClick(okButton, [this] { OnOk(); });
   if (auto* body = consentBody.get()) {
+    // The body grows downwards from its top to hold its whole text.
+    if (!body->gameObject().GetComponent<Platform::UI::ContentSizeFitter>()) {
+      body->gameObject().AddComponent<Platform::UI::ContentSizeFitter>().verticalFit =
+          Platform::UI::ContentSizeFitter::FitMode::PreferredSize;
+      if (!body->gameObject().GetComponent<Platform::UI::LayoutElement>())
+        body->gameObject().AddComponent<Platform::UI::LayoutElement>();
+    }
     auto& rect = body->rectTransform();
     rect.setAnchorMin({rect.anchorMin().x, 1.0f});
     rect.setAnchorMax({rect.anchorMax().x, 1.0f});
     rect.setPivot({rect.pivot().x, 1.0f});
   }
+  FitBody();
+}
+
+void ConsentDialog::FitBody() {
+  Platform::UI::RichText* body = consentBody.get();
+  if (!body) return;
+  auto* element = body->gameObject().GetComponent<Platform::UI::LayoutElement>();
+  if (!element) return;
+  // The rich text's own layout: cells of fontSize / 2 by fontSize * 1.2,
+  // wrapped at the label's width and at line breaks.
+  const float cw = static_cast<float>(body->fontSize) * 0.5f;
+  const float width = body->rectTransform().rect().width;
+  int lines = 1;
+  float x = 0.0f;
+  for (char c : body->GetParsedText()) {
+    if (c == '\n') {
+      x = 0.0f;
+      ++lines;
+      continue;
+    }
+    if (x > 0.0f && x + cw > width) {
+      x = 0.0f;
+      ++lines;
+    }
+    x += cw;
+  }
+  element->preferredHeight = static_cast<float>(lines) * static_cast<float>(body->fontSize) * 1.2f;
 }
 
 void ConsentDialog::OnAccept() {

@@ -86,6 +86,8 @@ class ConsentDialog : public GDPRDialog {
   void Wire() override;
 
  private:
+  // The height the body's text needs, for its size fitter.
+  void FitBody();
   Platform::Subscription toggle_;
 };
 

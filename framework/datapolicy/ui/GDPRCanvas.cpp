@@ -92,21 +92,24 @@ GameObject& Panel(GameObject& root, const std::string& name, float height = 1100
   return o;
 }
 
-// A body text that may be longer than the panel: a scroll view around it.
+// A body text that may be longer than the panel: the label is the content of
+// a scroll view, anchored at its top.
 Platform::Ref<UI::RichText> ScrollingBody(GameObject& dialog, const std::string& name, Vector2 offset, Vector2 size) {
   GameObject& view = Box(dialog, name + "Scroll", offset, size);
   view.AddComponent<UI::Image>();
   auto& scroll = view.AddComponent<UI::ScrollRect>();
-  GameObject& content = GameObject::Create("Content", &view);
-  auto& rect = UI::RectTransform::Of(content);
+  GameObject& body = GameObject::Create(name, &view);
+  auto& rect = UI::RectTransform::Of(body);
   rect.setAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
   rect.setPivot({0.5f, 1.0f});
-  rect.setSizeDelta({0.0f, size.y});
+  rect.setSizeDelta({-20.0f, size.y});
   rect.setAnchoredPosition({0.0f, 0.0f});
   scroll.content = rect.ref<UI::RectTransform>();
   scroll.horizontal = false;
-  auto body = Label(content, name, {0.0f, -size.y / 2.0f}, {size.x - 20.0f, size.y}, 30, true);
-  return body;
+  auto& text = body.AddComponent<UI::RichText>();
+  text.fontSize = 30;
+  body.AddComponent<TextClickHandler>();
+  return text.ref<UI::RichText>();
 }
 
 void Build(GameObject& root) {
