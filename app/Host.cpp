@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Farm.h"
+#include "framework/analytics/service/TarvellAnalyticsAdapter.h"
 #include "framework/app/TGApp.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
@@ -37,6 +38,13 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   // Whether the framework's start-up ("tgapp-init-complete") has completed.
   AddStateSection("framework", [] {
     return nlohmann::ordered_json{{"initialized", TarvellGames::Framework::Core::App::TGApp::Initialized()}};
+  });
+  // The event SDK's buffer (files "tarvell_analytics_*" in the data folder); null without the analytics service.
+  AddStateSection("analytics", [] {
+    const auto counts = TarvellGames::Framework::Services::Analytics::TarvellAnalyticsAdapter::LoadedCounts();
+    if (!counts) return nlohmann::ordered_json(nullptr);
+    return nlohmann::ordered_json{{"sdk", counts->running}, {"queued", counts->queued}, {"sent", counts->sent},
+                                  {"dropped", counts->dropped}, {"session", counts->session}};
   });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The adapter of the platform's install-attribution SDK. Only its tokens and
-// the revenue currency rule are defined; every call is empty and it never
-// becomes ready.
+// the revenue currency rule are defined and every call is empty, as the
+// platform's SDK does with no network set up; it is ready once its tokens
+// were read at start, so that the service can hand events to the others.
 #include <string>
 
 #include "framework/analytics/service/AbstractAnalyticsAdapter.h"
@@ -14,6 +15,7 @@ class AttributionAdapter : public AbstractAnalyticsAdapter {
   static constexpr const char* PARAMETER__ISO_CURRENCY_CODE = "isoCurrencyCode";
   static constexpr const char* DEFAULT_CURRENCY = "USD";
 
+  void Start() override { isReady = SetConfigFromContext(); }
   std::any CreateServerRevenueEvent(int, const std::optional<AnalyticsParameters>&) override { return {}; }
   void TrackRevenue(int, const std::optional<AnalyticsParameters>&) override {}
   void TrackEvent(const std::string&, const std::optional<AnalyticsParameters>&) override {}

@@ -463,7 +463,7 @@ TEST_F(AnalyticsServiceTest, AttributionAdapterReadsItsTokensAndTheCurrency) {
   EXPECT_EQ(adapter.CustomEventTokenMap().at("event_day_7"), "w7tbcx");
   EXPECT_FALSE(adapter.IsReady());
   adapter.Start();
-  EXPECT_FALSE(adapter.IsReady());
+  EXPECT_TRUE(adapter.IsReady()) << "its tokens were read";
 
   Context::Context::GetInstance().RemoveData(Keys::NAME, Keys::KEY__ATTRIBUTION_APP_TOKEN);
   EXPECT_FALSE(AttributionAdapter().SetConfigFromContext());

@@ -71,15 +71,16 @@ TEST_F(TAConfigTest, EndpointFollowsTheEnvironmentAndComesFromTheSettings) {
   EXPECT_EQ(config.AttributionEndPoint(), "https://sandbox.example/id-mapping");
 }
 
-TEST_F(TAConfigTest, ShippedSettingsNameBothBackEnds) {
+// No back end is deployed with the game: both addresses are named but unset,
+// so the SDK keeps its events on the device.
+TEST_F(TAConfigTest, ShippedSettingsNameBothBackEndsUnset) {
   const std::string root = Platform::Resources::root();
   Platform::Resources::SetRoot(Platform::Testing::AssetsDir().string());
   Platform::Settings::Reload();
   for (const char* key : {TAConfig::SETTING__ANALYTICS_URL_PROD, TAConfig::SETTING__ANALYTICS_URL_SANDBOX}) {
-    const std::string url = Platform::Settings::GetString(key, "");
-    EXPECT_EQ(url.rfind("https://", 0), 0u) << key;
-    EXPECT_EQ(url.back(), '/') << key;
+    EXPECT_EQ(Platform::Settings::GetString(key), std::optional<std::string>("")) << key;
   }
+  EXPECT_EQ(TAConfig(true).AnalyticsEndpoint(), "");
   Platform::Resources::SetRoot(root);
 }
 

@@ -1,0 +1,164 @@
+#pragma once
+// The event SDK's buffer: every event stays in an encrypted line file under
+// the data folder until the back end answered "ok"; uploads go one at a time,
+// oldest first. BufferSync does its bookkeeping on the caller's thread;
+// BufferAsync on a worker thread that sleeps until it has work, while its
+// uploads start from a per-frame task on the main thread.
+//
+// The file is replaced by one rename at each persist, so a crash leaves the
+// old or the new list. A line that cannot be read is skipped and the rest
+// kept. The buffer keeps at most SdkSettings::MaxBufferedEvents() events: past
+// that the oldest waiting event is dropped, with a warning. With no back-end
+// address configured nothing is uploaded and the events stay in the file.
+// An event whose "ok" arrives after DestroyBuffer is still in the file and is
+// sent again in the next run.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/analytics/sdk/Event.h"
+#include "framework/analytics/sdk/SceneAdapter.h"
+#include "framework/analytics/sdk/TAConfig.h"
+#include "framework/core/crypto/Crypter.h"
+#include "framework/core/logger/LogWriter.h"
+#include "platform/Scene.h"
+
+namespace TGAnalytics::SDK {
+
+class IBuffer {
+ public:
+  virtual ~IBuffer() = default;
+  virtual void Send(std::shared_ptr<Event> event) = 0;
+  virtual void Persist() = 0;
+  virtual void KickQueue() = 0;
+  virtual void DestroyBuffer() = 0;
+  virtual bool HasPendingEvents() = 0;
+
+  // What the host shows: events held, events the back end took, events dropped at the cap.
+  virtual size_t queuedCount() = 0;
+  virtual uint64_t sentCount() const = 0;
+  virtual uint64_t droppedCount() const = 0;
+};
+
+class AbstractBuffer : public IBuffer, public std::enable_shared_from_this<AbstractBuffer> {
+ public:
+  const std::filesystem::path& filename() const { return m_filename; }
+  uint64_t sentCount() const override { return sent_.load(); }
+  uint64_t droppedCount() const override { return dropped_.load(); }
+
+ protected:
+  // Throws std::invalid_argument when the key or IV setting cannot be read.
+  AbstractBuffer(const std::string& fileName, std::shared_ptr<TAConfig> config, Platform::Ref<SceneAdapter> adapter,
+                 const char* category);
+  // Callers hold the lock that guards m_buffer (or are the only thread).
+  void LoadFromFileLocked();
+  // The events as JSON lines, oldest first (under the lock), and their file.
+  std::vector<std::string> LinesLocked() const;
+  void WriteLines(const std::vector<std::string>& lines);
+  // Drops the oldest events past the cap, never the one being uploaded.
+  void ApplyCapLocked();
+  // Removes the uploaded event when it is still first.
+  void RemoveHeadLocked();
+  bool CanUpload() const;
+
+  std::filesystem::path m_filename;
+  std::deque<std::shared_ptr<Event>> m_buffer;
+  std::shared_ptr<Event> uploading_;
+  std::shared_ptr<TAConfig> m_config;
+  Platform::Ref<SceneAdapter> m_adapter;
+  TarvellGames::Framework::Logger::LogWriter logger;
+  Crypter crypter_;
+  size_t maxEvents_;
+  std::atomic<uint64_t> sent_{0};
+  std::atomic<uint64_t> dropped_{0};
+};
+
+class BufferSync : public AbstractBuffer {
+ public:
+  static std::shared_ptr<BufferSync> Create(const std::string& fileName, std::shared_ptr<TAConfig> config,
+                                            Platform::Ref<SceneAdapter> adapter);
+
+  void Send(std::shared_ptr<Event> event) override;
+  void Persist() override;
+  void KickQueue() override { SendFirstInQueue(); }
+  void DestroyBuffer() override {}
+  bool HasPendingEvents() override { return !m_buffer.empty(); }
+  size_t queuedCount() override { return m_buffer.size(); }
+
+  const std::string& isSDKOnline() const { return isSDKOnline_; }
+
+ protected:
+  BufferSync(const std::string& fileName, std::shared_ptr<TAConfig> config, Platform::Ref<SceneAdapter> adapter);
+
+ private:
+  void SendFirstInQueue();
+  void OnSuccess();
+  void OnFailure();
+
+  bool m_isInProgress = false;
+  std::string isSDKOnline_ = TAConfig::ANALYTICS_EVENT_PAYLOAD_VALUE__CLIENT_ONLINE;
+};
+
+class BufferAsync : public AbstractBuffer {
+ public:
+  enum class BufferTaskType : int32_t { ADD = 0, REMOVE_HEAD = 1, PERSIST = 2, SEND = 3 };
+  struct BufferTask {
+    BufferTaskType type;
+    std::shared_ptr<Event> taskEvent;
+  };
+
+  static std::shared_ptr<BufferAsync> Create(const std::string& fileName, std::shared_ptr<TAConfig> config,
+                                             Platform::Ref<SceneAdapter> adapter);
+  ~BufferAsync() override;
+
+  void Send(std::shared_ptr<Event> event) override;
+  void Persist() override;
+  void KickQueue() override;
+  void DestroyBuffer() override;
+  bool HasPendingEvents() override;
+  size_t queuedCount() override;
+
+  // Tasks handled by the worker so far (tests and the benchmark read it).
+  uint64_t processedTasks() const { return processed_.load(); }
+  size_t waitingTaskCount();
+
+ protected:
+  BufferAsync(const std::string& fileName, std::shared_ptr<TAConfig> config, Platform::Ref<SceneAdapter> adapter);
+
+ private:
+  void Begin();
+  void StopWorker();
+  void Enqueue(BufferTask task);
+  void MoveWaitingTasksLocked();
+  void RunWorker();
+  // Applies one task; false when there was none to take.
+  bool ProcessNextTaskLocked(std::unique_lock<std::mutex>& lock, bool destroying);
+  void SendFirstInQueue();
+  void OnSuccess();
+  void OnFailure();
+  static Platform::Task SendTask(std::weak_ptr<AbstractBuffer> buffer);
+  void SendStep();
+
+  std::deque<BufferTask> taskQueue;
+  std::deque<BufferTask> waitTaskQueue;
+  std::deque<BufferTask> priorityTaskQueue;
+  std::thread taskQueueThread;
+  std::mutex syncLock;
+  std::condition_variable wake_;
+  std::atomic<bool> m_queueRunning{false};
+  std::atomic<bool> m_isInProgress{false};
+  std::atomic<bool> m_processSendEvent{false};
+  std::atomic<bool> m_isWriteFileInProgress{false};
+  std::atomic<bool> destroyed_{false};
+  std::atomic<uint64_t> processed_{0};
+  Platform::TaskHandle sendTask_;
+};
+
+}  // namespace TGAnalytics::SDK

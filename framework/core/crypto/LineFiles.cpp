@@ -1,0 +1,86 @@
+#include "framework/core/crypto/LineFiles.h"
+
+#include "platform/AtomicFile.h"
+
+namespace TarvellGames::Framework::Services::Database {
+
+namespace fs = std::filesystem;
+
+LocalFileReader::LocalFileReader(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) std::ofstream(path, std::ios::binary | std::ios::app);
+  stream_.open(path, std::ios::binary);
+}
+
+std::optional<std::string> LocalFileReader::ReadRawLine() {
+  std::string line;
+  if (!stream_.is_open() || !std::getline(stream_, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> LocalFileReader::ReadLine() { return ReadRawLine(); }
+
+std::optional<std::string> LocalFileReader::ReadToEnd() {
+  if (!stream_.is_open() || stream_.peek() == std::char_traits<char>::eof()) return std::nullopt;
+  std::string rest((std::istreambuf_iterator<char>(stream_)), std::istreambuf_iterator<char>());
+  return rest;
+}
+
+void LocalFileReader::Close() {
+  if (stream_.is_open()) stream_.close();
+}
+
+LocalFileWriter::LocalFileWriter(const fs::path& path) : stream_(path, std::ios::binary | std::ios::trunc) {}
+
+void LocalFileWriter::WriteRawLine(const std::string& line) {
+  stream_ << line << '\n';
+  stream_.flush();
+}
+
+void LocalFileWriter::WriteLine(const std::string& line) { WriteRawLine(line); }
+
+void LocalFileWriter::Close() {
+  if (stream_.is_open()) stream_.close();
+}
+
+std::optional<std::string> EncryptedLocalReader::ReadLine() {
+  auto line = ReadRawLine();
+  if (!line) return std::nullopt;
+  return crypter_.decrypt(*line);
+}
+
+void EncryptedLocalWriter::WriteLine(const std::string& line) { WriteRawLine(crypter_.encrypt(line)); }
+
+bool EncryptedLineFile::WriteAll(const fs::path& path, const std::vector<std::string>& lines, const Crypter& crypter,
+                                 std::string& error) {
+  std::string content;
+  try {
+    for (const auto& line : lines) {
+      content += crypter.encrypt(line);
+      content += '\n';
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return Platform::WriteFileAtomically(path, content, error);
+}
+
+EncryptedLineFile::ReadResult EncryptedLineFile::ReadAll(const fs::path& path, const Crypter& crypter) {
+  ReadResult result;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    try {
+      result.lines.push_back(crypter.decrypt(line));
+    } catch (const CrypterError&) {
+      ++result.damaged;
+    }
+  }
+  return result;
+}
+
+}  // namespace TarvellGames::Framework::Services::Database
