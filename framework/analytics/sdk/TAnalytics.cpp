@@ -1,6 +1,7 @@
 #include "framework/analytics/sdk/TAnalytics.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "framework/analytics/sdk/HTTPAdapter.h"
 #include "framework/core/logger/LogLevel.h"
@@ -159,10 +160,15 @@ void TAnalytics::DeleteLocalFiles(bool logLines) {
     fs::remove(folder / name, ec);
     ++number;
   }
-  for (const char* name : TRANSIENT_FILES) {
-    std::error_code ec;
-    fs::remove(folder / name, ec);
+  // What a write left beside them (the pending signature, temporary copies).
+  std::error_code ec;
+  std::vector<fs::path> leftovers;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    for (const char* file : {"tarvell_analytics_store.", "tarvell_analytics_buffer."})
+      if (name.rfind(file, 0) == 0) leftovers.push_back(entry.path());
   }
+  for (const auto& path : leftovers) fs::remove(path, ec);
 }
 
 bool TAnalytics::HasPendingEvents() { return m_buffer ? m_buffer->HasPendingEvents() : false; }

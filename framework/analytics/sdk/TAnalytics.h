@@ -31,12 +31,6 @@ class TAnalytics {
   // Every local file of the SDK, as DestroyAnalyticsData removes them.
   static constexpr const char* FILES[] = {"tarvell_analytics_store", "tarvell_analytics_store.signature",
                                           "tarvell_analytics_store.tmp", "tarvell_analytics_buffer"};
-  // Files a write leaves for a moment (the temporary copies).
-  static constexpr const char* TRANSIENT_FILES[] = {"tarvell_analytics_store.signature.next",
-                                                    "tarvell_analytics_store.signature.tmp",
-                                                    "tarvell_analytics_store.signature.next.tmp",
-                                                    "tarvell_analytics_buffer.tmp"};
-
   // Throws std::invalid_argument when the SDK's key or IV setting cannot be read.
   explicit TAnalytics(TAConfig config);
   ~TAnalytics();
