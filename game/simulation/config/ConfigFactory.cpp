@@ -1,6 +1,8 @@
 #include "game/simulation/config/ConfigFactory.h"
 
 #include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
 
 #include "framework/core/context/Context.h"
 #include "game/simulation/ConfigUtils.h"
@@ -105,7 +107,38 @@ std::shared_ptr<DailyChallengeConfigData> DailyChallengeConfigFactory::CreateDef
   return LoadRecord<DailyChallengeConfigData>(path);
 }
 std::shared_ptr<AdsConfigData> AdsConfigFactory::CreateDefault(const std::string& path) {
-  return LoadRecord<AdsConfigData>(path);
+  const std::string text = LoadResourceText(path);
+  // A rule's ints are read under the rule's constructor names (any letter
+  // case) or under its field names.
+  nlohmann::ordered_json json;
+  try {
+    json = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    throw ConfigLoadError(path, "", e.what());
+  }
+  if (json.is_object() && json.contains("adRules") && json["adRules"].is_array()) {
+    static const std::vector<std::pair<std::string, std::string>> names = {
+        {"cot", "completedOrdersThreshold"},         {"completedordersthreshold", "completedOrdersThreshold"},
+        {"orderlimit", "orderThreshold"},            {"orderthreshold", "orderThreshold"},
+        {"storelimit", "storeThreshold"},            {"storethreshold", "storeThreshold"},
+        {"timelimit", "timeLimit"}};
+    for (auto& rule : json["adRules"]) {
+      if (!rule.is_object()) continue;
+      nlohmann::ordered_json named = nlohmann::ordered_json::object();
+      for (auto it = rule.begin(); it != rule.end(); ++it) {
+        std::string lower = it.key();
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const auto& [alias, field] : names)
+          if (lower == alias) named[field] = it.value();
+      }
+      rule = std::move(named);
+    }
+  }
+  auto record = ParseResourceText<std::shared_ptr<AdsConfigData>>(path, json.dump());
+  if (!record) throw ConfigLoadError(path, "", "expected an object, found null");
+  // The rule choice reads the first rule: an empty list cannot be used.
+  if (record->adRules.empty()) throw ConfigLoadError(path, "adRules", "at least one ad rule is needed");
+  return record;
 }
 std::shared_ptr<GridConfigData> GridUtils::CreateGridConfigData(const std::string& path) {
   return LoadRecord<GridConfigData>(path);

@@ -65,4 +65,19 @@ class MediationManagerPort {
   static void ShowRewardedVideo(std::function<void()> callback);
 };
 
+// The rewarded boost menus (UiUtils::Rewarded), served by the ads area.
+class IRewardedUiPort {
+ public:
+  virtual ~IRewardedUiPort() = default;
+  virtual void ShowRewardedBoostMenu(const std::string& /*type*/) {}
+  virtual void OnRewardedSeedBoostButtonClicked() {}
+  virtual void OnRewardedHarvestBoostButtonClicked() {}
+};
+
+class RewardedUiPort {
+ public:
+  static void SetImplementation(std::shared_ptr<IRewardedUiPort> implementation);
+  static std::shared_ptr<IRewardedUiPort> implementation();
+};
+
 }  // namespace TarvellGames::Sowmere

@@ -238,6 +238,18 @@ void AdManagerPort::ShowRewardedVideo(std::function<void()> callback) {
 }
 bool AdManagerPort::CanShowRewardedVideo() { SOWMERE_QUERY(IAdManagerPort, CanShowRewardedVideo(), false); }
 
+SOWMERE_PORT_SLOT(RewardedUiPort, IRewardedUiPort)
+
+void UiUtils::Rewarded::ShowRewardedBoostMenu(const std::string& type) {
+  SOWMERE_CALL(IRewardedUiPort, ShowRewardedBoostMenu(type));
+}
+void UiUtils::Rewarded::OnRewardedSeedBoostButtonClicked() {
+  SOWMERE_CALL(IRewardedUiPort, OnRewardedSeedBoostButtonClicked());
+}
+void UiUtils::Rewarded::OnRewardedHarvestBoostButtonClicked() {
+  SOWMERE_CALL(IRewardedUiPort, OnRewardedHarvestBoostButtonClicked());
+}
+
 SOWMERE_PORT_SLOT(MediationManagerPort, IMediationManagerPort)
 
 bool MediationManagerPort::IsRewardedReady() { SOWMERE_QUERY(IMediationManagerPort, IsRewardedReady(), false); }

@@ -182,6 +182,13 @@ class UiUtils {
     static void SetCurrentTab(const std::string& type);
     static std::string GetCurrentTab();
   };
+
+  // The rewarded boost menus; the ads area serves them (IRewardedUiPort, AdPorts.h).
+  struct Rewarded {
+    static void ShowRewardedBoostMenu(const std::string& type);
+    static void OnRewardedSeedBoostButtonClicked();
+    static void OnRewardedHarvestBoostButtonClicked();
+  };
 };
 
 }  // namespace TarvellGames::Sowmere

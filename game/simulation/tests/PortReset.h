@@ -18,6 +18,7 @@ inline void ClearPorts() {
   AnalyticsManagerPort::SetImplementation(nullptr);
   AdManagerPort::SetImplementation(nullptr);
   MediationManagerPort::SetImplementation(nullptr);
+  RewardedUiPort::SetImplementation(nullptr);
 }
 
 }  // namespace TarvellGames::Sowmere::Testing
