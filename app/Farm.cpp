@@ -10,6 +10,8 @@
 #include "framework/persistence/PersistencyService.h"
 #include "framework/persistence/PlatformPrefsAdapter.h"
 #include "game/presentation/binding/Context.h"
+#include "game/presentation/menus/Menu.h"
+#include "game/presentation/menus/MenuLayouts.h"
 #include "game/presentation/ui/UiFacade.h"
 #include "game/simulation/AnimalUtils.h"
 #include "game/simulation/BuildingUtils.h"
@@ -92,6 +94,12 @@ bool Farm::Start(Host& host) {
   auto& ui = Platform::GameObject::Create("UI");
   ui.AddComponent<TarvellGames::DataBinding::Core::Context>().contextName = "ui";
   Sim::UiFacade::Register();
+  // The screens; the HUD is shown once the manager has presented its root.
+  Sim::MenuLayouts::Build(&ui);
+  if (auto* menus = Sim::MenuManager::instance())
+    menus->PerformAfterFrame(2, [] {
+      if (auto* m = Sim::MenuManager::instance()) m->PresentMenu(Sim::MenuType::InGame);
+    });
 
   auto& timers = Platform::GameObject::Create("Main");
   auto& timerHost = timers.AddComponent<TimerHost>();

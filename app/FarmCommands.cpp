@@ -6,6 +6,7 @@
 #include "app/Farm.h"
 #include "app/Host.h"
 #include "app/Script.h"
+#include "game/presentation/menus/Menu.h"
 #include "game/presentation/ui/UiFacade.h"
 #include "game/simulation/AnimalUtils.h"
 #include "game/simulation/BuildingUtils.h"
@@ -238,6 +239,16 @@ void Farm::AddStateSections(Host& host) {
                              "custompopup.text"})
       j[path] = UiValue(path);
     return j;
+  });
+  // The open menus, from the root up to the active one.
+  host.AddStateSection("menus", [] {
+    ordered_json chain = ordered_json::array();
+    auto* manager = Sim::MenuManager::instance();
+    std::vector<std::string> names;
+    for (auto* m = manager ? manager->activeMenu() : nullptr; m; m = m->presentingMenu.get())
+      names.insert(names.begin(), m->gameObject().name());
+    for (const auto& n : names) chain.push_back(n);
+    return ordered_json{{"open", chain}, {"presenting", manager && manager->isPresenting()}};
   });
 }
 

@@ -35,7 +35,7 @@ void AddScreenCommands(Host& host) {
       throw ScriptError{l.number, "snapshot: cannot write " + file};
     h.out() << "snapshot: " << file << " (" << screen->width() << "x" << screen->height() << ")\n";
   });
-  // press NAME: clicks the button or toggle of that name, then steps a frame.
+  // press NAME: clicks the button or toggle of that name, then steps three frames.
   host.AddCommand("press", [](Host& h, const ScriptLine& l) {
     const std::string& name = WordArg(l, 0, "a button name");
     Platform::UI::Selectable* found = nullptr;
@@ -50,7 +50,8 @@ void AddScreenCommands(Host& host) {
     } else {
       throw ScriptError{l.number, "press: " + name + " is not a button or toggle"};
     }
-    Platform::Engine::Current().Step(Host::kFrameSeconds);
+    // What it opens is shown a frame later and wired the frame after.
+    for (int i = 0; i < 3 && !h.quit(); ++i) Platform::Engine::Current().Step(Host::kFrameSeconds);
     h.out() << "pressed: " << name << "\n";
   });
 }

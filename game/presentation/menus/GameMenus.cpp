@@ -7,6 +7,7 @@
 #include "framework/core/datapolicy/IGDPRClientService.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/core/user/IUserService.h"
+#include "game/presentation/screenshot/Screenshot.h"
 #include "game/simulation/AnimationUtils.h"
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/components/GameComponents.h"
@@ -26,11 +27,6 @@ using Framework::Services::ServiceLocator;
 namespace Audio = Framework::Services::AudioService;
 
 namespace {
-
-std::function<void()>& ScreenshotAction() {
-  static std::function<void()> action;
-  return action;
-}
 
 void Turn(const Platform::Ref<Platform::GameObject>& image) {
   if (auto* go = image.get()) go->transform().setLocalRotation(go->transform().localRotation() + 0.35f);
@@ -52,8 +48,6 @@ std::shared_ptr<T> Service() {
 }  // namespace
 
 // ---- HUD ----
-
-void InGameMenu::SetScreenshotAction(std::function<void()> take) { ScreenshotAction() = std::move(take); }
 
 void InGameMenu::Start() {
   clicks_.On(SettingsButton, [this] { OnSettingsButtonClicked(); }, "InGameMenu");
@@ -122,7 +116,7 @@ void InGameMenu::OnSettingsButtonClicked() {
 void InGameMenu::OnScreenshotButtonClicked() {
   SendUI("screenshot", Screen);
   Sound("uitap");
-  if (auto& take = ScreenshotAction()) take();
+  if (auto* screenshot = Screenshot::Instance()) screenshot->Take();
 }
 
 void InGameMenu::OnShopButtonClicked() {
@@ -262,9 +256,15 @@ std::string ShopMenu::TabKind() const {
 
 void ShopMenu::Start() {
   clicks_.On(CloseButton, [this] { OnCloseClicked(); }, "ShopMenu");
-  if (auto* tabs = tabNavigation.get())
-    tab_ = tabs->OnTabSelected.Subscribe([this](const std::string& id) { OnTabSelected(id); });
   shopUiController = std::make_unique<ShopUIController>(scrollView.get());
+  // Told the current tab at once, so the list shows from the first opening.
+  if (auto* tabs = tabNavigation.get()) {
+    const auto id = tabs->AddListener([this](const std::string& tabId) { OnTabSelected(tabId); });
+    Platform::Ref<UITabNavigation> held = tabNavigation;
+    tab_ = Platform::Subscription([held, id] {
+      if (auto* t = held.get()) t->OnTabSelected.Remove(id);
+    });
+  }
 }
 
 void ShopMenu::OnTabSelected(const std::string& tabId) {

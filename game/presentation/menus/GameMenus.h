@@ -59,8 +59,6 @@ class InGameMenu : public InstantMenu {
   void OnHarvestAccelerateClicked();
   void OnSeedBoostClicked();
   void OnDailyChallengeClicked();
-  // The screenshot action (the shared screenshot object's Take); set by the game.
-  static void SetScreenshotAction(std::function<void()> take);
 
  private:
   void OnChallengeStarted();

@@ -71,10 +71,7 @@ void RunBuildingAccelerate() {
 // ---- shared wiring ----
 
 ListController::ListController(ListComponentBinding* list) {
-  if (!list) {
-    Platform::Console::LogWarning("A list controller has no list");
-    return;
-  }
+  if (!list) return;
   list_ = list->ref<ListComponentBinding>();
   created_ = list->OnListItemsCreatedEvent.Subscribe([this] { RegisterButtons(); });
 }
@@ -115,7 +112,10 @@ std::string ListController::ItemText(const ListItemButton& item, const std::stri
 
 // ---- catalogue and shop ----
 
-CatalogueUIController::CatalogueUIController(ListComponentBinding* list) : ListController(list) { RegisterButtons(); }
+CatalogueUIController::CatalogueUIController(ListComponentBinding* list) : ListController(list) {
+  if (!list) Platform::Console::LogWarning("CatalogueUIController: no list");
+  RegisterButtons();
+}
 
 void CatalogueUIController::OnItemClicked(ListItemButton& item) {
   const std::string id = ItemText(item, ".id"), type = ItemText(item, ".type");
@@ -123,7 +123,10 @@ void CatalogueUIController::OnItemClicked(ListItemButton& item) {
   CropUtils::BuyCrop(id, 1, true);
 }
 
-ShopUIController::ShopUIController(ListComponentBinding* list) : ListController(list) { RegisterButtons(); }
+ShopUIController::ShopUIController(ListComponentBinding* list) : ListController(list) {
+  if (!list) Platform::Console::LogWarning("ShopUIController: no list");
+  RegisterButtons();
+}
 
 void ShopUIController::OnItemClicked(ListItemButton& item) {
   const std::string id = ItemText(item, ".id"), type = ItemText(item, ".type");
@@ -205,7 +208,10 @@ OrderUIController::OrderUIController(ListComponentBinding* list, Platform::GameO
                                      Platform::GameObject* rewardedTooltip, Platform::GameObject* dailyChallengeItem,
                                      Platform::Component* taskHost)
     : ListController(nullptr) {
-  if (list) list_ = list->ref<ListComponentBinding>();
+  if (list)
+    list_ = list->ref<ListComponentBinding>();
+  else
+    Platform::Console::LogWarning("OrderUIController: no list");
   if (orderTimer) orderTimer_ = orderTimer->ref();
   if (orderRewarded) orderRewarded_ = orderRewarded->ref();
   if (dailyChallengeItem) dailyChallengeItem_ = dailyChallengeItem->ref();

@@ -10,6 +10,7 @@
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/Widgets.h"
+#include "game/presentation/screenshot/Screenshot.h"
 #include "platform/Graphics.h"
 #include "platform/ui/UI.h"
 
@@ -380,7 +381,8 @@ void BuildShop(GameObject& manager) {
   const char* ids[] = {"building", "decoration", "animal"};
   const char* names[] = {"Buildings", "Decorations", "Animals"};
   for (int i = 0; i < 3; ++i) {
-    auto& tab = MakeButton(tabs, ids[i], "", {0, 0.5f}, {160.0f + i * 310.0f, 0}, {300, 110});
+    auto& tab = MakeButton(tabs, ids[i], "", {0, 0.5f}, {160.0f + i * 310.0f, 0}, {300, 110},
+                           i == 0 ? kButton : Color(0.8f, 0.75f, 0.65f, 1));
     auto& label = Label(tab.gameObject(), "Label", names[i], 40);
     auto& t = tab.gameObject().AddComponent<UITab>();
     t.id = ids[i];
@@ -619,6 +621,22 @@ void BuildShareScreenshot(GameObject& manager) {
   Bind<Comp::ButtonListenerBinding>(share.gameObject(), "screenshotshare.sharebutton");
 }
 
+// The screenshot object and its picture overlay (shown only in the picture).
+void BuildScreenshot(GameObject* parent) {
+  auto& go = GameObject::Create("Screenshot", parent);
+  go.AddComponent<Screenshot>();
+  auto& overlay = GameObject::Create("Canvas", &go);
+  overlay.AddComponent<Canvas>().sortingOrder = 50;
+  auto& scaler = overlay.AddComponent<CanvasScaler>();
+  scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler.referenceResolution = {kWidth, kHeight};
+  scaler.matchWidthOrHeight = 0.5f;
+  auto& stamp = Box(overlay, "Stamp", {1, 0}, {-180, 60}, {340, 90});
+  Paint(stamp, Color(1, 1, 1, 0.8f));
+  Label(stamp, "Text", "My Sowmere farm", 40);
+  overlay.SetActive(false);
+}
+
 void BuildItemPopups(GameObject& manager) {
   BuildItemInfo(manager);
   BuildAnimalInfo(manager);
@@ -669,6 +687,7 @@ GameObject& Build(GameObject* parent) {
   BuildCredits(managerGo);
   BuildItemPopups(managerGo);
   root.SetActive(true);
+  BuildScreenshot(parent);
   return root;
 }
 

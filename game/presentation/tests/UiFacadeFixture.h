@@ -75,7 +75,7 @@ class UiFacadeFixture : public GameFixture {
 
     auto& menus = Platform::GameObject::Create("Menus");
     menus.SetActive(false);
-    Platform::UI::RectTransform::Of(menus).setSizeDelta(Platform::Vector2(1080.0f, 1920.0f));
+    menus.AddComponent<Platform::UI::Canvas>();  // 1080 x 1920, the default screen
     manager = &menus.AddComponent<Sowmere::MenuManager>();
     auto& mainGo = Platform::GameObject::Create("Main", &menus);
     mainGo.SetActive(false);

@@ -392,9 +392,13 @@ void UiFacade::ShowScreenshotSharePopup(const std::shared_ptr<Platform::Sprite>&
   Guarded("ShowScreenshotSharePopup", [&] {
     UiWriter ui("ShowScreenshotSharePopup");
     ui.Set("screenshotshare.image", screenshot);
+    // The width of the canvas the menus are drawn on; read, never added.
     float canvasWidth = 0.0f;
-    if (auto* manager = menuManager())
-      canvasWidth = Platform::UI::RectTransform::Of(manager->gameObject()).rect().width;
+    if (auto* manager = menuManager()) {
+      auto* canvas = manager->gameObject().GetComponentInParent<Platform::UI::Canvas>();
+      auto* rect = canvas ? canvas->gameObject().GetComponent<Platform::UI::RectTransform>() : nullptr;
+      if (rect) canvasWidth = rect->rect().width;
+    }
     const float width = canvasWidth - 200.0f;
     // The frame keeps the picture's proportions; a picture without width adds nothing.
     float height = 280.0f;
