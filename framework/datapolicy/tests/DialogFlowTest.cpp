@@ -480,3 +480,35 @@ TEST_F(DialogFlowTest, TheContextCanSkipTheConsentDialog) {
 
 }  // namespace
 }  // namespace DataPolicyTests
+
+namespace DataPolicyTests {
+namespace {
+
+TEST_F(DialogFlowTest, TheCodeDialogNeedsAnAddressAndCanAskForANewCode) {
+  SeedAcceptedTerms();
+  StartFramework();
+  ASSERT_TRUE(StepUntilInitialized());
+  controller()->ShowDialog(DialogType::Confirmation, DP::DialogOptionMap{{DP::DialogOptions::CONFIRMATION_EMAIL, std::string()}},
+                           nullptr);
+  ASSERT_EQ(Shown(), DialogType::ShowMyData) << "no address: the address form, with its error";
+  auto* form = Dialog<DP::ShowMyDataDialog>("ShowMyDataDialog");
+  EXPECT_TRUE(form->errorMessage.get()->gameObject().activeSelf());
+  form->inputField.get()->setText("typed@example.org");
+  const size_t before = backEnd.server.requestCount();
+  Press("EnterCodeButton");
+  Frames(1);
+  ASSERT_EQ(Shown(), DialogType::Confirmation) << "a typed address goes straight to the code";
+  EXPECT_EQ(Dialog<DP::ConfirmationDialog>("ConfirmationDialog")->email, "typed@example.org");
+  EXPECT_EQ(backEnd.server.requestCount(), before);
+  Press("RequestNewCodeButton");
+  Frames(1);
+  EXPECT_EQ(Shown(), DialogType::ShowMyData);
+  Press("CloseButton");
+  EXPECT_EQ(Shown(), DialogType::None);
+  EXPECT_EQ(funnelAnalytics->funnel,
+            (std::vector<std::string>{"show_my_data/visible", "show_my_data/enter_code", "show_my_data/request_new_code",
+                                      "show_my_data/visible"}));
+}
+
+}  // namespace
+}  // namespace DataPolicyTests

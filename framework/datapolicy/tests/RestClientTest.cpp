@@ -166,3 +166,35 @@ TEST_F(RestClientTest, TheLanguageContentReplyIsNotCheckedAndAnEmptyStatusReadsO
 
 }  // namespace
 }  // namespace DataPolicyTests
+
+namespace DataPolicyTests {
+namespace {
+
+TEST_F(RestClientTest, AReplyThatTakesLongerThanTwentySecondsOfFrameTimeIsATimeout) {
+  Platform::Testing::LoopbackServer server;
+  server.Reply("POST", "/v2/accept", 200, "{}", "application/json");
+  server.Hold();
+  DP::TarvellGamesGDPRClientAPIAdapter adapter(server.url("/v2"), kSecret);
+  std::string outcome;
+  adapter.AcceptToS(
+      Filled<DP::AcceptToSRESTRequest>(), [&](auto, const std::string&) { outcome = "ok"; },
+      [&](std::shared_ptr<TGRESTErrorResponse> e, const std::string&) {
+        outcome = std::to_string(e->ErrorCode) + " " + e->ErrorMessage;
+      });
+  ASSERT_TRUE(Platform::Testing::StepUntil([&] { return server.requestCount() >= 1; }, 100));
+  Platform::Testing::StepUntil([&] { return !outcome.empty(); }, 19, 1.0f);
+  EXPECT_EQ(outcome, "") << "still waiting at 19 s";
+  Platform::Testing::StepUntil([&] { return !outcome.empty(); }, 3, 1.0f);
+  EXPECT_EQ(outcome, "10000 Timeout");
+  server.Release();
+}
+
+TEST_F(RestClientTest, WithoutTheBootstrapsEnvironmentTheConfiguredAddressIsNotUsed) {
+  Platform::Settings::Set("GDPRClientService.Url", "http://127.0.0.1:1/v2");
+  DP::TarvellGamesGDPRClientAPIAdapter adapter;
+  EXPECT_FALSE(adapter.IsConfigured());
+  Platform::Settings::Reload();
+}
+
+}  // namespace
+}  // namespace DataPolicyTests
