@@ -81,6 +81,12 @@ template <class T>
 class SqliteCombineQueryBuilder;
 template <class T>
 class SqliteSubQueryBuilder;
+template <class T>
+class SelectFields;
+template <class T>
+class SelectGroupBy;
+template <class T>
+class SelectOrderBy;
 
 // The state and rendering that every SELECT (root, combined, sub-query) shares,
 // and the callbacks through which scopes hand their text back.
@@ -143,6 +149,8 @@ class SelectBuilder : public QueryCore {
     fieldsTokens_.insert(fieldsTokens_.end(), fields.begin(), fields.end());
     return self();
   }
+  // The field-list scope: fields, aggregates, functions and CASE columns.
+  SelectFields<Self>& Fields() { return arena().template Make<SelectFields<Self>>(&self(), &arena()); }
 
   Self& LeftJoin(const std::string& t, const std::string& a, const std::string& e) { return Join("LEFT JOIN", t, a, e); }
   JoinOrSubQueryExprScope<Self>& LeftJoin(const std::string& t, const std::string& a = {}) { return Join("LEFT JOIN", t, a); }
@@ -182,6 +190,8 @@ class SelectBuilder : public QueryCore {
     groupByTokens_.push_back(Helper::ApplyFieldAlias(fieldName, fieldAlias));
     return self();
   }
+  SelectGroupBy<Self>& GroupBy() { return arena().template Make<SelectGroupBy<Self>>(&self()); }
+  SelectOrderBy<Self>& OrderBy() { return arena().template Make<SelectOrderBy<Self>>(&self()); }
 
   Self& Having(const std::vector<std::string>& expressions) {
     for (const auto& e : expressions) havingTokens_.push_back({"AND " + e, false});
@@ -534,6 +544,8 @@ SqliteCombineQueryBuilder<Self>& SelectBuilder<Self>::Combine(const char* keywor
 }
 
 }  // namespace TarvellGames::Framework::Services::Database::QueryBuilder
+
+#include "framework/persistence/query/SelectScopes.h"
 
 namespace TarvellGames::Framework::Services::Database {
 using QueryBuilder::SqliteQueryBuilder;
