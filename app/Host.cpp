@@ -9,6 +9,7 @@
 #include "platform/Console.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/Preferences.h"
 #include "platform/Resources.h"
 
 namespace Sowmere::Host {
@@ -130,6 +131,16 @@ int Host::RunScript(const std::vector<ScriptLine>& lines) {
 int Host::RunSeconds(double seconds) {
   Advance(seconds);
   return 0;
+}
+
+int Host::Finish(int status) {
+  const bool ran = dataLock_.held();
+  Stop();  // the shutdown saves too
+  const int failed = ran ? Platform::Preferences::failedSaves() : 0;
+  if (failed == 0) return status;
+  out_ << "sowmere: " << failed << (failed == 1 ? " save" : " saves")
+       << " failed; what was not saved since the last good save is lost\n";
+  return status != 0 ? status : 3;
 }
 
 void Host::Stop() {

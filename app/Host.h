@@ -41,6 +41,9 @@ class Host {
   int RunScript(const std::vector<ScriptLine>& lines);
   int RunSeconds(double seconds);
   void Stop();
+  // Stops, and gives the process's exit status: the run's own, or 3 when a
+  // save failed during the run (named on the output) and the run went well.
+  int Finish(int status);
 
   // Runs frames until `seconds` of game time (unscaled) passed or the game quit.
   void Advance(double seconds);

@@ -15,6 +15,7 @@ const char* kUsage =
     "  --assets DIR   the shipped assets (default: ./assets)\n"
     "  --script FILE  script to play, '-' for standard input (default: the demo script)\n"
     "  --seconds N    without a script: run N seconds of game time\n"
+    "exit status: 0 done, 1 cannot start, 2 bad option or script line, 3 a save failed\n"
     "  --language LOCALE  the player's locale and system language, e.g. de_DE (default: en_US)\n"
     "script lines: frames N | wait SECONDS | pause | resume | away SECONDS | state | quit\n"
     "  buy-tile X Y | buy-crop ID [LEVEL] | buy-building ID | buy-animal ID | buy-decoration ID\n"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
   Sowmere::Host::Host host(options, std::cout);
   if (!host.Start()) return 1;
 
-  if (!scriptGiven && options.seconds >= 0) return host.RunSeconds(options.seconds);
+  if (!scriptGiven && options.seconds >= 0) return host.Finish(host.RunSeconds(options.seconds));
 
   std::vector<Sowmere::Host::ScriptLine> lines;
   if (options.script == "-") {
@@ -76,11 +77,9 @@ int main(int argc, char** argv) {
     std::ifstream in(path);
     if (!in) {
       std::cerr << "sowmere: cannot read the script " << path << "\n";
-      return 2;
+      return host.Finish(2);
     }
     lines = Sowmere::Host::ParseScript(in);
   }
-  const int status = host.RunScript(lines);
-  host.Stop();
-  return status;
+  return host.Finish(host.RunScript(lines));
 }

@@ -8,6 +8,7 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/testing/EngineFixture.h"
+#include "platform/testing/ResourceLimits.h"
 
 using namespace Sowmere::Host;
 
@@ -222,6 +223,28 @@ TEST_F(HostTest, ASecondHostOnADataFolderInUseStopsWithAClearError) {
   std::ostringstream third;
   Host later(Opts(), third);
   EXPECT_TRUE(later.Start()) << third.str();
+}
+
+TEST_F(HostTest, AFailedSaveMakesTheExitStatusThree) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.RunScript(Parse("save\n")), 0);
+  int status = 0;
+  {
+    Platform::Testing::FileSizeLimit fullDisk(64);
+    EXPECT_EQ(host.RunScript(Parse("sell 2 2\nsave\nstate\n")), 0) << "the game goes on";
+    status = host.Finish(0);
+  }
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(out.str().find("could not save"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("failed; what was not saved"), std::string::npos) << out.str();
+
+  Platform::Engine::Reset();
+  std::ostringstream fine;
+  Host again(Opts(), fine);
+  ASSERT_TRUE(again.Start());
+  EXPECT_EQ(again.Finish(again.RunScript(Parse("save\n"))), 0) << fine.str();
 }
 
 TEST_F(HostTest, QuitEndsTheScript) {

@@ -3,6 +3,7 @@
 // write; a shadow store (IDataStoreAdapterFuture) is never read into the
 // service's cache, only compared with it.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@
 #include "framework/persistence/Value.h"
 
 namespace TarvellGames::Framework::Services::Database {
+
+// A write that was to be durable (a flush, PersistData, DeleteAll) did not
+// reach the disk. Everything else of the write is done: the value is in the
+// store's memory and goes out with its next save.
+class PersistenceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class IRDataStore {
  public:
@@ -29,7 +38,8 @@ class IWDataStore {
  public:
   virtual ~IWDataStore() = default;
   virtual void SetItem(const std::string& key, const Value& value) = 0;
-  // `flush` asks the store to make the write durable at once.
+  // `flush` asks the store to make the write durable at once; a store that
+  // could not throws PersistenceError after doing the rest of the write.
   virtual void SetFloat(const std::string& key, float valueToSet, bool flush) = 0;
   virtual void SetLong(const std::string& key, int64_t valueToSet, bool flush) = 0;
   virtual void SetInt(const std::string& key, int32_t valueToSet, bool flush) = 0;
@@ -38,7 +48,7 @@ class IWDataStore {
   virtual void Remove(const std::string& key) = 0;
   virtual void DeleteAll() = 0;
   virtual std::vector<std::string> GetKeys() = 0;
-  // Makes every earlier write durable.
+  // Makes every earlier write durable (PersistenceError when it could not).
   virtual void PersistData() = 0;
 };
 

@@ -9,6 +9,7 @@
 //   auto k = db->Broadcaster().AddListener(std::string("sfx_enabled"),
 //       [](const std::string& key, const std::any& value) { /* std::any_cast<bool>(value) */ });
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,11 @@ class IPersistencyService : public virtual IService, public IListenable<std::str
   virtual std::string GetString(const std::string& key, const std::string& def) = 0;
   virtual bool GetBool(const std::string& key, bool def) = 0;
 };
+
+// Runs a durable write for a caller that can do nothing better than report a
+// failed save: a PersistenceError is logged as a console error naming `what`
+// and goes no further (the value stays in the store and goes out with the
+// next save). False when the write was not saved.
+bool WriteDurably(const std::string& what, const std::function<void()>& write);
 
 }  // namespace TarvellGames::Framework::Services::Database

@@ -7,6 +7,7 @@
 #include "framework/core/analytics/IAnalyticsService.h"
 #include "framework/core/common/Type.h"
 #include "framework/core/services/ServiceLocator.h"
+#include "platform/Console.h"
 
 namespace TarvellGames::Framework::Services::Database {
 
@@ -69,9 +70,21 @@ const Value* PersistencyService::Find(const std::string& key) const {
   return nullptr;
 }
 
-void PersistencyService::ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation) {
+void PersistencyService::ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation,
+                                      std::optional<PersistenceError>* unsaved) {
   try {
     operation(*store.adapter);
+  } catch (const PersistenceError& e) {
+    // A primary store's value did not reach the disk: the caller must know.
+    if (store.shadow == nullptr && unsaved != nullptr) {
+      logger.Critical(std::string("A write was not saved: ") + e.what() + " Adapter: " +
+                   Common::Type::OfObject(*store.adapter).FullName());
+      if (!*unsaved) *unsaved = e;
+    } else {
+      logger.Warning(std::string("Future adapter got exception while writing: '") + e.what() +
+                     "' when execution a command. Adapter: " + Common::Type::OfObject(*store.adapter).FullName() +
+                     " Trace: " + TraceOf(e));
+    }
   } catch (const std::exception& e) {
     logger.Warning(std::string("Future adapter got exception while writing: '") + e.what() +
                    "' when execution a command. Adapter: " + Common::Type::OfObject(*store.adapter).FullName() +
@@ -83,9 +96,11 @@ template <class T>
 void PersistencyService::TypedWrite(const std::string& key, T value, bool flush,
                                     void (IWDataStore::*write)(const std::string&, T, bool)) {
   TableOf(KindFor<T>()).insert_or_assign(key, Value(value));
+  std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
-    ExecDbMethod(store, [&](IDataStoreAdapter& db) { (db.*write)(key, value, flush); });
+    ExecDbMethod(store, [&](IDataStoreAdapter& db) { (db.*write)(key, value, flush); }, &unsaved);
   _broadcaster.FireListeners(key, std::any(value));
+  if (unsaved) throw *unsaved;
 }
 
 void PersistencyService::SetFloat(const std::string& key, float v, bool flush) {
@@ -102,8 +117,11 @@ void PersistencyService::SetBool(const std::string& key, bool v, bool flush) {
 }
 void PersistencyService::SetString(const std::string& key, const std::string& v, bool flush) {
   TableOf(ValueKind::Text).insert_or_assign(key, Value(v));
-  for (const auto& store : adapters) ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); });
+  std::optional<PersistenceError> unsaved;
+  for (const auto& store : adapters)
+    ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); }, &unsaved);
   _broadcaster.FireListeners(key, std::any(v));
+  if (unsaved) throw *unsaved;
 }
 
 void PersistencyService::SetItem(const std::string& key, const Value& value) {
@@ -197,7 +215,9 @@ void PersistencyService::Remove(const std::string& key) {
 
 void PersistencyService::DeleteAll() {
   localCache.assign(std::size(kValueKinds), Table());
-  for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.DeleteAll(); });
+  std::optional<PersistenceError> unsaved;
+  for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.DeleteAll(); }, &unsaved);
+  if (unsaved) throw *unsaved;
 }
 
 std::vector<std::string> PersistencyService::GetKeys() {
@@ -208,7 +228,9 @@ std::vector<std::string> PersistencyService::GetKeys() {
 }
 
 void PersistencyService::PersistData() {
-  for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.PersistData(); });
+  std::optional<PersistenceError> unsaved;
+  for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.PersistData(); }, &unsaved);
+  if (unsaved) throw *unsaved;
 }
 
 void PersistencyService::AddDatabase(const std::shared_ptr<IDataStoreAdapter>& toAdd) {
@@ -249,7 +271,13 @@ void PersistencyService::LocalToForeignSync(bool flush) {
           }
         }
       }
-      if (flush) db.PersistData();
+      if (!flush) return;
+      try {
+        db.PersistData();
+      } catch (const PersistenceError& e) {
+        // Start-up goes on: the values stay unsaved and go out with the next save.
+        logger.Critical(std::string("The stores could not be saved while syncing: ") + e.what());
+      }
     };
     if (store.shadow != nullptr)
       ExecDbMethod(store, copy);
@@ -266,6 +294,16 @@ void PersistencyService::ForeignToLocalSync() {
     for (const auto& key : store.adapter->GetKeys()) {
       if (auto value = store.adapter->GetItem(key, std::nullopt)) SetItem(key, *value);
     }
+  }
+}
+
+bool WriteDurably(const std::string& what, const std::function<void()>& write) {
+  try {
+    write();
+    return true;
+  } catch (const PersistenceError& e) {
+    Platform::Console::LogError(what + " could not be saved: " + e.what());
+    return false;
   }
 }
 

@@ -6,11 +6,19 @@
 // read also asks every shadow store for the key and reports a disagreement once
 // per key as the analytics event "data_adapter_inconsistency".
 //
+// A write that could not be saved is never reported as success: when a
+// primary store throws PersistenceError during a flushed write, PersistData or
+// DeleteAll, the error is logged, every other store and listener still runs
+// (the cache holds the new value), and then the PersistenceError reaches the
+// caller. The value goes out with the next save. At start-up the sync only
+// logs it, so a full disk never stops the service from loading.
+//
 // A key counts as reported only when its report reached a ready analytics
 // service; until then a later disagreeing read tries again. A shadow store is a
 // diagnostic mirror: its failures are logged and never stop a write or the
 // start-up.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -78,7 +86,11 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   void CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def, const T& value);
   template <class T>
   void SendAdapterFailureEvent(const std::string& key, const T& value, IDataStoreAdapterFuture& store);
-  void ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation);
+  // The guarded call: a failure is logged and the next store runs. A primary
+  // store's PersistenceError is also kept in `unsaved` (the first one) for
+  // the caller to throw once every store has run.
+  void ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation,
+                    std::optional<PersistenceError>* unsaved = nullptr);
   void SyncDatabases();
   void LocalToForeignSync(bool flush);
   void ForeignToLocalSync();

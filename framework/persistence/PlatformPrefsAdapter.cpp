@@ -115,6 +115,8 @@ void PlatformPrefsAdapter::ReadKeys() {
   for (const auto& [kind, listName] : KEYSTORAGE_KEYS) {
     const std::string entry = Entry(listName);
     if (!Preferences::HasKey(entry)) continue;
+    if (KindOfEntry(entry) != EntryKind::Text)
+      Console::LogError("[PlatformPrefsDB] The key list '" + entry + "' is not a text; the keys it listed are looked for in the store.");
     KeyList& list = keys[kind];
     for (const auto& piece : Split(Preferences::GetString(entry, ""), DELIMETER)) {
       if (!Preferences::HasKey(Entry(piece)) || list.members.count(piece) != 0) continue;
@@ -122,6 +124,30 @@ void PlatformPrefsAdapter::ReadKeys() {
       list.order.push_back(piece);
       list.members.insert(piece);
     }
+  }
+  AdoptUnlistedEntries();
+}
+
+// An entry that no list names (a list lost or damaged, or an entry written
+// beside the adapter) is still a stored value: it is listed under the kind it
+// holds, so that the service loads it and nothing is replaced unseen.
+void PlatformPrefsAdapter::AdoptUnlistedEntries() {
+  for (const std::string& name : Preferences::Keys()) {
+    if (name.compare(0, _prefix.size(), _prefix) != 0) continue;
+    const std::string key = name.substr(_prefix.size());
+    if (_typeLookupTable.count(key) != 0 || key.empty() || key.find(DELIMETER) != std::string::npos ||
+        key.front() == '|' || key.back() == '|')
+      continue;
+    bool isList = false;
+    for (const auto& [kind, listName] : KEYSTORAGE_KEYS) isList = isList || key == listName;
+    if (isList) continue;
+    const EntryKind entry = KindOfEntry(name);
+    const ValueKind kind = entry == EntryKind::Int ? ValueKind::Int : entry == EntryKind::Float ? ValueKind::Float : ValueKind::Text;
+    Console::LogWarning("[PlatformPrefsDB] Key '" + key + "' is stored but in no key list; it is kept as " + TypeName(kind) + ".");
+    KeyList& list = keys[kind];
+    _typeLookupTable.emplace(key, kind);
+    list.order.push_back(key);
+    list.members.insert(key);
   }
 }
 
@@ -135,8 +161,15 @@ void PlatformPrefsAdapter::Tail(const std::string& key, const std::any& value, b
   _broadcaster.FireListeners(key, value);
   if (flush) {
     WriteKeys();
-    Preferences::Save();
+    Save("The write of '" + key + "'");
   }
+}
+
+void PlatformPrefsAdapter::Save(const std::string& what) {
+  std::string error;
+  if (Preferences::Save(error)) return;
+  throw PersistenceError("[PlatformPrefsDB] " + what + " is not on the disk (" + error +
+                         "); the values are kept and go out with the next save.");
 }
 
 void PlatformPrefsAdapter::SetInt(const std::string& key, int32_t valueToSet, bool flush) {
@@ -197,6 +230,8 @@ void PlatformPrefsAdapter::DeleteAll() {
   for (ValueKind kind : kValueKinds) keys[kind];
   _typeLookupTable.clear();
   Preferences::DeleteAll();
+  // At once: a crash after this must not bring the keys back.
+  Save("Deleting every key");
 }
 
 std::vector<std::string> PlatformPrefsAdapter::GetKeys() {
@@ -207,7 +242,7 @@ std::vector<std::string> PlatformPrefsAdapter::GetKeys() {
 
 void PlatformPrefsAdapter::PersistData() {
   WriteKeys();
-  Preferences::Save();
+  Save("Saving the store");
 }
 
 bool PlatformPrefsAdapter::HasKey(const std::string& key) { return Preferences::HasKey(Entry(key)); }

@@ -8,9 +8,15 @@
 //
 // The lists reach the platform store whenever a key is first listed (and are
 // saved to disk with the values), so a key written without flush is still
-// known after a clean restart. Keys that the lists cannot hold (empty, holding
-// "||", beginning or ending with "|", or named like a list entry) are refused
-// with a console error.
+// known after a clean restart. An entry of the store that no list names (a
+// list lost, damaged or of another kind) is listed at start under the kind it
+// holds, with a console warning, so no stored value goes unseen. Keys that the
+// lists cannot hold (empty, holding "||", beginning or ending with "|", or
+// named like a list entry) are refused with a console error.
+//
+// A flush, PersistData and DeleteAll save the platform store at once; when the
+// save fails they throw PersistenceError (the values stay in the platform
+// store's memory and go out with its next save).
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,6 +79,9 @@ class PlatformPrefsAdapter : public IDataStoreAdapter {
   bool Accepts(const std::string& key) const;
   void AddKey(ValueKind kind, const std::string& key);
   void ReadKeys();
+  void AdoptUnlistedEntries();
+  // Saves the platform store, or throws PersistenceError naming `what`.
+  void Save(const std::string& what);
   void WriteKeys();
   void Tail(const std::string& key, const std::any& value, bool flush);
   std::optional<ValueKind> GetTypeForKey(const std::string& key) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 #include "game/simulation/BuildingUtils.h"
 #include "game/simulation/ConfigUtils.h"
@@ -19,6 +20,7 @@
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/world/SaveGate.h"
 #include "framework/core/services/ServiceLocator.h"
+#include "framework/persistence/IPersistencyService.h"
 #include "platform/Console.h"
 
 namespace TarvellGames::Sowmere {
@@ -105,6 +107,10 @@ void SanitizeExperience(PlayerData& player, const std::vector<float>& table) {
                               std::to_string(level) + " with " + std::to_string(xp) + ".");
 }
 
+void StoreDurably(const char* what, const std::function<void()>& write) {
+  Framework::Services::Database::WriteDurably(std::string("[PlayerUtils] ") + what, write);
+}
+
 }  // namespace
 
 void PlayerUtils::Sanitize(PlayerData& player) {
@@ -152,20 +158,27 @@ std::shared_ptr<PlayerData> PlayerUtils::Load() {
   std::string text = db ? db->GetString(PLAYER_KEY, "") : std::string();
   bool migrated = db ? db->GetBool(MIGRATION_KEY, false) : false;
   if (!db) Platform::Console::LogError("[PlayerUtils] No persistency service: the player starts new.");
-  if (text.empty() || !migrated) {
+  if (text.empty()) {
     Platform::Console::Log("Creating default player");
-    if (db) db->SetBool(MIGRATION_KEY, true, true);
+    if (db) StoreDurably("the migration mark", [&] { db->SetBool(MIGRATION_KEY, true, true); });
     return PlayerFactory::CreateDefault();
   }
+  // A stored player is never replaced unseen: without its migration mark
+  // (lost, or damaged into another value) it is still read, and marked.
+  if (!migrated)
+    Platform::Console::LogWarning(std::string("[PlayerUtils] The stored player has no migration mark \"") +
+                                  MIGRATION_KEY + "\"; it is read and marked.");
   std::shared_ptr<PlayerData> player;
   try {
     player = std::make_shared<PlayerData>(FromJson<PlayerData>(text));
   } catch (const std::exception& e) {
     Platform::Console::LogError(std::string("[PlayerUtils] The stored player cannot be read (") + e.what() +
                                 "); it is kept under \"" + PLAYER_BACKUP_KEY + "\" and a new player starts.");
-    db->SetString(PLAYER_BACKUP_KEY, text, true);
+    StoreDurably("the unreadable player", [&] { db->SetString(PLAYER_BACKUP_KEY, text, true); });
+    if (!migrated) StoreDurably("the migration mark", [&] { db->SetBool(MIGRATION_KEY, true, true); });
     return PlayerFactory::CreateDefault();
   }
+  if (!migrated) StoreDurably("the migration mark", [&] { db->SetBool(MIGRATION_KEY, true, true); });
   Sanitize(*player);
   AnalyticsManagerPort::LogFromLevelOpen(player->xpLevel);
   Platform::Console::Log("Loaded player: " + text);
@@ -194,7 +207,7 @@ void PlayerUtils::Save() {
     Platform::Console::LogError("[PlayerUtils] No persistency service: the player is not saved.");
     return;
   }
-  db->SetString(PLAYER_KEY, text, true);
+  StoreDurably("the player", [&] { db->SetString(PLAYER_KEY, text, true); });
 }
 
 void PlayerUtils::EarnSoftCurrency(int amount) {

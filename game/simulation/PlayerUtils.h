@@ -24,13 +24,16 @@ class PlayerUtils {
   // Looked up on every read; std::logic_error when no saved game is stored.
   static std::shared_ptr<GameData> game();
 
-  // The stored player, or a new default player (no stored text, a text saved
-  // before the migration flag existed, or a text that cannot be read, which
-  // is kept under PLAYER_BACKUP_KEY). Entries the configuration does not know
-  // are left out and levels out of range are clamped, each logged.
+  // The stored player, or a new default player (no stored text, or a text
+  // that cannot be read, which is kept under PLAYER_BACKUP_KEY first). A
+  // stored text without the migration flag (missing, or of another value) is
+  // read all the same and the flag set, logged. Entries the configuration does
+  // not know are left out and levels out of range are clamped, each logged.
+  // A write that does not reach the disk is logged and goes out with the next save.
   static std::shared_ptr<PlayerData> Load();
   // Stores the player record under "player", written through at once;
-  // nothing once the save gate is closed (world/SaveGate.h).
+  // nothing once the save gate is closed (world/SaveGate.h). A save that does
+  // not reach the disk is logged as an error (Platform::Preferences counts it).
   static void Save();
 
   static void EarnSoftCurrency(int amount);

@@ -120,12 +120,13 @@ void AudioProvider::UnpauseLoopingSounds() {
 
 void AudioProvider::ToggleAudio() {
   _isSfxOn = !_isSfxOn;
-  persistency->SetBool(SFX_ENABLED, _isSfxOn, true);
+  Database::WriteDurably("[AudioProvider] The sound switch", [&] { persistency->SetBool(SFX_ENABLED, _isSfxOn, true); });
 }
 
 void AudioProvider::ToggleMusic() {
   _isMusicOn = !_isMusicOn;
-  persistency->SetBool(MUSIC_ENABLED, _isMusicOn, true);
+  Database::WriteDurably("[AudioProvider] The music switch",
+                         [&] { persistency->SetBool(MUSIC_ENABLED, _isMusicOn, true); });
 }
 
 void AudioProvider::OnSfxChanged(const std::any& value) {

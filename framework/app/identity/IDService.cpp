@@ -67,7 +67,9 @@ std::string IDService::generateDeviceID() {
 void IDService::storeIDs() {
   // Ids given by callers may hold any bytes: what is not UTF-8 is replaced, never thrown.
   const std::string text = idMap.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  persistencyService->SetString(IDServiceConsts::PERSISTENCY__ID_MAP, text, true);
+  Services::Database::WriteDurably("[IDService] The id map", [&] {
+    persistencyService->SetString(IDServiceConsts::PERSISTENCY__ID_MAP, text, true);
+  });
 }
 
 bool IDService::assignID(const std::string& type, const std::string& value) {

@@ -64,7 +64,7 @@ void UserService::Start() {
       logger.Debug("User cannot be found in data storage (firstInstall:true). Generating userId: " + userID);
   }
 
-  dataStoreProvider->SetString(key, userID, true);
+  Services::Database::WriteDurably("[UserService] The user id", [&] { dataStoreProvider->SetString(key, userID, true); });
   Context::ContextBuilder::Create().BeginContext(kCoreAppContext).PutData(kUserIdKey, userID);
 }
 

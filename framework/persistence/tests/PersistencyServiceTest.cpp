@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "framework/persistence/tests/PersistenceTestSupport.h"
 #include "platform/Console.h"
 #include "platform/Preferences.h"
+#include "platform/testing/ResourceLimits.h"
 
 namespace PersistenceTests {
 namespace {
@@ -306,6 +308,72 @@ TEST_F(PersistencyServiceTest, AddingAndRemovingStoresSyncs) {
   db->RemoveDatabase(late);
   db->SetInt("c", 3, false);
   EXPECT_EQ(late->rows.count("c"), 0u);
+}
+
+TEST_F(PersistencyServiceTest, ASaveThatFailsReachesTheCallerAndTheValuesGoOutWithTheNextSave) {
+  auto db = Boot();
+  db->SetInt("level", 1, true);
+  int told = 0;
+  db->Broadcaster().AddListener(std::string("story"), [&](const std::string&, const std::any&) { ++told; });
+  Platform::ConsoleCapture console;
+  {
+    Platform::Testing::FileSizeLimit fullDisk(256);
+    // Each durable step reports the failure; the value is in the cache all the same.
+    EXPECT_THROW(db->SetString("story", std::string(2000, 's'), true), PersistenceError);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(db->GetString("story", "").size(), 2000u);
+    EXPECT_THROW(db->PersistData(), PersistenceError);
+    EXPECT_THROW(db->SetInt("level", 2, true), PersistenceError);
+    db->SetInt("unflushed", 3, false);  // asks for nothing durable
+  }
+  EXPECT_TRUE(console.Contains("could not save", Platform::LogType::Error));
+  EXPECT_TRUE(Logged("A write was not saved"));
+  EXPECT_EQ(Platform::Preferences::failedSaves(), 3);
+  Crash();
+  EXPECT_EQ(Boot()->GetInt("level", 0), 1) << "nothing of the failed saves is on the disk";
+  EXPECT_FALSE(Boot()->HasKey("story"));
+}
+
+TEST_F(PersistencyServiceTest, TheValuesOfAFailedSaveAreWrittenByTheNextOne) {
+  auto db = Boot();
+  {
+    Platform::Testing::FileSizeLimit fullDisk(64);
+    EXPECT_THROW(db->SetString("story", std::string(500, 's'), true), PersistenceError);
+  }
+  db->SetInt("later", 1, true);
+  Crash();
+  auto after = Boot();
+  EXPECT_EQ(after->GetString("story", "").size(), 500u);
+  EXPECT_EQ(after->GetInt("later", 0), 1);
+}
+
+TEST_F(PersistencyServiceTest, StartingOnAFullDiskStillLoadsTheService) {
+  {
+    auto db = Boot();
+    db->SetInt("kept", 4, true);
+  }
+  Crash();
+  Platform::Preferences::SetInt("written beside the service", 1);  // so that the start has something to save
+  Platform::Testing::FileSizeLimit fullDisk(16);
+  auto db = Boot();
+  ASSERT_TRUE(ServiceLocator::Instance().HasService<IPersistencyService>());
+  EXPECT_EQ(db->GetInt("kept", 0), 4);
+  EXPECT_TRUE(Logged("could not be saved while syncing"));
+}
+
+TEST_F(PersistencyServiceTest, DeleteAllIsOnTheDiskWhenItReturns) {
+  auto db = Boot();
+  for (int i = 0; i < 5; ++i) db->SetInt("k" + std::to_string(i), i, true);
+  db->SetString("name", "Ann", false);
+  db->DeleteAll();
+  Crash();  // no quit, no save
+  auto after = Boot();
+  EXPECT_TRUE(after->GetKeys().empty());
+  EXPECT_FALSE(after->HasKey("k1"));
+  EXPECT_FALSE(after->HasKey("name"));
+  // Nor does an earlier version of the file bring them back.
+  EXPECT_FALSE(std::filesystem::exists(Platform::Preferences::filePath().string() +
+                                       Platform::Preferences::kPreviousSuffix));
 }
 
 }  // namespace

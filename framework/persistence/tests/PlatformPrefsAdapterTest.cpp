@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -234,6 +236,45 @@ TEST_F(PlatformPrefsAdapterTest, ADamagedPreferencesFileStartsEmpty) {
   EXPECT_TRUE(console.Contains(Preferences::kFileName, LogType::Error));
   prefs.SetInt("j", 2, true);
   EXPECT_EQ(prefs.GetInt("j", 0), 2);
+}
+
+TEST_F(PlatformPrefsAdapterTest, EntriesNoListNamesAreStillFound) {
+  const std::vector<std::pair<std::string, std::function<void()>>> damages = {
+      {"every list gone", [] {
+         for (const char* list : {"database_int_Keys", "database_float_Keys", "database_string_Keys",
+                                  "database_bool_Keys", "database_long_Keys"})
+           Preferences::DeleteKey(list);
+       }},
+      {"the text list of another kind", [] { Preferences::SetInt("database_string_Keys", 3); }},
+      {"the int list cut", [] { Preferences::SetString("database_int_Keys", "level"); }},
+  };
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(Preferences::filePath());
+    Crash();
+    {
+      Prefs prefs(false, "");
+      prefs.SetInt("level", 4, false);
+      prefs.SetInt("coins", 90, false);
+      prefs.SetFloat("volume", 0.5f, false);
+      prefs.SetString("player", "{\"softCurrency\": 95}", false);
+      prefs.SetLong("since", 1700000000000, false);
+      prefs.PersistData();
+    }
+    damage();
+    ASSERT_TRUE(Preferences::Save());
+    Crash();
+    ConsoleCapture console;
+    Prefs prefs(false, "");
+    auto keys = prefs.GetKeys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"coins", "level", "player", "since", "volume"}));
+    EXPECT_EQ(std::get<int32_t>(*prefs.GetItem("coins", std::nullopt)), 90);
+    EXPECT_EQ(std::get<float>(*prefs.GetItem("volume", std::nullopt)), 0.5f);
+    EXPECT_EQ(std::get<std::string>(*prefs.GetItem("player", std::nullopt)), "{\"softCurrency\": 95}");
+    EXPECT_EQ(prefs.GetLong("since", 0), 1700000000000);
+    EXPECT_TRUE(console.Contains("in no key list", LogType::Warning));
+  }
 }
 
 }  // namespace

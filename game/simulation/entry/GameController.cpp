@@ -97,7 +97,9 @@ void GameController::Resume() {
   const std::string type = session->endGameType;
   if (type == "endg") {
     if (auto db = RuleSupport::GetDB())
-      db->SetInt(InitializeGameSystem::GAME_INDEX_KEY, db->GetInt(InitializeGameSystem::GAME_INDEX_KEY, 0) + 1, true);
+      Framework::Services::Database::WriteDurably("The game index", [&] {
+        db->SetInt(InitializeGameSystem::GAME_INDEX_KEY, db->GetInt(InitializeGameSystem::GAME_INDEX_KEY, 0) + 1, true);
+      });
     AdManagerPort::OnNewSession();
   }
   StartTask(SendStartEventNextFrame(type == "endg" ? "newg" : "from_rewarded"));

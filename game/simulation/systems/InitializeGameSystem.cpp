@@ -94,7 +94,9 @@ void InitializeGameSystem::Initialize() {
   else CreateNewGame();
 
   if (auto orders = Framework::Services::ServiceLocator::Instance().TryGetService<OrderProvider>()) orders->Init();
-  if (auto db = RuleSupport::GetDB()) db->SetInt(GAME_INDEX_KEY, db->GetInt(GAME_INDEX_KEY, 0) + 1, true);
+  if (auto db = RuleSupport::GetDB())
+    Framework::Services::Database::WriteDurably(
+        "The game index", [&] { db->SetInt(GAME_INDEX_KEY, db->GetInt(GAME_INDEX_KEY, 0) + 1, true); });
   AnalyticsUtils::SendStartEvent("newg");
   AnalyticsManagerPort::LogEvent("tutorial_begin");
   AnalyticsManagerPort::LogEvent("level_start");

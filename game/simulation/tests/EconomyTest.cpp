@@ -1,9 +1,13 @@
 // Gold, experience and levels, the level-up bonus, the product stock and the
 // harvest multiplier, and the player record saved and loaded under "player".
 #include <bit>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 
 #include "game/simulation/ProductUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
+#include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Preferences.h"
 
@@ -247,12 +251,53 @@ TEST_F(EconomyTest, ThePlayerIsSavedUnderPlayerAndLoadedAfterARestart) {
   EXPECT_TRUE(Logged("Loaded player: "));
 }
 
-TEST_F(EconomyTest, APlayerStoredBeforeTheMigrationFlagIsReplacedByTheNewPlayer) {
-  auto db = BootPersistency();
-  db->SetString("player", R"({"softCurrency": 9999})", true);
-  auto loaded = PlayerUtils::Load();
-  EXPECT_EQ(loaded->softCurrency, 150);
-  EXPECT_TRUE(db->GetBool(PlayerUtils::MIGRATION_KEY, false));
+TEST_F(EconomyTest, AStoredPlayerIsReadWhateverHappenedToItsKeyListsOrMigrationMark) {
+  using nlohmann::json;
+  const std::vector<std::pair<std::string, std::function<void(json&)>>> damages = {
+      {"no damage", [](json&) {}},
+      {"key lists removed", [](json& f) {
+         for (const char* list : {"database_int_Keys", "database_float_Keys", "database_string_Keys",
+                                  "database_bool_Keys", "database_long_Keys"})
+           f.erase(list);
+       }},
+      {"text key list of another kind", [](json& f) { f["database_string_Keys"] = {{"int", 3}}; }},
+      {"migration mark removed", [](json& f) { f.erase(PlayerUtils::MIGRATION_KEY); }},
+      {"migration mark 2", [](json& f) { f[PlayerUtils::MIGRATION_KEY] = {{"int", 2}}; }},
+      {"migration mark a text", [](json& f) { f[PlayerUtils::MIGRATION_KEY] = {{"string", "1"}}; }},
+      {"a player from before the mark", [](json& f) {
+         f.erase(PlayerUtils::MIGRATION_KEY);
+         f.erase("database_bool_Keys");
+       }},
+  };
+  const std::string stored = R"({"softCurrency": 95, "products": {"tomato": {"id": "tomato", "amount": 1}}})";
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    Platform::Testing::TempDir folder;
+    Platform::Device::SetDataPath(folder.str());
+    {
+      auto db = BootPersistency();
+      db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
+      db->SetString("player", stored, true);
+      ServiceLocator::Instance().RemoveService<Db::IPersistencyService>();
+    }
+    // The file as the next process finds it.
+    const auto file = Platform::Preferences::filePath();
+    json content = json::parse(std::ifstream(file));
+    damage(content);
+    std::ofstream(file, std::ios::trunc) << content.dump();
+    Platform::Testing::TempDir elsewhere;
+    Platform::Device::SetDataPath(elsewhere.str());
+    Platform::Preferences::HasKey("");  // the store lets go of the folder's values
+    Platform::Device::SetDataPath(folder.str());
+
+    auto db = BootPersistency();
+    auto loaded = PlayerUtils::Load();
+    EXPECT_EQ(loaded->softCurrency, 95);
+    EXPECT_EQ(loaded->products.at("tomato")->amount, 1);
+    EXPECT_EQ(db->GetString("player", ""), stored);
+    EXPECT_FALSE(db->HasKey(PlayerUtils::PLAYER_BACKUP_KEY));
+    ServiceLocator::Instance().RemoveService<Db::IPersistencyService>();
+  }
 }
 
 TEST_F(EconomyTest, AnUnreadablePlayerIsKeptAsideAndTheNewPlayerStarts) {

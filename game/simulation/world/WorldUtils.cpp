@@ -62,7 +62,8 @@ std::shared_ptr<WorldData> Unreadable(Framework::Services::Database::IPersistenc
                                       const std::string& why) {
   Platform::Console::LogError("[WorldUtils] The stored world cannot be read (" + why + "); it is kept under \"" +
                               WorldUtils::WORLD_BACKUP_KEY + "\" and a new farm starts.");
-  db.SetString(WorldUtils::WORLD_BACKUP_KEY, text, true);
+  Framework::Services::Database::WriteDurably("[WorldUtils] The unreadable world",
+                                              [&] { db.SetString(WorldUtils::WORLD_BACKUP_KEY, text, true); });
   return nullptr;
 }
 
@@ -106,8 +107,8 @@ bool WorldUtils::Save() {
     Platform::Console::LogError("[WorldUtils] No persistency service: the world is not saved.");
     return false;
   }
-  db->SetString(WORLD_KEY, text, true);
-  return true;
+  return Framework::Services::Database::WriteDurably("[WorldUtils] The world",
+                                                     [&] { db->SetString(WORLD_KEY, text, true); });
 }
 
 std::shared_ptr<WorldData> WorldUtils::Load() {
@@ -118,7 +119,8 @@ std::shared_ptr<WorldData> WorldUtils::Load() {
   }
   if (!db->GetBool(MIGRATION_KEY, false) || !db->HasKey(WORLD_KEY)) {
     Platform::Console::Log("Creating empty world");
-    db->SetBool(MIGRATION_KEY, true, true);
+    Framework::Services::Database::WriteDurably("[WorldUtils] The migration mark",
+                                                [&] { db->SetBool(MIGRATION_KEY, true, true); });
     return nullptr;
   }
   const std::string text = db->GetString(WORLD_KEY, "");
