@@ -12,6 +12,7 @@
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/MenuLayouts.h"
+#include "game/simulation/tutorial/TutorialRunner.h"
 #include "game/presentation/ui/UiFacade.h"
 #include "game/simulation/AnimalUtils.h"
 #include "game/simulation/BuildingUtils.h"
@@ -100,6 +101,16 @@ bool Farm::Start(Host& host) {
     menus->PerformAfterFrame(2, [] {
       if (auto* m = Sim::MenuManager::instance()) m->PresentMenu(Sim::MenuType::InGame);
     });
+  // The tutorial over the script's "game" steps, advanced every frame, its
+  // overlays over the menus.
+  std::vector<std::shared_ptr<Sim::TutorialData>> steps;
+  for (const auto& step : config->tutorials)
+    if (step && step->type == "game") steps.push_back(step);
+  tutorial_ = std::make_shared<Sim::TutorialController>(steps);
+  if (auto* menus = Sim::MenuManager::instance()) tutorial_->menuRoot = menus->gameObject().ref();
+  tutorial_->Enable();
+  Platform::GameObject::Create("Tutorial").AddComponent<Sim::TutorialRunner>().controller = tutorial_;
+  Sim::TutorialController::context().AddTrigger("first_game_started");
 
   auto& timers = Platform::GameObject::Create("Main");
   auto& timerHost = timers.AddComponent<TimerHost>();
@@ -121,6 +132,7 @@ void Farm::Stop() {
   started_ = false;
   if (orders_) orders_->Destroy();
   orders_.reset();
+  tutorial_.reset();
   Sim::UiFacade::Unregister();
   Sim::ObjectPool::GetInstance().Init(nullptr);
   Sim::Pools::sharedInstance().game.reset();

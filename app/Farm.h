@@ -14,6 +14,7 @@
 #include "game/simulation/components/GameComponents.h"
 
 namespace TarvellGames::Sowmere {
+class TutorialController;
 class OrderProvider;
 }
 
@@ -42,6 +43,7 @@ class Farm {
   void AddStateSections(Host& host);
 
   std::shared_ptr<TarvellGames::Sowmere::OrderProvider> orders_;
+  std::shared_ptr<TarvellGames::Sowmere::TutorialController> tutorial_;
   bool started_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "app/Host.h"
 #include "app/Script.h"
 #include "game/presentation/menus/Menu.h"
+#include "game/simulation/tutorial/TutorialContext.h"
 #include "game/presentation/ui/UiFacade.h"
 #include "game/simulation/AnimalUtils.h"
 #include "game/simulation/BuildingUtils.h"
@@ -238,6 +239,19 @@ void Farm::AddStateSections(Host& host) {
     for (const char* path : {"player.gold", "player.xpLevel", "player.xpProgress", "storage.popup.list.content",
                              "custompopup.text"})
       j[path] = UiValue(path);
+    return j;
+  });
+  // The tutorial step selected or on screen, and the steps completed.
+  host.AddStateSection("tutorial", [this] {
+    ordered_json completed = ordered_json::array();
+    if (auto config = Sim::ConfigUtils::config())
+      for (const auto& step : config->tutorials)
+        if (step && step->isCompleted) completed.push_back(step->id);
+    ordered_json j{{"step", nullptr}, {"onScreen", false}, {"completed", completed}};
+    if (tutorial_) {
+      if (auto id = tutorial_->GetActiveTutorial()) j["step"] = *id;
+      j["onScreen"] = tutorial_->isRunning;
+    }
     return j;
   });
   // The open menus, from the root up to the active one.

@@ -101,6 +101,7 @@ void DrawTextureIn(cairo_t* cr, const Texture2D& texture, double ox, double oy, 
   cairo_matrix_init(&m, sw / w, 0, 0, sh / h, ox, texture.height() - oy - sh);
   cairo_pattern_set_matrix(p, &m);
   cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);  // edges keep their colour when scaled up
   cairo_set_source(cr, p);
   cairo_rectangle(cr, 0, 0, w, h);
   cairo_clip(cr);

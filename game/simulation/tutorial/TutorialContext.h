@@ -1,13 +1,25 @@
 #pragma once
-// The run's set of tutorial trigger names. Game code anywhere reports a
-// moment with AddTrigger; the tutorial's controller listens. Triggers are
-// never saved: each run rebuilds them.
+// The tutorial: the run's set of trigger names (TutorialContext), which game
+// code anywhere adds to, and the controller that starts the first pending step
+// whose conditions are all active, shows it as an overlay until what dismisses
+// it happens, and completes it then or when a further trigger arrives.
+// Triggers are never saved; completion flags are, with the player.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/core/events/Signal.h"
+#include "game/simulation/records/ConfigRecords.h"
+#include "platform/Event.h"
+#include "platform/Scene.h"
 
 namespace TarvellGames::Sowmere {
+
+class TutorialPanel;
 
 class TutorialContext {
  public:
@@ -21,13 +33,55 @@ class TutorialContext {
   bool HasTrigger(const std::string& triggerName) const;
 };
 
-// The tutorial's controller. So far only its shared context lives here.
 class TutorialController {
  public:
   // The one context of the process, made on first use.
   static TutorialContext& context();
   // A fresh context (no triggers, no listeners). Only for test isolation.
   static void ResetContextForTests();
+
+  // Completed steps add their two triggers; the others wait, in script order.
+  explicit TutorialController(const std::vector<std::shared_ptr<TutorialData>>& steps);
+  ~TutorialController();
+  TutorialController(const TutorialController&) = delete;
+  TutorialController& operator=(const TutorialController&) = delete;
+
+  std::vector<std::shared_ptr<TutorialData>> tutorials;  // pending
+  std::shared_ptr<TutorialData> activeTutorial;         // selected or on screen
+  std::map<std::string, std::shared_ptr<TutorialData>> awaitingTutorials;
+  bool isRunning = false;
+  bool shouldDisableInput = false;
+  Platform::Event<const std::string&> OnStepComplete;
+  Platform::Event<> OnComplete;
+
+  // Where the overlay goes (the object that holds the menus) and the input
+  // blocker of the game's entry point; both set by the game.
+  Platform::Ref<Platform::GameObject> menuRoot;
+  std::function<void(bool)> inputDisabler;
+
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool value);
+  void Enable() { setEnabled(true); }
+  void Disable() { setEnabled(false); }
+  // Once per frame; the frame time is not used.
+  void Update(float deltaTime);
+  void HandleTriggerAdded(const std::string& triggerName);
+  void CheckAwaitingTutorials();
+  bool CanStart(const TutorialData& step) const;
+  void CompleteTutorial(TutorialData& step);
+  void EasyTutorialFixes(const std::string& name);
+  std::optional<std::string> GetActiveTutorial() const;
+  // The overlay of the step on screen (null otherwise).
+  TutorialPanel* overlay() const;
+
+ private:
+  struct StepRun;
+  void Show(StepRun& run);
+  void EndStep();
+  std::unique_ptr<StepRun> loop_;
+  Platform::Subscription triggers_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool enabled_ = false;
 };
 
 }  // namespace TarvellGames::Sowmere

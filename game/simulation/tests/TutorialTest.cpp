@@ -1,0 +1,275 @@
+// The tutorial: steps start on their triggers, show an overlay, end on what
+// dismisses them and complete; the overlay's holes and presses.
+#include <gtest/gtest.h>
+
+#include "game/simulation/systems/BoardSystems.h"
+#include "game/simulation/tests/RulesTestSupport.h"
+#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialPanel.h"
+#include "platform/Device.h"
+#include "platform/ui/UI.h"
+
+namespace {
+
+using namespace RulesTesting;
+using namespace TarvellGames::Sowmere;
+using Platform::UI::Rect;
+
+// The menu root: a 1080 x 1920 overlay canvas with an event system; a button
+// of the HUD at canvas (300, 500) from the centre.
+class TutorialTest : public RulesFixture {
+ public:
+  void SetUp() override {
+    RulesFixture::SetUp();
+    TutorialController::ResetContextForTests();
+    Platform::Device::SetScreen(1080, 1920);
+    auto& root = Platform::GameObject::Create("Menus");
+    root.AddComponent<Platform::UI::Canvas>();
+    menuRoot = &root;
+    events = &Platform::GameObject::Create("EventSystem").AddComponent<Platform::UI::EventSystem>();
+    auto& hudButton = Platform::GameObject::Create("StorageButton", &root);
+    auto& rt = hudButton.AddComponent<Platform::UI::RectTransform>();
+    rt.setSizeDelta({200, 200});
+    rt.setAnchoredPosition({300, 500});
+    hudButton.AddComponent<Platform::UI::Image>();
+    button = &hudButton.AddComponent<Platform::UI::Button>();
+    button->onClick.AddListener([this] { ++hudClicks; });
+  }
+  void TearDown() override {
+    controller.reset();
+    TutorialController::ResetContextForTests();
+    RulesFixture::TearDown();
+  }
+
+  static std::shared_ptr<TutorialData> Step(const std::string& id, std::vector<std::string> conditions,
+                                            const std::string& dismissWhen, const std::string& completeWhen = {}) {
+    auto s = std::make_shared<TutorialData>();
+    s->id = id;
+    s->type = "game";
+    s->conditions = std::move(conditions);
+    s->dismissWhen = dismissWhen;
+    s->completeWhen = completeWhen;
+    s->popupText = "text of " + id;
+    s->popupRect = {0, -600, 900, 300};
+    s->highlightTransparency = 0.7f;
+    return s;
+  }
+  void Start(std::vector<std::shared_ptr<TutorialData>> steps) {
+    script = steps;
+    controller = std::make_unique<TutorialController>(steps);
+    controller->menuRoot = menuRoot->ref();
+    controller->Enable();
+  }
+  void Frame() {
+    Platform::Engine::Current().Step(1.0f / 60.0f);
+    if (controller) controller->Update(1.0f / 60.0f);
+  }
+  // A press at a canvas point (origin at the centre), through the event system.
+  void Tap(Platform::Vector2 canvas) {
+    const Platform::Vector2 screen{canvas.x + 540.0f, canvas.y + 960.0f};
+    events->PointerDown(0, screen);
+    events->PointerUp(0, screen);
+  }
+  bool Has(const std::string& trigger) const { return TutorialController::context().HasTrigger(trigger); }
+
+  Platform::GameObject* menuRoot = nullptr;
+  Platform::UI::EventSystem* events = nullptr;
+  Platform::UI::Button* button = nullptr;
+  int hudClicks = 0;
+  std::vector<std::shared_ptr<TutorialData>> script;
+  std::unique_ptr<TutorialController> controller;
+};
+
+TEST_F(TutorialTest, EachStepStartsOnItsTriggerShowsItsOverlayAndEndsOnWhatDismissesIt) {
+  struct Case {
+    const char* dismissWhen;
+    std::function<void(TutorialTest&)> dismiss;
+    bool disablesInput;
+  };
+  const Case cases[] = {
+      {"tap_anywhere", [](TutorialTest& t) { t.Tap({-400, 800}); }, false},
+      {"tap_highlight", [](TutorialTest& t) { t.Tap({300, 500}); }, false},  // on the HUD button in the hole
+      {"finger_down", [](TutorialTest& t) { t.Tap({250, 450}); }, false},
+      {"button_click", [](TutorialTest& t) { t.controller->overlay()->button->Press(); }, true},
+      {"merge", [](TutorialTest&) { MergeSystem::OnMerge().Invoke(); }, false},
+      {"harvest", [](TutorialTest&) { HarvestSystem::OnHarvest().Invoke(); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dismissWhen);
+    TutorialController::ResetContextForTests();
+    hudClicks = 0;
+    auto step = Step("S", {"go"}, c.dismissWhen);
+    step->showHighlight = true;
+    step->highlightRects = {{200, 400, 200, 200}};  // around the HUD button
+    step->buttonText = "OK";
+    Start({step});
+    Frame();
+    EXPECT_FALSE(controller->GetActiveTutorial()) << "waits for its condition";
+    TutorialController::context().AddTrigger("go");
+    ASSERT_EQ(controller->GetActiveTutorial().value_or(""), "S");
+    ASSERT_NE(controller->overlay(), nullptr);
+    EXPECT_TRUE(controller->isRunning);
+    EXPECT_EQ(controller->shouldDisableInput, c.disablesInput);
+    EXPECT_EQ(controller->overlay()->PopupText->text, "text of S");
+    Frame();
+    EXPECT_TRUE(controller->isRunning) << "nothing ends it by itself";
+    c.dismiss(*this);
+    Frame();
+    EXPECT_FALSE(controller->isRunning);
+    EXPECT_FALSE(controller->GetActiveTutorial());
+    EXPECT_TRUE(step->isCompleted);
+    EXPECT_TRUE(Has("after_S"));
+    EXPECT_TRUE(Has("S_completed"));
+    EXPECT_TRUE(manager->calls.Has("tutorial_complete_S"));
+    if (std::string(c.dismissWhen) == "tap_highlight") EXPECT_EQ(hudClicks, 1) << "the press reaches the button";
+    controller.reset();
+    Frame();
+  }
+}
+
+TEST_F(TutorialTest, StepsRunInScriptOrderAndACompletionTriggerCompletesAnAwaitingStep) {
+  auto done = Step("Done", {}, "merge");
+  done->isCompleted = true;
+  auto first = Step("First", {"Done_completed", "after_Done"}, "merge", "later");
+  auto second = Step("Second", {"Done_completed"}, "merge");
+  auto third = Step("Third", {"First_completed"}, "merge");
+  std::vector<std::string> completed;
+  Start({done, first, second, third});
+  controller->OnStepComplete.Add([&](const std::string& id) { completed.push_back(id); });
+  Frame();  // both conditions met at construction: the earlier step wins
+  EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "First");
+  MergeSystem::OnMerge().Invoke();
+  Frame();
+  EXPECT_TRUE(Has("after_First"));
+  EXPECT_FALSE(first->isCompleted) << "it waits for its completion trigger";
+  EXPECT_FALSE(Has("First_completed"));
+  // "after_First" arrives while no step is active: the next step is selected at once.
+  EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "Second");
+  TutorialController::context().AddTrigger("later");
+  EXPECT_TRUE(first->isCompleted);
+  MergeSystem::OnMerge().Invoke();
+  Frame();  // Second ends; Third (First_completed) starts at once from the trigger
+  EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "Third");
+  MergeSystem::OnMerge().Invoke();
+  Frame();
+  EXPECT_EQ(completed, (std::vector<std::string>{"First", "Second", "Third"}));
+  Frame();
+  EXPECT_FALSE(controller->isEnabled()) << "nothing left: the controller stops";
+}
+
+TEST_F(TutorialTest, AStepHidesWhatItNamesPausesTheGameAndSkipsANameTheSceneDoesNotHold) {
+  auto& hud = Platform::GameObject::Create("CatalogueScrollRect");
+  auto step = Step("Pause", {}, "merge");
+  step->hideUI = {"CatalogueScrollRect", "NoSuchObject"};
+  step->pauseGame = true;
+  step->delay = 0.5f;
+  Start({step});
+  Frame();
+  EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "Pause");
+  EXPECT_EQ(controller->overlay(), nullptr) << "shown after its delay";
+  for (int i = 0; i < 40 && !controller->overlay(); ++i) Frame();
+  ASSERT_NE(controller->overlay(), nullptr);
+  EXPECT_FALSE(hud.activeSelf());
+  EXPECT_FLOAT_EQ(Platform::Time::timeScale(), 0.0f);
+  EXPECT_TRUE(Logged("NoSuchObject"));
+  MergeSystem::OnMerge().Invoke();
+  Frame();
+  EXPECT_TRUE(hud.activeSelf());
+  EXPECT_FLOAT_EQ(Platform::Time::timeScale(), 1.0f);
+  EXPECT_TRUE(step->isCompleted);
+}
+
+TEST_F(TutorialTest, HolesClearTheirPixelsWithRoundedCornersAndKeepTheFirstOpacity) {
+  auto* panel = TutorialPanel::Show(*menuRoot);
+  ASSERT_NE(panel, nullptr);
+  const Rect canvas = menuRoot->GetComponent<Platform::UI::RectTransform>()->rect();
+  panel->SetHighlight({-50, -50, 100, 100}, canvas, 0.7f, false);
+  panel->SetHighlight({2000, 2000, 100, 100}, canvas, 0.2f, false);  // off the texture: nothing written outside it
+  auto texture = panel->texture();
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(texture->width(), 1080);
+  EXPECT_EQ(texture->height(), 1920);
+  struct Case {
+    int x, y;
+    int alpha;  // -1: any value between clear and the dim
+  };
+  const int dim = static_cast<int>(std::lround(0.7f * 255));
+  const Case cases[] = {
+      {540, 960, 0},    // the middle of the hole
+      {489, 960, dim},  // left of it
+      {589, 960, 0},    // its last column
+      {590, 960, dim},  // past it
+      {540, 909, dim},  // below it
+      {540, 1009, 0},   // its top row
+      {490, 910, -1},   // a corner: rounded
+      {10, 10, dim},    // the dim keeps the first hole's opacity
+  };
+  for (const auto& c : cases) {
+    const int a = texture->GetPixel32(c.x, c.y).a;
+    if (c.alpha >= 0)
+      EXPECT_NEAR(a, c.alpha, 1) << c.x << "," << c.y;
+    else
+      EXPECT_GT(a, 0) << c.x << "," << c.y;
+  }
+  EXPECT_TRUE(panel->IsHighlighted(491, 911));
+  EXPECT_FALSE(panel->IsHighlighted(490, 960)) << "edges are outside";
+}
+
+TEST_F(TutorialTest, PressesOnTheOverlayRaiseItsEventsAndAPressThroughItRaisesNone) {
+  std::vector<std::string> raised;
+  auto* panel = TutorialPanel::Show(*menuRoot);
+  panel->OnClickHighlight.Add([&] { raised.push_back("highlight"); });
+  panel->OnFingerDown.Add([&] { raised.push_back("finger"); });
+  panel->OnClickOther.Add([&] { raised.push_back("other"); });
+  const Rect canvas = menuRoot->GetComponent<Platform::UI::RectTransform>()->rect();
+  panel->SetHighlight({200, 400, 200, 200}, canvas, 0.5f, false);  // over the HUD button
+  panel->SetHighlight({-300, -300, 100, 100}, canvas, 0.5f, false);  // over nothing
+  struct Case {
+    Platform::Vector2 at;
+    std::vector<std::string> events;
+    int clicks;
+  };
+  const Case cases[] = {
+      {{300, 500}, {"highlight", "finger"}, 1},
+      {{-250, -250}, {"finger"}, 0},
+      {{-400, 0}, {"other"}, 0},
+  };
+  for (const auto& c : cases) {
+    raised.clear();
+    hudClicks = 0;
+    Tap(c.at);
+    EXPECT_EQ(raised, c.events);
+    EXPECT_EQ(hudClicks, c.clicks);
+  }
+  auto* through = TutorialPanel::Show(*menuRoot);
+  int count = 0;
+  through->OnClickOther.Add([&] { ++count; });
+  through->SetHighlight({-300, -300, 100, 100}, canvas, 0.5f, true);
+  panel->Destroy();
+  Frame();
+  Tap({-400, 0});
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(TutorialTest, TheShippedScriptStartsWithTheWelcomeAndItsMergeStep) {
+  ConfigUtils::InitTutorialData();
+  std::vector<std::shared_ptr<TutorialData>> steps;
+  for (const auto& s : config->tutorials)
+    if (s->type == "game") steps.push_back(s);
+  ASSERT_GE(steps.size(), 2u);
+  Start(steps);
+  TutorialController::context().AddTrigger("first_game_started");
+  for (int i = 0; i < 120 && !controller->overlay(); ++i) Frame();
+  ASSERT_EQ(controller->GetActiveTutorial().value_or(""), "Welcome");
+  Tap({-400, 800});
+  Frame();
+  EXPECT_TRUE(Has("after_Welcome"));
+  for (int i = 0; i < 120 && !controller->overlay(); ++i) Frame();
+  EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "Merge2");
+  MergeSystem::OnMerge().Invoke();
+  Frame();
+  EXPECT_EQ(steps[1]->id, "Merge2");
+  EXPECT_TRUE(steps[1]->isCompleted);
+}
+
+}  // namespace

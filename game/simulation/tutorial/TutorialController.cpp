@@ -1,0 +1,256 @@
+#include <algorithm>
+
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/RuleSupport.h"
+#include "game/simulation/components/GameComponents.h"
+#include "game/simulation/ports/AnalyticsManagerPort.h"
+#include "game/simulation/ports/AnalyticsUtils.h"
+#include "game/simulation/ports/MenuManagerPort.h"
+#include "game/simulation/systems/BoardSystems.h"
+#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialPanel.h"
+#include "platform/Console.h"
+#include "platform/Engine.h"
+#include "platform/Tween.h"
+#include "platform/ui/UI.h"
+
+namespace TarvellGames::Sowmere {
+
+using namespace Platform;
+
+// The running step: shown at its first advance, ended at the first advance
+// after what dismisses it happened.
+struct TutorialController::StepRun {
+  std::shared_ptr<TutorialData> step;
+  bool shown = false;
+  bool finished = false;
+  Ref<TutorialPanel> overlay;
+  std::vector<Ref<GameObject>> hidden;
+  std::vector<Subscription> dismissals;
+};
+
+TutorialController::TutorialController(const std::vector<std::shared_ptr<TutorialData>>& steps) {
+  auto& ctx = context();
+  for (const auto& step : steps) {
+    if (!step) continue;
+    if (step->isCompleted) {
+      ctx.AddTrigger(step->id + "_completed");
+      ctx.AddTrigger("after_" + step->id);
+    } else {
+      tutorials.push_back(step);
+    }
+  }
+}
+
+TutorialController::~TutorialController() {
+  *alive_ = false;
+  Disable();
+  if (loop_)
+    if (auto* o = loop_->overlay.get()) o->Destroy();
+}
+
+void TutorialController::setEnabled(bool value) {
+  if (value == enabled_) return;
+  enabled_ = value;
+  if (value)
+    triggers_ = context().TriggerAdded.AddScoped([this](const std::string& name) { HandleTriggerAdded(name); });
+  else
+    triggers_.Cancel();
+}
+
+std::optional<std::string> TutorialController::GetActiveTutorial() const {
+  if (!activeTutorial) return std::nullopt;
+  return activeTutorial->id;
+}
+
+TutorialPanel* TutorialController::overlay() const { return loop_ ? loop_->overlay.get() : nullptr; }
+
+bool TutorialController::CanStart(const TutorialData& step) const {
+  if (step.isCompleted) return false;
+  const auto& ctx = context();
+  for (const auto& c : step.conditions)
+    if (!ctx.HasTrigger(c)) return false;
+  return true;
+}
+
+void TutorialController::Update(float) {
+  if (!enabled_) return;
+  if (!activeTutorial) {
+    if (tutorials.empty())
+      Disable();
+    else
+      CheckAwaitingTutorials();
+    return;
+  }
+  if (!loop_) return;
+  if (!loop_->shown) {
+    Show(*loop_);
+  } else if (loop_->finished) {
+    EndStep();
+  }
+}
+
+void TutorialController::CheckAwaitingTutorials() {
+  auto it = std::find_if(tutorials.begin(), tutorials.end(), [this](const auto& s) { return s && CanStart(*s); });
+  if (it == tutorials.end()) return;
+  activeTutorial = *it;
+  tutorials.erase(it);
+  if (inputDisabler) inputDisabler(true);
+  std::weak_ptr<bool> alive = alive_;
+  auto step = activeTutorial;
+  auto start = [this, alive, step] {
+    if (!alive.lock() || activeTutorial != step) return;
+    loop_ = std::make_unique<StepRun>();
+    loop_->step = step;
+    Show(*loop_);
+    if (inputDisabler) inputDisabler(false);
+  };
+  if (step->delay > 0.0f)
+    Tweens::DelayedCall(step->delay, start);
+  else
+    start();
+}
+
+void TutorialController::Show(StepRun& run) {
+  run.shown = true;
+  auto& step = *run.step;
+  if (step.pauseGame) Time::setTimeScale(0.0f);
+  isRunning = true;
+  GameObject* root = menuRoot.get();
+  TutorialPanel* panel = root ? TutorialPanel::Show(*root) : nullptr;
+  if (!panel) Console::LogError("Tutorial: step " + step.id + " has no menu root to show its overlay on");
+  UI::Rect canvasRect{};
+  if (root)
+    if (auto* rt = root->GetComponent<UI::RectTransform>()) canvasRect = rt->rect();
+  if (panel) {
+    run.overlay = panel->ref<TutorialPanel>();
+    panel->SetTutorialData(run.step);
+    panel->SetPopupText(step.popupText);
+    panel->SetPopupPosition(step.popupRect, canvasRect);
+    panel->SetDataAnim(step.id);
+    if (step.showHighlight) {
+      const bool through = step.id == "Merge2" || step.id == "Merge3";
+      for (const auto& r : step.highlightRects) {
+        Console::Log("Tutorial highlight " + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
+                     std::to_string(r.width) + ", " + std::to_string(r.height));
+        panel->SetHighlight(r, canvasRect, step.highlightTransparency, through);
+      }
+    }
+    panel->SetAnimationActive(step.showAnimation);
+    if (step.showAnimation) {
+      panel->SetAnimationRotation(step.animationRotation);
+      if (step.animation == "dragging_finger")
+        panel->SetFingerAnimation(step.animationPosition, step.endAnimationPosition, canvasRect);
+      else
+        panel->SetAnimationPosition(step.animationPosition, canvasRect);
+    }
+    if (step.showArrow) panel->SetArrow(step.arrowPosition, step.arrowScale, canvasRect);
+    if (step.showCharacter) panel->SetCharacter(step.characterPosition, step.characterScale, canvasRect);
+  }
+  // A name the scene does not hold is logged and left out.
+  for (const auto& name : step.hideUI) {
+    if (auto* go = GameObject::Find(name)) {
+      go->SetActive(false);
+      run.hidden.push_back(go->ref());
+    } else {
+      Console::LogError("Tutorial: step " + step.id + " hides \"" + name + "\", which the scene does not hold");
+    }
+  }
+  run.finished = false;
+  auto finish = [this] {
+    if (loop_) loop_->finished = true;
+  };
+  const std::string& when = step.dismissWhen;
+  if (panel) {
+    if (when == "tap_anywhere") {
+      run.dismissals.push_back(panel->OnClickOther.Subscribe(finish));
+      run.dismissals.push_back(panel->OnClickHighlight.Subscribe(finish));
+    } else if (when == "tap_highlight") {
+      run.dismissals.push_back(panel->OnClickHighlight.Subscribe(finish));
+    } else if (when == "finger_down") {
+      run.dismissals.push_back(panel->OnFingerDown.Subscribe(finish));
+    } else if (when == "button_click") {
+      shouldDisableInput = true;
+      run.dismissals.push_back(panel->OnButtonClick.Subscribe(finish));
+      panel->SetButtonText(step.buttonText);
+      if (step.buttonRect.width > 0.0f) panel->SetButtonSizeAndPosition(step.buttonRect, canvasRect);
+      panel->SetButtonState(true);
+    }
+  } else if (when == "tap_anywhere" || when == "tap_highlight" || when == "finger_down" || when == "button_click") {
+    // Nothing on screen could dismiss it: it ends at once rather than never.
+    run.finished = true;
+  }
+  if (when == "merge") run.dismissals.push_back(MergeSystem::OnMerge().Subscribe(finish));
+  if (when == "harvest") run.dismissals.push_back(HarvestSystem::OnHarvest().Subscribe(finish));
+  EasyTutorialFixes(step.id);
+}
+
+void TutorialController::EndStep() {
+  auto run = std::move(loop_);
+  auto step = run->step;
+  activeTutorial = nullptr;
+  isRunning = false;
+  shouldDisableInput = false;
+  if (step->pauseGame) Time::setTimeScale(1.0f);
+  for (auto& h : run->hidden)
+    if (auto* go = h.get()) go->SetActive(true);
+  run->dismissals.clear();
+  context().AddTrigger("after_" + step->id);
+  if (step->completeWhen.empty())
+    CompleteTutorial(*step);
+  else
+    awaitingTutorials[step->completeWhen] = step;
+  if (auto* o = run->overlay.get()) o->Destroy();
+  AnalyticsUtils::SendTutorialEvent(std::to_string(step->step), step->id, step->type);
+}
+
+void TutorialController::HandleTriggerAdded(const std::string& name) {
+  if (!activeTutorial) CheckAwaitingTutorials();
+  if (auto it = awaitingTutorials.find(name); it != awaitingTutorials.end()) {
+    auto step = it->second;
+    awaitingTutorials.erase(it);
+    if (step) CompleteTutorial(*step);
+  }
+  EasyTutorialFixes(name);
+}
+
+void TutorialController::CompleteTutorial(TutorialData& step) {
+  step.isCompleted = true;
+  AnalyticsManagerPort::LogEvent("tutorial_complete_" + step.id);
+  if (step.id == "Merge3") AnalyticsManagerPort::LogEvent("tutorial_complete");
+  Console::Log("tutorial_complete_" + step.id);
+  context().AddTrigger(step.id + "_completed");
+  try {
+    PlayerUtils::Save();
+  } catch (const std::exception& e) {
+    Console::LogError(std::string("Tutorial: the progress could not be saved: ") + e.what());
+  }
+  if (OnStepComplete.hasListeners()) OnStepComplete.Invoke(step.id);
+  if (!activeTutorial && tutorials.empty() && OnComplete.hasListeners()) OnComplete.Invoke();
+}
+
+void TutorialController::EasyTutorialFixes(const std::string& name) {
+  if (name == "Harvest1") {
+    auto pool = Pools::sharedInstance().game;
+    if (!pool) return;
+    for (Entity e : pool->GetGroup(GameMatcher::Crop())->GetEntities()) {
+      auto data = e.crop().data;
+      if (!data || data->fruitAmount != 0) continue;
+      try {
+        const auto& capacity = CropUtils::GetCropConfig(data->id).capacity;
+        if (capacity.empty()) continue;
+        data->fruitAmount = capacity[static_cast<size_t>(std::clamp(data->level - 1, 0, static_cast<int>(capacity.size()) - 1))];
+        data->timer = 0;
+      } catch (const std::exception& ex) {
+        Console::LogError(std::string("Tutorial: ") + ex.what());
+      }
+    }
+    for (Entity e : pool->GetGroup(GameMatcher::Crop())->GetEntities())
+      if (e.hasView()) RuleSupport::UpdateVisual(e);
+  } else if (name == "BuildingButton1") {
+    MenuManagerPort::PresentMenu(MenuType::InGame);
+  }
+}
+
+}  // namespace TarvellGames::Sowmere
