@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <limits>
 
@@ -121,15 +123,26 @@ TEST(RecordsTest, ARecordWithTensOfThousandsOfKeysLoadsAndSavesInLinearTime) {
     for (int i = 0; i < n; ++i) t += (i ? "," : "") + std::string("\"p") + std::to_string(i) + R"(": {"amount": 1})";
     return t + "}}";
   };
-  auto seconds = [&](const std::string& t, PlayerData& out) {
-    const auto start = std::chrono::steady_clock::now();
-    out = FromJson<PlayerData>(t);
-    EXPECT_FALSE(ToJson(out).empty());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The thread's own processor time, so that other processes on a busy machine
+  // cannot make a linear reader look quadratic; the short run takes the best of three.
+  auto cpuNow = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec * 1e-9;
+  };
+  auto seconds = [&](const std::string& t, PlayerData& out, int runs) {
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+      const double start = cpuNow();
+      out = FromJson<PlayerData>(t);
+      EXPECT_FALSE(ToJson(out).empty());
+      best = std::min(best, cpuNow() - start);
+    }
+    return best;
   };
   PlayerData small, large;
-  const double tSmall = seconds(text(4000), small);
-  const double tLarge = seconds(text(40000), large);
+  const double tSmall = seconds(text(4000), small, 3);
+  const double tLarge = seconds(text(40000), large, 1);
   ASSERT_EQ(large.products.size(), 40000u);
   EXPECT_EQ(large.products.keys()[39999], "p39999");
   EXPECT_EQ(large.products.at("p4")->amount, 1);
