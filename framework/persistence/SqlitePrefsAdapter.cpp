@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -64,6 +65,22 @@ std::optional<Value> Convert(int32_t storedType, const SqliteValue& raw) {
       break;
   }
   return Value(SqliteValueText(raw));
+}
+
+// SQLite's quick check of the whole file: "ok", or its first finding.
+std::string QuickCheck(sqlite3* connection) {
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(connection, "PRAGMA quick_check(1);", -1, &statement, nullptr);
+  std::string verdict;
+  if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(statement, 0);
+    verdict = text != nullptr ? reinterpret_cast<const char*>(text) : "no answer";
+  } else {
+    verdict = sqlite3_errmsg(connection);
+  }
+  sqlite3_finalize(statement);
+  return verdict;
 }
 
 }  // namespace
@@ -147,12 +164,21 @@ void SqlitePrefsAdapter::InitDatabase() {
   const std::string path = SqliteUtilities::GetPathToDatabaseFile(DB_NAME);
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
-      _sqliteDatabase = std::make_unique<SqliteDatabase>(schema);
+      auto database = std::make_unique<SqliteDatabase>(schema);
+      // A file whose first page is sound opens well even when later pages are
+      // not: the quick check finds those before any write relies on them.
+      const std::string verdict = QuickCheck(database->Connection());
+      if (verdict != "ok") throw SqliteError(SQLITE_CORRUPT, "the quick check found: " + verdict);
+      _sqliteDatabase = std::move(database);
       return;
     } catch (const SqliteError& e) {
       const bool damaged = e.primaryCode() == SQLITE_NOTADB || e.primaryCode() == SQLITE_CORRUPT;
       if (damaged && attempt == 0) {
-        // Kept for whoever wants to look at it; the mirror starts anew.
+        // Kept for whoever wants to look at it, with its journal; the mirror starts anew.
+        for (const char* companion : {"-journal", "-wal", "-shm"}) {
+          std::error_code ec;
+          if (std::filesystem::exists(path + companion, ec)) Platform::MoveAside(path + companion);
+        }
         if (auto aside = Platform::MoveAside(path)) {
           Console::LogError("[PlatformPrefsDB] The database " + path + " cannot be read (" + e.what() +
                             "); it is kept as " + aside->string() + " and a new one is made.");

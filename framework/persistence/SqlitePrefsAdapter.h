@@ -7,7 +7,8 @@
 // compared; a per-key diagnostics record supplies the details of a report.
 //
 // It is a diagnostic mirror: a file that cannot be opened is logged (a damaged
-// one is kept aside as ".damaged" and replaced by a new one), and a store
+// one, also one whose damage only SQLite's quick check at open finds, is kept
+// aside as ".damaged" with its journal and replaced by a new one), and a store
 // without a database takes no writes and fails its reads, which the service
 // logs. Rows it wrote or read are remembered, so a read asks SQLite only for a
 // row it does not know yet or whose last write failed; it assumes to be the

@@ -318,6 +318,34 @@ TEST_F(SqlitePrefsAdapterTest, ADamagedDatabaseFileIsKeptAsideAndReplaced) {
             (std::vector<std::vector<std::string>>{{"after"}, {"kept"}}));
 }
 
+TEST_F(SqlitePrefsAdapterTest, ADatabaseDamagedPastItsFirstPageIsFoundAtOpenAndReplaced) {
+  {
+    auto db = Boot();
+    for (int i = 0; i < 200; ++i) db->SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26), false);
+    db->SetInt("kept", 1, true);
+  }
+  Crash();
+  ASSERT_GT(fs::file_size(ShadowPath()), 3u * 4096);
+  {
+    // The header page stays whole; the pages of the table do not.
+    std::fstream file(ShadowPath(), std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(4096);
+    file << std::string(2 * 4096, '\xa5');
+  }
+  ConsoleCapture console;
+  auto db = Boot();
+  EXPECT_TRUE(console.Contains("[PlatformPrefsDB] The database " + ShadowPath() + " cannot be read", LogType::Error));
+  EXPECT_TRUE(fs::exists(ShadowPath() + ".damaged"));
+  ASSERT_TRUE(shadow->IsOpen());
+  EXPECT_EQ(db->GetInt("kept", 0), 1);
+  const size_t errors = console.Count(LogType::Error);
+  db->SetInt("after", 2, true);
+  EXPECT_EQ(console.Count(LogType::Error), errors) << "writes work again";
+  RawDb raw(ShadowPath());
+  EXPECT_EQ(raw.Rows("PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
+  EXPECT_EQ(raw.Rows("SELECT count(*) FROM KeyValuePair"), (std::vector<std::vector<std::string>>{{"202"}}));
+}
+
 TEST_F(SqlitePrefsAdapterTest, AnUnopenableDatabaseNeverStopsStartUpOrAWrite) {
   fs::create_directories(ShadowPath());  // a folder where the file should be
   ConsoleCapture console;
