@@ -135,7 +135,11 @@ void FilePersistence::ClearBackup() {
   Platform::Preferences::DeleteKey(BACKUP_KEYSTORAGE);
 }
 
-bool FilePersistence::HasKey(const std::string& key) { return _dataDict.count(key) != 0; }
+// Reads take the lock too: a writer on another thread must not change the map under them.
+bool FilePersistence::HasKey(const std::string& key) {
+  std::lock_guard lock(threadPool);
+  return _dataDict.count(key) != 0;
+}
 
 void FilePersistence::SetString(const std::string& key, const std::string& value, bool flush) {
   {
@@ -152,6 +156,7 @@ void FilePersistence::SetString(const std::string& key, const std::string& value
 }
 
 std::string FilePersistence::GetString(const std::string& key, const std::string& def) {
+  std::lock_guard lock(threadPool);
   auto it = _dataDict.find(key);
   return it == _dataDict.end() ? def : it->second;
 }
