@@ -3,7 +3,8 @@
 // for 300 seconds. The HUD buttons open the boost menu through
 // UiUtils::Rewarded::ShowRewardedBoostMenu (served by RewardedUi), its
 // confirm button starts the video through the mediation manager, and the
-// payout creates the boost. A payout while a boost of that kind runs adds its
+// payout creates the boost. (The order list's RewardedTooltip lives with the
+// list controllers.) A payout while a boost of that kind runs adds its
 // seconds to the running boost: the pool never holds a second one.
 #include <string>
 #include <vector>
@@ -53,13 +54,6 @@ class RewardedBoostMenu : public Menu {
 
  private:
   Platform::Subscription close_;
-};
-
-// The small tooltip beside the order list's rewarded-order button.
-class RewardedTooltip : public Platform::Component {
- public:
-  void Show() { gameObject().SetActive(true); }
-  void Hide() { gameObject().SetActive(false); }
 };
 
 }  // namespace TarvellGames::Sowmere

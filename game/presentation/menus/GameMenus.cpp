@@ -132,11 +132,15 @@ void InGameMenu::OnStorageButtonClicked() {
 }
 
 void InGameMenu::OnHarvestAccelerateClicked() {
+  UiUtils::Rewarded::ShowRewardedBoostMenu("harvest");
   auto player = Player();
   SendUI(player && player->permanentHarvestMultiplier == 2 ? "quad_production_menu" : "double_production_menu", Screen);
 }
 
-void InGameMenu::OnSeedBoostClicked() { SendUI("boost_seed_menu", Screen); }
+void InGameMenu::OnSeedBoostClicked() {
+  UiUtils::Rewarded::ShowRewardedBoostMenu("seed");
+  SendUI("boost_seed_menu", Screen);
+}
 
 void InGameMenu::OnDailyChallengeClicked() {
   PresentMenu(*this, MenuType::DailyChallenge);
@@ -145,7 +149,10 @@ void InGameMenu::OnDailyChallengeClicked() {
 
 // ---- settings ----
 
+void SettingsMenu::OnWithdraw() { RewardBalancePort::OnWithdraw(); }
+
 void SettingsMenu::Start() {
+  clicks_.On(withDrawBtn, [this] { OnWithdraw(); });
   clicks_.On(CloseButton, [this] {
     SendUI("close", Screen);
     Sound("uiclose");

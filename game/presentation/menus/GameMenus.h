@@ -78,6 +78,8 @@ class SettingsMenu : public InstantMenu {
   void OnMenuWillAppear() override;
   void UpdateUI();
   void ToggleSettingsBool(SettingsType type);
+  // Opens the reward balance's withdraw page.
+  void OnWithdraw();
   static std::string BetterEscapeURL(const std::string& text);
   // The support mail's address, as handed to the platform.
   static std::string SupportMailUrl();

@@ -246,9 +246,22 @@ void DecorationInfoMenu::OnSell() {
 
 void ItemDiscoveredMenu::Start() {
   clicks_.On(CloseButton, [this] { OnClose(); }, "ItemDiscoveredMenu");
-  clicks_.On(OkButton, [this] { OnClose(); }, "ItemDiscoveredMenu");
-  if (auto* t = adsText.get()) t->text = "";
-  if (auto* t = watchText.get()) t->text = "COOL";
+  clicks_.On(OkButton, [this] { OnOk(); }, "ItemDiscoveredMenu");
+  // Set once: a later change of the offer does not reach this popup.
+  const bool cash = RewardBalancePort::IsShowBalance();
+  if (auto* t = adsText.get()) t->text = cash ? RewardBalancePort::OfferSentence() : "";
+  if (auto* t = watchText.get()) t->text = cash ? "WATCH" : "COOL";
+}
+
+void ItemDiscoveredMenu::OnOk() {
+  if (!RewardBalancePort::IsShowBalance()) {
+    OnClose();
+    return;
+  }
+  // The cash offer: the popup closes once the video paid.
+  RewardBalancePort::WatchCashOffer(transform().position(), [self = ref<ItemDiscoveredMenu>()] {
+    if (auto* menu = self.get()) menu->OnClose();
+  });
 }
 
 void ItemDiscoveredMenu::OnClose() {

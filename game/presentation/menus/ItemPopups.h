@@ -64,6 +64,8 @@ class ItemDiscoveredMenu : public InstantMenu {
   void OnMenuWillAppear() override;
   void OnMenuDidDisappear() override;
   void OnClose();
+  // "COOL" closes; with the reward balance on, "WATCH" plays the cash offer.
+  void OnOk();
 };
 
 class CustomPopupMenu : public InstantMenu {

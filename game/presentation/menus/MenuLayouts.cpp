@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/presentation/binding/Components.h"
 #include "game/presentation/binding/Context.h"
@@ -647,6 +649,11 @@ void BuildItemPopups(GameObject& manager) {
   BuildShareScreenshot(manager);
 }
 
+std::vector<std::pair<int, std::function<void(GameObject&)>>>& Extensions() {
+  static std::vector<std::pair<int, std::function<void(GameObject&)>>> list;
+  return list;
+}
+
 }  // namespace
 
 void RegisterTemplates() {
@@ -686,9 +693,25 @@ GameObject& Build(GameObject* parent) {
   BuildLevelUp(managerGo);
   BuildCredits(managerGo);
   BuildItemPopups(managerGo);
+  for (const auto& [id, build] : Extensions()) build(managerGo);
   root.SetActive(true);
   BuildScreenshot(parent);
   return root;
+}
+
+int AddExtension(std::function<void(GameObject&)> build) {
+  static int next = 0;
+  Extensions().emplace_back(++next, std::move(build));
+  return next;
+}
+
+void RemoveExtension(int id) {
+  auto& list = Extensions();
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->first == id) {
+      list.erase(it);
+      return;
+    }
 }
 
 }  // namespace TarvellGames::Sowmere::MenuLayouts

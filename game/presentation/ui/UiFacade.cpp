@@ -491,4 +491,6 @@ void MenuManagerPortAdapter::PopToRoot() {
   if (auto* manager = MenuManager::instance()) manager->PopToRoot();
 }
 
+void MenuManagerPortAdapter::ShowAdsRewardMenu() { RewardBalancePort::ShowAdsRewardMenu(); }
+
 }  // namespace TarvellGames::Sowmere

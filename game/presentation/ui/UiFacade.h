@@ -149,6 +149,8 @@ class MenuManagerPortAdapter : public IMenuManagerPort {
   bool PresentMenu(MenuType type) override;
   void Pop() override;
   void PopToRoot() override;
+  // The cash part of the manager belongs to the ads area (RewardBalancePort).
+  void ShowAdsRewardMenu() override;
 };
 
 }  // namespace TarvellGames::Sowmere

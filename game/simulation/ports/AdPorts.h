@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Math.h"
+
 namespace TarvellGames::Sowmere {
 
 // The game's ad service (AdManager).
@@ -78,6 +80,36 @@ class RewardedUiPort {
  public:
   static void SetImplementation(std::shared_ptr<IRewardedUiPort> implementation);
   static std::shared_ptr<IRewardedUiPort> implementation();
+};
+
+// The reward balance's screens (the cash offers, the withdraw page), served by
+// the ads area; the menus below it reach them here.
+class IRewardBalancePort {
+ public:
+  virtual ~IRewardBalancePort() = default;
+  // The upgrade counter of the cash offer (every fifth upgrade shows it).
+  virtual void ShowAdsRewardMenu() {}
+  // Opens the withdraw page.
+  virtual void OnWithdraw() {}
+  // Whether the balance and its offers show (the remote switch and a service).
+  virtual bool IsShowBalance() { return false; }
+  // The cash offer's sentence; "" when there is no offer.
+  virtual std::string OfferSentence() { return ""; }
+  // The watch steps of a cash offer shown at `from` (world position);
+  // onPaid runs once the video paid and the reward was credited.
+  virtual void WatchCashOffer(const Platform::Vector3& /*from*/, std::function<void()> /*onPaid*/) {}
+};
+
+class RewardBalancePort {
+ public:
+  static void SetImplementation(std::shared_ptr<IRewardBalancePort> implementation);
+  static std::shared_ptr<IRewardBalancePort> implementation();
+
+  static void ShowAdsRewardMenu();
+  static void OnWithdraw();
+  static bool IsShowBalance();
+  static std::string OfferSentence();
+  static void WatchCashOffer(const Platform::Vector3& from, std::function<void()> onPaid);
 };
 
 }  // namespace TarvellGames::Sowmere

@@ -250,6 +250,16 @@ void UiUtils::Rewarded::OnRewardedHarvestBoostButtonClicked() {
   SOWMERE_CALL(IRewardedUiPort, OnRewardedHarvestBoostButtonClicked());
 }
 
+SOWMERE_PORT_SLOT(RewardBalancePort, IRewardBalancePort)
+
+void RewardBalancePort::ShowAdsRewardMenu() { SOWMERE_CALL(IRewardBalancePort, ShowAdsRewardMenu()); }
+void RewardBalancePort::OnWithdraw() { SOWMERE_CALL(IRewardBalancePort, OnWithdraw()); }
+bool RewardBalancePort::IsShowBalance() { SOWMERE_QUERY(IRewardBalancePort, IsShowBalance(), false); }
+std::string RewardBalancePort::OfferSentence() { SOWMERE_QUERY(IRewardBalancePort, OfferSentence(), std::string()); }
+void RewardBalancePort::WatchCashOffer(const Platform::Vector3& from, std::function<void()> onPaid) {
+  SOWMERE_CALL(IRewardBalancePort, WatchCashOffer(from, std::move(onPaid)));
+}
+
 SOWMERE_PORT_SLOT(MediationManagerPort, IMediationManagerPort)
 
 bool MediationManagerPort::IsRewardedReady() { SOWMERE_QUERY(IMediationManagerPort, IsRewardedReady(), false); }

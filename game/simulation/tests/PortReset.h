@@ -19,6 +19,7 @@ inline void ClearPorts() {
   AdManagerPort::SetImplementation(nullptr);
   MediationManagerPort::SetImplementation(nullptr);
   RewardedUiPort::SetImplementation(nullptr);
+  RewardBalancePort::SetImplementation(nullptr);
 }
 
 }  // namespace TarvellGames::Sowmere::Testing
