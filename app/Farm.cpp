@@ -9,6 +9,7 @@
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/PersistencyService.h"
 #include "framework/persistence/PlatformPrefsAdapter.h"
+#include "game/ads/AdServices.h"
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/MenuLayouts.h"
@@ -91,6 +92,16 @@ bool Farm::Start(Host& host) {
   Sim::Pools::sharedInstance().SetAllPools();
   BuildBoard();
 
+  // The ads: the boost menus, the ads' screens, the consent hand-over, the
+  // framework ad service (second in the game's batch) and the mediation manager.
+  Sim::AdServices::Install();
+  {
+    ServiceBatch ads;
+    Sim::AdServices::AddAdService(ads);
+    ServiceLocator::Instance().LoadServices(ads);
+  }
+  Sim::AdServices::CreateMediationManager();
+
   // The binding context the facade writes, as the game's scene holds it.
   auto& ui = Platform::GameObject::Create("UI");
   ui.AddComponent<TarvellGames::DataBinding::Core::Context>().contextName = "ui";
@@ -120,10 +131,17 @@ bool Farm::Start(Host& host) {
   ServiceLocator::Instance().LoadServices(
       ServiceBatch().Add<Sim::OrderProvider>(orders_).Add<Sim::IOrderProvider>(orders_));
   orders_->Init();
+  {
+    ServiceBatch adManager;
+    Sim::AdServices::AddAdManager(adManager);
+    ServiceLocator::Instance().LoadServices(adManager);
+    Sim::AdServices::adManager()->Initialize();
+  }
 
   Sim::UiUtils::UpdateContext();
   AddCommands(host);
   AddStateSections(host);
+  AddAdCommands(host);
   return true;
 }
 
@@ -134,6 +152,7 @@ void Farm::Stop() {
   orders_.reset();
   tutorial_.reset();
   Sim::UiFacade::Unregister();
+  Sim::AdServices::Uninstall();
   Sim::ObjectPool::GetInstance().Init(nullptr);
   Sim::Pools::sharedInstance().game.reset();
   Sim::Pools::sharedInstance().newPool.reset();

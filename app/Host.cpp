@@ -84,6 +84,7 @@ bool Host::Start() {
     return false;
   }
   ApplyScreenSettings();
+  if (options_.testAds) Platform::Settings::Set("MediationSdk.TestAds", "true");
   // The wall clock starts at the real time and then moves with the frames.
   clock_ = std::make_unique<Platform::ManualClock>(Platform::Clock::UtcNowMilliseconds());
   Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) {

@@ -23,6 +23,7 @@ struct Options {
   std::string assetsDir;
   std::string script;    // a file, "-" for standard input, empty for the demo script
   double seconds = -1;   // run this long when there is no script
+  bool testAds = false;   // the mediation SDK serves test ads
   std::string language;  // a locale such as "de_DE": the player's locale and system language
 };
 
@@ -75,6 +76,8 @@ void AddTouchCommands(Host& host);
 void AddScreenCommands(Host& host);
 // The consent canvas and the "consent" state section (ConsentCommands.cpp).
 void AddConsentCommands(Host& host);
+// The ads' state section ("ads": consent, readiness, boosts, balance) (AdCommands.cpp).
+void AddAdCommands(Host& host);
 // Sets the locale ("de_DE") and the system language of its language part;
 // false for a text of another form or a language the host does not know.
 bool ApplyLanguage(const std::string& locale);

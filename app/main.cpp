@@ -10,13 +10,15 @@
 namespace {
 
 const char* kUsage =
-    "usage: sowmere [--data DIR] [--assets DIR] [--script FILE|-] [--seconds N] [--language LOCALE]\n"
+    "usage: sowmere [--data DIR] [--assets DIR] [--script FILE|-] [--seconds N] [--language LOCALE] [--test-ads]\n"
     "  --data DIR     data folder of the game (default: $XDG_DATA_HOME/sowmere)\n"
     "  --assets DIR   the shipped assets (default: ./assets)\n"
     "  --script FILE  script to play, '-' for standard input (default: the demo script)\n"
     "  --seconds N    without a script: run N seconds of game time\n"
     "exit status: 0 done, 1 cannot start, 2 bad option or script line, 3 a save failed\n"
     "  --language LOCALE  the player's locale and system language, e.g. de_DE (default: en_US)\n"
+    "  --test-ads     the ad SDK serves test ads (ready a second after a request, a rewarded\n"
+    "                 video pays after five seconds, `press TestAdClose` closes an ad)\n"
     "script lines: frames N | wait SECONDS | pause | resume | away SECONDS | state | quit\n"
     "  buy-tile X Y | buy-crop ID [LEVEL] | buy-building ID | buy-animal ID | buy-decoration ID\n"
     "  grow X Y | harvest X Y | feed X Y | sell X Y | complete-order ID | save\n";
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     if (a == "--data") options.dataDir = value();
     else if (a == "--assets") options.assetsDir = value();
     else if (a == "--language") options.language = value();
+    else if (a == "--test-ads") options.testAds = true;
     else if (a == "--script") { options.script = value(); scriptGiven = true; }
     else if (a == "--seconds") {
       std::string error;

@@ -43,7 +43,10 @@ void MenuManagerCash::Awake() {
   balance_ = MediationManager::BalanceUpdated().Subscribe([this](float b) { OnUpdateBalance(b); });
 }
 
-void MenuManagerCash::OnEnable() {
+void MenuManagerCash::OnEnable() { ListenToWebView(); }
+
+void MenuManagerCash::ListenToWebView() {
+  if (messages_.active()) return;
   if (auto* view = webView.get())
     messages_ = view->OnMessageReceived.Subscribe(
         [this](Platform::WebView& v, const Platform::WebViewMessage& m) { OnMessageReceived(v, m); });
@@ -52,6 +55,7 @@ void MenuManagerCash::OnEnable() {
 void MenuManagerCash::OnDisable() { messages_.Cancel(); }
 
 void MenuManagerCash::Start() {
+  ListenToWebView();  // the view may have been set after this part was enabled
   if (auto* view = webView.get()) {
     view->SetFrame({0, 0, static_cast<float>(Platform::Device::screenWidth()),
                     static_cast<float>(Platform::Device::screenHeight())});

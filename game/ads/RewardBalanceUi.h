@@ -70,6 +70,7 @@ class MenuManagerCash : public Platform::Component {
 
  private:
   void PrepareCash();
+  void ListenToWebView();
   std::deque<Platform::Ref<Platform::GameObject>> cashesQueue;
   Platform::Subscription messages_;
   Platform::Subscription balance_;
