@@ -247,6 +247,25 @@ TEST_F(HostTest, AFailedSaveMakesTheExitStatusThree) {
   EXPECT_EQ(again.Finish(again.RunScript(Parse("save\n"))), 0) << fine.str();
 }
 
+TEST_F(HostTest, AnAbsenceOfThousandsOfYearsIsSavedAndReadBack) {
+  std::string script;
+  for (int i = 0; i < 900; ++i) script += "away 1000000000\n";  // past the year 9999 and past the tick count
+  {
+    std::ostringstream out;
+    Host host(Opts(), out);
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse(script + "wait 2\nsell 2 2\nsave\nstate\n")), 0) << out.str();
+    EXPECT_EQ(host.Finish(0), 0) << out.str();
+  }
+  Platform::Engine::Reset();
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.RunScript(Parse("state\n")), 0);
+  EXPECT_NE(out.str().find("Loaded player"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("cannot be read"), std::string::npos) << out.str();
+}
+
 TEST_F(HostTest, QuitEndsTheScript) {
   std::ostringstream out;
   Host host(Opts(), out);
