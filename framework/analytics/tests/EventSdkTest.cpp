@@ -250,6 +250,28 @@ TEST_F(EventSdkTest, OnlyTheExactOkTakesAnEventOffAndFailuresAreRetriedOldestFir
   EXPECT_EQ(buffer->isSDKOnline(), "1");
 }
 
+TEST_F(EventSdkTest, AnUploadWithoutAnswerTimesOutAndIsTriedAgainLater) {
+  Serve();
+  Answer("ok");
+  server.Hold();
+  sdk = std::make_unique<TAnalytics>(Config());
+  auto* buffer = dynamic_cast<BufferSync*>(sdk->buffer().get());
+  ASSERT_TRUE(StepUntil([&] { return server.requestCount() == 1; }, 120));
+  // Five seconds of unscaled frames, even with the game paused by a time scale of 0.
+  Platform::Engine::Current().setTimeScale(0.0f);
+  Platform::Engine::Current().module<Platform::Http>().setPollWaitMilliseconds(0);
+  for (int i = 0; i < 4; ++i) Platform::Engine::Current().Step(1.0f);
+  EXPECT_EQ(buffer->isSDKOnline(), "1") << "still waiting after 4 s";
+  ASSERT_TRUE(StepUntil([&] { return buffer->isSDKOnline() == "0"; }, 3, 1.0f));
+  EXPECT_EQ(Codes(BufferedEvents()), (std::vector<std::string>{"i", "l"})) << "nothing lost";
+  server.Release();
+
+  Platform::Engine::Current().module<Platform::Http>().setPollWaitMilliseconds(20);
+  sdk->TrackEvent("next", std::nullopt);
+  ASSERT_TRUE(StepUntil([&] { return BufferedEvents().empty(); }, 120));
+  EXPECT_EQ(sdk->buffer()->sentCount(), 3u);
+}
+
 TEST_F(EventSdkTest, AsyncBufferKeepsSendsBehindTheUploadAndWritesEverythingAtQuit) {
   Serve();
   Answer("ok");
