@@ -19,9 +19,8 @@ namespace TarvellGames::Framework::Services::Analytics {
 class TarvellAnalyticsAdapter : public AbstractAnalyticsAdapter {
  public:
   static constexpr const char* IMPLEMENTATION_ID = "TarvellAnalytics";
-  // The event SDK's files in the persistent data directory.
-  static constexpr const char* SDK_FILES[] = {"tarvell_analytics_store", "tarvell_analytics_store.signature",
-                                              "tarvell_analytics_store.tmp", "tarvell_analytics_buffer"};
+  // The event SDK's files in the persistent data directory: the SDK's own list.
+  static constexpr const auto& SDK_FILES = TGAnalytics::SDK::TAnalytics::FILES;
 
   TarvellAnalyticsAdapter();
 
