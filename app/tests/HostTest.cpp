@@ -302,4 +302,39 @@ TEST_F(HostLanguageTest, TheLanguageOptionSetsTheLocaleAndTheStateShowsTheConsen
   for (const char* bad : {"german", "xx_YY", "_DE", "de_"}) EXPECT_FALSE(ApplyLanguage(bad)) << bad;
 }
 
+// The last state line the host printed.
+nlohmann::json LastState(const std::string& text) {
+  const size_t begin = text.rfind("\n{") + 1;
+  return nlohmann::json::parse(text.substr(begin, text.find('\n', begin) - begin));
+}
+
+TEST_F(HostTest, WithTestAdsAPlayerBuysASeedBoostWithARewardedVideo) {
+  for (bool testAds : {false, true}) {
+    Platform::Engine::Reset();
+    std::ostringstream out;
+    Options o = Opts();
+    o.testAds = testAds;
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    ASSERT_EQ(host.RunScript(Parse("wait 1.5\nstate\n")), 0);
+    auto ads = LastState(out.str())["ads"];
+    EXPECT_EQ(ads["network"], testAds ? "test ads" : "none");
+    EXPECT_EQ(ads["rewardedReady"], testAds);
+    EXPECT_EQ(ads["adapter"]["sdkReady"], false);
+    EXPECT_EQ(ads["balance"]["shown"], false);
+    if (!testAds) continue;
+    ASSERT_EQ(host.RunScript(Parse("press SeedBoostButton\npress RewardedBoostMenu/OkButton\nwait 2\nstate\n")), 0);
+    ads = LastState(out.str())["ads"];
+    EXPECT_EQ(ads["showing"], "rewarded");
+    EXPECT_EQ(ads["rewardPending"], true);
+    EXPECT_TRUE(ads["seedBoost"].is_null());
+    ASSERT_EQ(host.RunScript(Parse("wait 3.5\npress TestAdClose\nstate\n")), 0);
+    ads = LastState(out.str())["ads"];
+    EXPECT_EQ(ads["showing"], "");
+    EXPECT_EQ(ads["rewardPending"], false);
+    EXPECT_DOUBLE_EQ(ads["seedBoost"].get<double>(), 300.0);
+    host.Stop();
+  }
+}
+
 }  // namespace
