@@ -1,5 +1,6 @@
 #include "game/ads/MediationManager.h"
 
+#include "game/simulation/PlayerUtils.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
@@ -15,6 +16,15 @@ MediationManager*& Current() {
   return current;
 }
 Platform::Ads::MediationSdk& Sdk() { return Platform::Ads::MediationSdk::Instance(); }
+
+bool PlayerOwnsRemoveAds() {
+  try {
+    auto game = PlayerUtils::game();
+    return game && game->player && game->player->hasRemoveAds;
+  } catch (const std::exception&) {
+    return false;  // no game loaded yet
+  }
+}
 }  // namespace
 
 // Answers the rules through the port: the live manager, or "not ready".
@@ -105,6 +115,8 @@ void MediationManager::OnApplicationPause(bool paused) { Sdk().OnApplicationPaus
 void MediationManager::Tag(const std::string& tag) { Platform::Console::LogError(tag); }
 
 void MediationManager::ShowInterstitial(const std::string& placement) {
+  // A player who bought "remove ads" is never shown one, whoever asks.
+  if (PlayerOwnsRemoveAds()) return;
   Tag("QV_DEBUG_SHOW_INTERS" + SdkSuffix());
   if (Sdk().IsInterstitialReady()) {
     AnalyticsManagerPort::LogEvent("AD_INTERSTITIAL_SHOW");

@@ -7,7 +7,8 @@
 // One reward callback is pending at a time: it is stored before the SDK is
 // asked to show, runs at most once, on the first payout after that, and a
 // payout without a pending callback runs nothing. The SDK's callbacks are
-// subscribed once, however often the object is enabled.
+// subscribed once, however often the object is enabled. A player who owns
+// "remove ads" is shown no interstitial.
 //
 // Its own analytics events go out as bare names (AnalyticsManagerPort), its
 // debug tags to the engine's log at error level. It serves

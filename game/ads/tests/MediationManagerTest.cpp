@@ -97,6 +97,17 @@ TEST_F(MediationManagerTest, ACallbackIsStoredBeforeTheShowAndHandlersAreSubscri
   EXPECT_EQ(std::count(bare->names.begin(), bare->names.end(), "AD_REWARD_BUTTON_SUCCESS"), 2);
 }
 
+TEST_F(MediationManagerTest, APlayerWhoOwnsRemoveAdsIsShownNoInterstitial) {
+  auto& m = StartMediation();
+  player().hasRemoveAds = true;
+  sdk().ClearCalls();
+  m.ShowInterstitial("storage_click");  // as the HUD's storage button asks
+  Run(1.5f);
+  m.ShowInterstitial("storage_click");
+  EXPECT_TRUE(sdk().calls().empty());
+  EXPECT_TRUE(bare->names.empty());
+}
+
 TEST_F(MediationManagerTest, WithNoNetworkNothingIsEverReady) {
   auto& m = StartMediation(MediationSdk::Mode::NoNetwork);
   m.ShowInterstitial("storage_click");
