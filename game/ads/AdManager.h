@@ -21,6 +21,22 @@
 
 namespace TarvellGames::Sowmere {
 
+// A game-level ad provider interface; nothing implements it (AdManager offers
+// these operations, but ShowInterstitial, without declaring it).
+class IAdProvider : public virtual Framework::Services::IProvider {
+ public:
+  virtual void PrepareRewardedVideo() = 0;
+  virtual bool CanShowRewardedVideo() = 0;
+  virtual void ShowRewardedVideo(std::function<void()> callback) = 0;
+  virtual void PrepareInterstitial() = 0;
+  virtual bool CanShowInterstitial() = 0;
+  virtual void ShowInterstitial() = 0;
+  virtual void ShowBanner() = 0;
+  virtual void HideBanner() = 0;
+  virtual bool IsBannerShown() = 0;
+  virtual void SetBannerPosition(Framework::Advertising::BannerPosition position) = 0;
+};
+
 class AdManager : public virtual Framework::Services::IProvider,
                   public IAdManagerPort,
                   public std::enable_shared_from_this<AdManager> {
