@@ -1,9 +1,11 @@
 // What a player sees and presses: a picture of the whole screen, and presses
 // of on-screen buttons and toggles by object name.
+#include <filesystem>
 #include <string>
 
 #include "app/Host.h"
 #include "app/Script.h"
+#include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Renderer.h"
 #include "platform/ui/UI.h"
@@ -29,7 +31,9 @@ bool Matches(const Platform::GameObject& go, const std::string& name) {
 void AddScreenCommands(Host& host) {
   // snapshot FILE.png: the whole screen (board, HUD, menus, overlay) as a PNG.
   host.AddCommand("snapshot", [](Host& h, const ScriptLine& l) {
-    const std::string& file = WordArg(l, 0, "a PNG file name");
+    std::string file = WordArg(l, 0, "a PNG file name");
+    // A relative name is written in the data folder, beside the saved game.
+    if (!std::filesystem::path(file).is_absolute()) file = Platform::Device::dataPath() + "/" + file;
     auto screen = Platform::Renderer::RenderScreen();
     if (!Platform::Png::WriteFile(screen->texture(), file))
       throw ScriptError{l.number, "snapshot: cannot write " + file};

@@ -65,6 +65,10 @@ void InGameMenu::Start() {
   orderUiController = std::make_unique<OrderUIController>(listOf(OrderScrollRect), OrderToolTip.get(), OrderTimer.get(),
                                                           OrderRewarded.get(), RewardedTooltip.get(),
                                                           DailyChallengeItem.get(), host);
+  held_.push_back(OnRewardedLoaded(this, [] {
+    UiUtils::UpdateHarvestAccelerate();
+    UiUtils::UpdateSeedBoost();
+  }));
   if (auto* challenges = Challenges()) {
     held_.push_back(challenges->OnDailyChallengeStarted.AddScoped([this] { OnChallengeStarted(); }));
     held_.push_back(challenges->OnDailyChallengeExpired.AddScoped([this] { SetChallengeItem(false); }));

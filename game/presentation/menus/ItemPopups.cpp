@@ -75,6 +75,7 @@ void ItemInfoMenu::Start() {
   clicks_.On(AccelerateButton, [this] { OnAccelerate(); }, "ItemInfoMenu");
   clicks_.On(SellButton, [this] { OnSell(); }, "ItemInfoMenu");
   if (MediationManagerPort::IsRewardedReady()) ShowRewardedButton();
+  clicks_.Hold(OnRewardedLoaded(this, [this] { ShowRewardedButton(); }));
 }
 
 void ItemInfoMenu::OnMenuWillAppear() {
@@ -137,6 +138,7 @@ void AnimalInfoMenu::Start() {
     AnimalUtils::FeedAnimal();
   }, "AnimalInfoMenu");
   if (MediationManagerPort::IsRewardedReady()) ShowRewardedButton();
+  clicks_.Hold(OnRewardedLoaded(this, [this] { ShowRewardedButton(); }));
 }
 
 void AnimalInfoMenu::OnMenuWillAppear() {
@@ -182,6 +184,7 @@ void BuildingMenu::Start() {
   clicks_.On(SellButton, [this] { OnSell(); }, "BuildingMenu");
   clicks_.On(AccelerateButton, [this] { OnAccelerate(); }, "BuildingMenu");
   if (MediationManagerPort::IsRewardedReady()) ShowRewardedButton();
+  clicks_.Hold(OnRewardedLoaded(this, [this] { ShowRewardedButton(); }));
   buildingRecipeListController = std::make_unique<BuildingRecipeListController>(listScrollView.get());
 }
 

@@ -155,6 +155,12 @@ void BuildingRecipeListController::RegisterButtons() {
       itemClicks_.push_back(
           b->OnSecondaryButtonClickEvent.Subscribe([this](ListItemButton& clicked) { OnAccelerateButtonClicked(clicked); }));
   if (MediationManagerPort::IsRewardedReady()) ShowRewardedButton();
+  rewardedLoaded_ = MenuSupport::OnRewardedLoaded(this, [this] { ShowRewardedButton(); });
+}
+
+void BuildingRecipeListController::UnregisterButtons() {
+  rewardedLoaded_.Cancel();
+  ListController::UnregisterButtons();
 }
 
 void BuildingRecipeListController::OnItemClicked(ListItemButton& item) {

@@ -64,9 +64,13 @@ class BuildingRecipeListController : public ListController {
  public:
   explicit BuildingRecipeListController(ListComponentBinding* list);
   void RegisterButtons() override;
+  void UnregisterButtons() override;
   void OnItemClicked(ListItemButton& item) override;
   void OnAccelerateButtonClicked(ListItemButton& item);
   void ShowRewardedButton();
+
+ private:
+  Platform::Subscription rewardedLoaded_;
 };
 
 // The tooltip of an order: where the coins fly from, and its pointer.

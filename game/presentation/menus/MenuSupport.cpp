@@ -1,5 +1,6 @@
 #include "game/presentation/menus/MenuSupport.h"
 
+#include "framework/advertising/IAdvertising.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "game/simulation/GameAudio.h"
 #include "game/simulation/PlayerUtils.h"
@@ -29,6 +30,19 @@ std::shared_ptr<PlayerData> Player() {
 DailyChallengeProvider* Challenges() {
   auto provider = Framework::Services::ServiceLocator::Instance().TryGetService<IDailyChallengeProvider>();
   return dynamic_cast<DailyChallengeProvider*>(provider.get());
+}
+
+Platform::Subscription OnRewardedLoaded(const void* receiver, std::function<void()> handler) {
+  namespace Ads = Framework::Advertising;
+  auto ads = Framework::Services::ServiceLocator::Instance().TryGetService<Ads::IAdvertising>();
+  if (!ads || !handler) return {};
+  ads->AddListener(Ads::AdEvent::REWARDED_LOADED,
+                   Ads::AdListener(receiver, "OnRewardedLoaded", [handler](Ads::AdEvent, const Ads::AdEventData*) { handler(); }),
+                   false);
+  std::weak_ptr<Ads::IAdvertising> weak = ads;
+  return Platform::Subscription([weak, receiver] {
+    if (auto a = weak.lock()) a->RemoveListener(Ads::AdEvent::REWARDED_LOADED, Ads::AdListener(receiver, "OnRewardedLoaded"));
+  });
 }
 
 void Clicks::On(const Platform::Ref<Platform::UI::Button>& button, std::function<void()> handler,

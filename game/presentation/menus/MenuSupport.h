@@ -22,6 +22,10 @@ std::shared_ptr<PlayerData> Player();
 // The loaded daily-challenge provider, or null.
 DailyChallengeProvider* Challenges();
 
+// Runs `handler` on every rewarded-video load of the ad service (none while
+// no ad service is loaded) until the subscription ends.
+Platform::Subscription OnRewardedLoaded(const void* receiver, std::function<void()> handler);
+
 // Click listeners a menu holds: each ends with the holder.
 class Clicks {
  public:

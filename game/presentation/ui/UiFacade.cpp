@@ -8,6 +8,8 @@
 #include "framework/core/services/ServiceLocator.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/Widgets.h"
+#include "game/presentation/ui/TutorialJsonParser.h"
+#include "game/simulation/config/ConfigFactory.h"
 #include "game/presentation/ui/UiFormats.h"
 #include "game/presentation/ui/UiLevels.h"
 #include "game/presentation/ui/UiWriter.h"
@@ -61,12 +63,14 @@ std::shared_ptr<UiFacade> UiFacade::Register() {
   auto facade = std::make_shared<UiFacade>();
   UiUtils::SetImplementation(facade);
   MenuManagerPort::SetImplementation(std::make_shared<MenuManagerPortAdapter>());
+  TutorialJsonParser::Install();
   return facade;
 }
 
 void UiFacade::Unregister() {
   UiUtils::SetImplementation(nullptr);
   MenuManagerPort::SetImplementation(nullptr);
+  TutorialFactory::SetPreprocessor(nullptr);
 }
 
 Context* UiFacade::uiContext() { return ContextManager::Inst()["ui"]; }
