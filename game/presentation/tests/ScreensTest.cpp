@@ -6,6 +6,7 @@
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/MenuLayouts.h"
 #include "game/presentation/tests/UiFacadeFixture.h"
+#include "game/simulation/OrderProvider.h"
 #include "game/simulation/PlayerUtils.h"
 #include "platform/Device.h"
 
@@ -186,6 +187,67 @@ TEST_F(ScreensTest, ACropSpeedUpActsOnTheCropOfTheClickAndIsRefusedBeforeTheVide
   Press("ItemInfoMenu/AccelerateButton");
   EXPECT_EQ(videos->shown.size(), 1u) << "no video for a speed-up the rules refuse";
   EXPECT_EQ(*ui->GetValue("custompopup.text").AsString(), "not enough gold!");
+}
+
+TEST_F(ScreensTest, AShopPurchaseClosesTheShopAndARefusedOneLeavesItOpen) {
+  MakeBoard(3, 3, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}});
+  auto pressBench = [&] {
+    Press("InGameMenu/ShopButton");
+    Press("ShopMenu/decoration");
+    auto* list = Find("ShopMenu/ScrollView")->GetComponent<Comp::ListComponentBinding>();
+    for (auto* item : list->GetCurrentListItems())
+      if (*ui->GetValue(item->ContextPath() + ".id").AsString() == "bench") {
+        item->gameObject().GetComponent<Platform::UI::Button>()->Press();
+        Step();
+        Step();
+        return true;
+      }
+    return false;
+  };
+  ASSERT_TRUE(pressBench());
+  EXPECT_EQ(Active(), MenuType::InGame) << "bought: the shop closes";
+  EXPECT_EQ(player().softCurrency, 120 - 50);
+  EXPECT_EQ(pool().GetGroup(GameMatcher::Decoration())->count(), 1);
+  player().softCurrency = 0;
+  ASSERT_TRUE(pressBench());
+  ASSERT_EQ(Active(), MenuType::CustomPopup);
+  EXPECT_EQ(*ui->GetValue("custompopup.text").AsString(), "not enough gold!");
+  EXPECT_EQ(manager->activeMenu()->presentingMenu->type(), MenuType::Shop) << "the shop stays open below";
+}
+
+TEST_F(ScreensTest, AnOrderIsCompletedFromItsTooltipOnlyWhenItsProductsAreInStock) {
+  auto orders = std::make_shared<OrderProvider>(nullptr);
+  Services::ServiceLocator::Instance().LoadServices(
+      Services::ServiceBatch().Add<IOrderProvider>(orders).Add<OrderProvider>(orders));
+  player().orders->activeOrders.clear();
+  for (auto [id, amount] : {std::pair{7, 5}, std::pair{8, 2}}) {  // stock: 3 tomatoes
+    auto order = std::make_shared<OrderData>();
+    order->id = id;
+    order->requirements = {{"tomato", amount}};
+    order->customer = 1;
+    order->rewardGold = 40;
+    order->story = "{0} wants tomatoes.";
+    player().orders->activeOrders.push_back(order);
+  }
+  UiUtils::Order::UpdateOrders(0, nullptr);
+  Step();
+  Step();
+  auto* list = Find("InGameMenu/OrderScrollRect")->GetComponent<Comp::ListComponentBinding>();
+  auto items = list->GetCurrentListItems();
+  ASSERT_EQ(items.size(), 2u);
+  auto tap = [&](Comp::ListItemComponentBinding* item) {
+    item->gameObject().GetComponent<Platform::UI::Button>()->Press();
+    Step();
+  };
+  tap(items[0]);
+  ASSERT_NE(Find("InGameMenu/OrderToolTip"), nullptr) << "the tooltip opens";
+  Press("InGameMenu/OrderToolTip");
+  EXPECT_EQ(player().orders->activeOrders.size(), 2u) << "two tomatoes short: nothing happens";
+  tap(items[1]);
+  Press("InGameMenu/OrderToolTip");
+  EXPECT_EQ(player().orders->activeOrders.size(), 1u);
+  EXPECT_EQ(player().softCurrency, 120 + 40);
+  EXPECT_EQ(Find("InGameMenu/OrderToolTip"), nullptr) << "the tooltip closes";
 }
 
 }  // namespace
