@@ -1,0 +1,52 @@
+#include "game/presentation/board/ViewController.h"
+
+#include "game/simulation/AnimationUtils.h"
+#include "platform/ecs/EntityLink.h"
+
+namespace TarvellGames::Sowmere {
+
+void ViewController::Link(const Entity& entity, Pool& pool) {
+  auto* link = gameObject().GetComponent<Platform::Ecs::EntityLink>();
+  if (!link) link = &gameObject().AddComponent<Platform::Ecs::EntityLink>();
+  link->Link(entity, pool);
+}
+
+void ViewController::Show(bool) { gameObject().SetActive(true); }
+void ViewController::Hide(bool) { gameObject().SetActive(false); }
+
+void ViewController::Reset() {
+  if (auto* link = gameObject().GetComponent<Platform::Ecs::EntityLink>()) link->Unlink();
+}
+
+void ViewController::MoveToSortingLayer(const std::string& layerName) {
+  int layerId = 0;
+  for (auto* r : gameObject().GetComponentsInChildren<Platform::SpriteRenderer>(true)) {
+    r->sortingLayerName = layerName;
+    layerId = r->sortingLayerID();
+  }
+  for (auto* t : gameObject().GetComponentsInChildren<Platform::WorldText>(true)) t->sortingLayerID = layerId;
+}
+
+Entity ViewController::entity() const {
+  auto* link = gameObject().GetComponent<Platform::Ecs::EntityLink>();
+  if (!link || !link->entity().valid()) return Entity();
+  return Entity(link->entity());
+}
+
+bool ViewController::RowBase(int& base) const {
+  const Entity e = entity();
+  if (!e.valid() || !e.hasGridElement()) return false;
+  const Entity grid = e.gridElement().gridEntity;
+  if (!grid.valid() || !grid.hasGridConfig()) return false;
+  base = (grid.gridConfig().gridSize.y - e.gridElement().origin.y) * 10;
+  return true;
+}
+
+void ViewController::TuneParticle(Platform::ParticleSystem* particle, float f) {
+  if (!particle) return;
+  particle->emissionRateOverTime = 6.0f * f + 1.75f;
+  particle->startSizeMultiplier = 0.1f * f + 0.3f;
+  particle->startColor = AnimationUtils::GetParticleColor(f);
+}
+
+}  // namespace TarvellGames::Sowmere
