@@ -5,6 +5,7 @@
 
 #include "app/Farm.h"
 #include "framework/analytics/service/TarvellAnalyticsAdapter.h"
+#include "game/presentation/board/BoardPresentation.h"
 #include "framework/app/TGApp.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
@@ -36,6 +37,7 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   AddTouchCommands(*this);
   AddScreenCommands(*this);
   AddConsentCommands(*this);
+  AddBoardCommands(*this);
   // Whether the framework's start-up ("tgapp-init-complete") has completed.
   AddStateSection("framework", [] {
     return nlohmann::ordered_json{{"initialized", TarvellGames::Framework::Core::App::TGApp::Initialized()}};
@@ -90,8 +92,12 @@ bool Host::Start() {
   Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) {
     out_ << "[" << Platform::LogTypeName(type) << "] " << text << "\n";
   });
+  // The board's templates and systems are handed over before the game starts.
+  TarvellGames::Sowmere::BoardPresentation::Register();
   farm_ = std::make_unique<Farm>();
-  return farm_->Start(*this);
+  if (!farm_->Start(*this)) return false;
+  StartBoard(*this);
+  return true;
 }
 
 void Host::Advance(double seconds) {

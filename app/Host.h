@@ -70,6 +70,10 @@ class Host {
   bool stopped_ = false;
 };
 
+// The board's camera, event system, touch input and systems, after the farm
+// started, and the board's script commands (BoardCommands.cpp).
+void StartBoard(Host& host);
+void AddBoardCommands(Host& host);
 // Touch input from the script (TouchCommands.cpp).
 void AddTouchCommands(Host& host);
 // snapshot FILE.png and press NAME (ScreenCommands.cpp).

@@ -266,6 +266,47 @@ TEST_F(HostTest, AnAbsenceOfThousandsOfYearsIsSavedAndReadBack) {
   EXPECT_EQ(out.str().find("cannot be read"), std::string::npos) << out.str();
 }
 
+// The state line that follows the n-th line starting with "{".
+nlohmann::json StateLine(const std::string& text, int n) {
+  size_t begin = 0;
+  for (int i = 0; i <= n; ++i) begin = text.find("\n{", begin) + 1;
+  return nlohmann::json::parse(text.substr(begin, text.find('\n', begin) - begin));
+}
+
+TEST_F(HostTest, OneFingerMergesTwoTomatoesAndTheViewsShowIt) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // The new board holds four level-2 tomatoes on (2..3, 2..3).
+  EXPECT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\ndrag-cell 3 3 2 2\nstate\nviews\n")), 0);
+  const std::string text = out.str();
+  const auto state = StateLine(text, 0);
+  EXPECT_EQ(state["board"]["crops"], 3);
+  bool merged = false;
+  for (const auto& item : state["board"]["items"])
+    if (item["cell"] == nlohmann::json::array({2, 2})) merged = item["level"] == 3;
+  EXPECT_TRUE(merged) << state.dump();
+  EXPECT_NE(text.find("Crop tomato@3 cell 2,2 sprite tomato_3 layer Default order 51"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cell 3,3 sprite tomato_2"), std::string::npos) << "the dropped tomato's view is gone";
+}
+
+TEST_F(HostTest, DropsOutsideTheBoardOrOnALockedCellPutTheItemBack) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // (0, 0) is locked; (540, 1020) is the middle of cell (3, 3) on the default screen, and
+  // (540, 100) lies below the board.
+  EXPECT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\ndrag-cell 3 3 0 0\n"
+                                 "touch down 540 1020\ntouch move 540 900\ntouch move 540 100\ntouch up 540 100\n"
+                                 "frames 10\nstate\n")), 0);
+  const auto state = StateLine(out.str(), 0);
+  EXPECT_EQ(state["board"]["crops"], 4);
+  std::vector<nlohmann::json> cells;
+  for (const auto& item : state["board"]["items"]) cells.push_back(item["cell"]);
+  EXPECT_NE(std::find(cells.begin(), cells.end(), nlohmann::json::array({3, 3})), cells.end()) << state.dump();
+  EXPECT_NE(std::find(cells.begin(), cells.end(), nlohmann::json::array({3, 2})), cells.end()) << state.dump();
+}
+
 TEST_F(HostTest, QuitEndsTheScript) {
   std::ostringstream out;
   Host host(Opts(), out);

@@ -1,0 +1,231 @@
+// The board on the host's screen and under its finger: the main camera, the UI
+// event system, the touch input, the board's view and interaction systems,
+// and the cell-level commands a person types (tap-cell, drag-cell, sweep,
+// views, tutorial-done).
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "app/Host.h"
+#include "app/Script.h"
+#include "game/presentation/board/BoardPresentation.h"
+#include "game/presentation/input/InputController.h"
+#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/GridUtils.h"
+#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/RuleSupport.h"
+#include "game/simulation/entry/GameController.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Graphics.h"
+#include "platform/Touch.h"
+#include "platform/ecs/EntityLink.h"
+#include "platform/ui/EventSystem.h"
+
+namespace Sowmere::Host {
+
+namespace Sim = TarvellGames::Sowmere;
+using Platform::Vector2;
+using Platform::Vector3;
+
+namespace {
+
+constexpr float kCameraSize = 8.0f;  // a 7-cell board across a portrait screen
+constexpr int kDragFrames = 8;
+
+// Runs the board's systems over the game pool while no game module does.
+class BoardHost : public Platform::Component {
+ public:
+  void Start() override {
+    auto& pools = Sim::Pools::sharedInstance();
+    if (!pools.game || Platform::Engine::Current().scene().FindObjectOfType<Sim::GameController>()) return;
+    for (auto& s : Sim::BoardPresentation::MakeSystems(gameObject())) systems_.Add(*pools.game, s);
+    systems_.Initialize();
+    running_ = true;
+    // What was on the board before the systems came is shown now.
+    for (Sim::Entity e : pools.game->GetGroup(Sim::GameMatcher::Template())->GetEntities())
+      if (e.valid()) e.ReplaceTemplate(e.template_().name);
+  }
+  void Update() override {
+    if (!running_) return;
+    systems_.Execute();
+    systems_.Cleanup();
+  }
+  void OnDestroy() override {
+    if (running_ && Sim::Pools::sharedInstance().game) systems_.TearDown();
+    running_ = false;
+  }
+
+ private:
+  Platform::Ecs::Systems systems_;
+  bool running_ = false;
+};
+
+Sim::Entity Board() {
+  auto& pool = Sim::Pools::sharedInstance().game;
+  return pool ? Sim::RuleSupport::GridEntityOf(*pool) : Sim::Entity();
+}
+
+Sim::IntVector2 Cell(const ScriptLine& line, size_t index) {
+  const Sim::Entity board = Board();
+  if (!board.valid() || !board.hasGridConfig()) throw ScriptError{line.number, "there is no board"};
+  const auto& n = board.gridConfig().gridSize;
+  return Sim::IntVector2(IntArg(line, index, 0, n.x - 1), IntArg(line, index + 1, 0, n.y - 1));
+}
+
+Vector2 ToScreen(const Vector3& world) {
+  auto* cam = Platform::Camera::main();
+  if (!cam) return Vector2(world.x, world.y);
+  const Vector3 s = cam->WorldToScreenPoint(world);
+  return Vector2(s.x, s.y);
+}
+
+Vector3 CellWorld(const Sim::IntVector2& cell) {
+  return Sim::GridUtils::GetWorldGridPosition(Board().gridConfig(), cell);
+}
+
+void Step(Host& host, int frames) {
+  for (int i = 0; i < frames && !host.quit(); ++i) Platform::Engine::Current().Step(Host::kFrameSeconds);
+}
+
+// Down at `from`, moves over several frames to `to`, up; then the board settles.
+void Drag(Host& host, const Vector2& from, const Vector2& to) {
+  Platform::Touches::Down(0, from);
+  Step(host, 1);
+  for (int i = 1; i <= kDragFrames; ++i) {
+    const float t = static_cast<float>(i) / kDragFrames;
+    Platform::Touches::Move(0, from + (to - from) * t);
+    Step(host, 1);
+  }
+  Platform::Touches::Up(0, to);
+  Step(host, 12);
+}
+
+std::string Int(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+// One line per visible view: entity, template, sprite, layer, order, screen rectangle.
+std::string ViewLine(Platform::GameObject& view) {
+  auto* link = view.GetComponent<Platform::Ecs::EntityLink>();
+  Sim::Entity e = link && link->entity().valid() ? Sim::Entity(link->entity()) : Sim::Entity();
+  Platform::SpriteRenderer* sprite = nullptr;
+  for (auto* r : view.GetComponentsInChildren<Platform::SpriteRenderer>(false))
+    if (r->enabled() && r->sprite) {
+      sprite = r;
+      break;
+    }
+  std::ostringstream line;
+  line << "view #" << (e.valid() ? std::to_string(e.creationIndex()) : std::string("-")) << " "
+       << (e.valid() && e.hasTemplate() ? e.template_().name : view.name());
+  if (e.valid() && e.hasCrop()) line << " " << e.crop().data->id << "@" << e.crop().data->level;
+  if (e.valid() && e.hasGridElement()) line << " cell " << e.gridElement().origin.x << "," << e.gridElement().origin.y;
+  if (sprite) {
+    const Vector3 c = sprite->transform().position();
+    const Vector2 half = sprite->worldSize() * 0.5f;
+    const Vector2 lo = ToScreen(Vector3(c.x - half.x, c.y - half.y, 0));
+    const Vector2 hi = ToScreen(Vector3(c.x + half.x, c.y + half.y, 0));
+    line << " sprite " << sprite->sprite->name << " layer " << sprite->sortingLayerName << " order "
+         << sprite->sortingOrder << " rect " << Int(lo.x) << "," << Int(lo.y) << " " << Int(hi.x - lo.x) << "x"
+         << Int(hi.y - lo.y);
+  } else {
+    return "";  // nothing of it is drawn
+  }
+  return line.str();
+}
+
+Sim::InputController* Input() {
+  return Platform::Engine::Current().scene().FindObjectOfType<Sim::InputController>();
+}
+
+}  // namespace
+
+void StartBoard(Host&) {
+  auto& scene = Platform::Engine::Current().scene();
+  auto& pool = Sim::Pools::sharedInstance().game;
+  if (pool && !pool->hasInputStatus()) pool->ReplaceInputStatus("gridSelecting");
+  if (!Platform::Camera::main()) {
+    auto& cam = Platform::GameObject::Create("Main Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition(Vector3(0, 0, -10));
+    cam.AddComponent<Platform::Camera>().orthographicSize = kCameraSize;
+  }
+  if (!Platform::UI::EventSystem::current())
+    Platform::GameObject::Create("EventSystem").AddComponent<Platform::UI::EventSystem>();
+  if (!scene.FindObjectOfType<Sim::InputController>())
+    Platform::GameObject::Create("InputController").AddComponent<Sim::InputController>();
+  // The views come with the first frame.
+  if (!scene.FindObjectOfType<BoardHost>()) Platform::GameObject::Create("Board").AddComponent<BoardHost>();
+}
+
+void AddBoardCommands(Host& host) {
+  host.AddCommand("tap-cell", [](Host& h, const ScriptLine& l) {
+    const Vector2 p = ToScreen(CellWorld(Cell(l, 0)));
+    Platform::Touches::Down(0, p);
+    Step(h, 1);
+    Platform::Touches::Up(0, p);
+    Step(h, 3);
+  });
+  // drag-cell X1 Y1 X2 Y2: the item on the first cell, its origin dropped on the second.
+  host.AddCommand("drag-cell", [](Host& h, const ScriptLine& l) {
+    const Sim::IntVector2 from = Cell(l, 0), to = Cell(l, 2);
+    const Sim::Entity board = Board();
+    const Sim::Entity item = Sim::GridUtils::ItemAt(board, from);
+    Vector3 c;  // the item is held by its origin cell; the carried view rides above the finger
+    if (item.valid() && item.hasGridElement())
+      c = Sim::GridUtils::GetLocalCenterOfNodes(board.gridConfig(), item.gridElement().origin, item.gridElement().size) -
+          Sim::GridUtils::GetLocalGridPosition(board.gridConfig(), item.gridElement().origin);
+    const Vector3 drop = CellWorld(to) + c - Vector3(0, Sim::GridDraggingController::kCarryOffset, 0);
+    Drag(h, ToScreen(CellWorld(from)), ToScreen(drop));
+  });
+  // sweep X1 Y1 X2 Y2 ...: the harvester, as the HUD's button starts it, over those cells.
+  host.AddCommand("sweep", [](Host& h, const ScriptLine& l) {
+    if (l.args.size() < 2 || l.args.size() % 2) throw ScriptError{l.number, "sweep takes cells: X1 Y1 [X2 Y2 ...]"};
+    auto* input = Input();
+    if (!input || !input->harvestInputController) throw ScriptError{l.number, "there is no touch input"};
+    auto& harvest = *input->harvestInputController;
+    Platform::Finger f;
+    f.startScreenPosition = f.screenPosition = f.lastScreenPosition = ToScreen(CellWorld(Cell(l, 0)));
+    harvest.OnFingerDown(f);
+    for (size_t i = 0; i < l.args.size(); i += 2) {
+      f.lastScreenPosition = f.screenPosition;
+      f.screenPosition = ToScreen(CellWorld(Cell(l, i)));
+      harvest.OnFingerDrag(f);
+      Step(h, 1);
+    }
+    harvest.OnFingerUp(f);
+    Step(h, 2);
+  });
+  host.AddCommand("views", [](Host& h, const ScriptLine&) {
+    auto* container = Platform::GameObject::Find("Game Views");
+    if (!container) {
+      h.out() << "views: none\n";
+      return;
+    }
+    for (auto* view : container->children())
+      if (view->activeInHierarchy())
+        if (const std::string line = ViewLine(*view); !line.empty()) h.out() << line << "\n";
+  });
+  // tutorial-done [ID ...]: marks tutorial steps completed (all without ids).
+  host.AddCommand("tutorial-done", [](Host&, const ScriptLine& l) {
+    auto player = Sim::PlayerUtils::game()->player;
+    for (const auto& step : Sim::ConfigUtils::config()->tutorials) {
+      if (!step) continue;
+      bool named = l.args.empty();
+      for (const auto& a : l.args) named = named || a == step->id;
+      if (!named) continue;
+      step->isCompleted = true;
+      if (player) player->tutorialData[step->id] = true;
+    }
+  });
+  host.AddStateSection("input", [] {
+    nlohmann::ordered_json j;
+    auto& pool = Sim::Pools::sharedInstance().game;
+    j["status"] = pool && pool->hasInputStatus() ? pool->inputStatus().status : std::string();
+    auto* cam = Platform::Camera::main();
+    j["cameraX"] = cam ? std::round(cam->transform().position().x * 1000.0f) / 1000.0f : 0.0f;
+    auto* input = Input();
+    j["gesture"] = input ? static_cast<int>(input->currentInputType) : 0;
+    return j;
+  });
+}
+
+}  // namespace Sowmere::Host
