@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/presentation/board/BoardPresentation.h"
+#include "game/presentation/board/BoardViews.h"
+#include "game/presentation/input/InputController.h"
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/GridUtils.h"
+#include "game/simulation/tests/RulesTestSupport.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Graphics.h"
+#include "platform/Touch.h"
+#include "platform/Physics2D.h"
+
+using namespace RulesTesting;
+using Platform::GameObject;
+using Platform::Vector2;
+using Platform::Vector3;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct PanelUi : RecordingUi {
+  void CropEnableItemInfoPanel(const Entity&) override { calls.Add("Crop.EnableItemInfoPanel"); }
+  void BuildingEnableBuildingPanel(const Entity&) override { calls.Add("Building.EnableBuildingPanel"); }
+};
+
+// A board with its views, the main camera, and the touch input, played by
+// touches delivered between frames as the host delivers them.
+class TouchInputTest : public RulesFixture {
+ protected:
+  void SetUp() override {
+    RulesFixture::SetUp();
+    UiUtils::SetImplementation(panels);
+    Platform::Device::SetScreen(1080, 1920);
+    Platform::Device::SetDpi(420);
+    BoardPresentation::Register();
+    ObjectTemplates::RegisterDefaults();
+    ObjectPool::GetInstance().RegisterStartupObjects();
+    auto& cam = GameObject::Create("Main Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition({0, 0, -10});
+    camera = &cam.AddComponent<Platform::Camera>();
+    camera->orthographicSize = 8.0f;
+  }
+  void TearDown() override {
+    systems.reset();
+    RulesFixture::TearDown();
+  }
+
+  // An n-cell board: unit tiles, no spacing, centred at the origin, bought as asked.
+  void Start(IntVector2 n, bool bought = true) {
+    auto& game = GameObject::Create("GameController");
+    systems = std::make_unique<Platform::Ecs::Systems>();
+    for (auto& s : BoardPresentation::MakeSystems(game)) systems->Add(*pool, s);
+    systems->Initialize();
+    grid = MakeGrid(n, bought, 100);
+    for (int x = 0; x < n.x; ++x)
+      for (int y = 0; y < n.y; ++y) {
+        Entity tile = grid.grid().tiles.at(x, y);
+        tile.AddPosition(GridUtils::GetWorldGridPosition(grid.gridConfig(), {x, y}));
+        tile.AddTemplate("Tile");
+      }
+    pool->ReplaceInputStatus("gridSelecting");
+    input = &GameObject::Create("InputController").AddComponent<InputController>();
+    Frames(1);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      systems->Execute();
+      systems->Cleanup();
+      Platform::Engine::Current().Step(kFrame);
+    }
+  }
+  Vector2 Screen(IntVector2 cell, Vector3 shift = {}) {
+    const Vector3 s = camera->WorldToScreenPoint(GridUtils::GetWorldGridPosition(grid.gridConfig(), cell) + shift);
+    return {s.x, s.y};
+  }
+  void Tap(Vector2 p) {
+    Platform::Touches::Down(0, p);
+    Frames(1);
+    Platform::Touches::Up(0, p);
+    Frames(3);
+  }
+  // Carries what lies under `from` so that its origin lands on `to` (the view rides 0.75 above).
+  void Drag(Vector2 from, Vector2 to, int steps = 6) {
+    Platform::Touches::Down(0, from);
+    Frames(1);
+    for (int i = 1; i <= steps; ++i) {
+      Platform::Touches::Move(0, from + (to - from) * (static_cast<float>(i) / steps));
+      Frames(1);
+    }
+    Platform::Touches::Up(0, to);
+    Frames(12);
+  }
+  Vector2 DropPoint(IntVector2 cell) { return Screen(cell, {0, -0.75f, 0}); }
+  Entity Crop(const std::string& id, int level, IntVector2 cell) {
+    return CropUtils::CreateCropEntity(*pool, cell, CropUtils::CreateCropData(id, level, false));
+  }
+  // "x,y id level" of the living crops, by cell.
+  std::vector<std::string> Board() {
+    std::vector<std::string> out;
+    const IntVector2 n = grid.gridConfig().gridSize;
+    for (int y = 0; y < n.y; ++y)
+      for (int x = 0; x < n.x; ++x) {
+        Entity e = GridUtils::ItemAt(grid, {x, y});
+        if (e.valid() && !e.isDestroy() && e.hasCrop())
+          out.push_back(std::to_string(x) + "," + std::to_string(y) + " " + e.crop().data->id + " " +
+                        std::to_string(e.crop().data->level));
+      }
+    return out;
+  }
+  void Tutorials(std::vector<bool> done) {
+    config->tutorials.clear();
+    for (bool d : done) {
+      auto t = std::make_shared<TutorialData>();
+      t->isCompleted = d;
+      config->tutorials.push_back(t);
+    }
+  }
+
+  std::shared_ptr<PanelUi> panels = std::make_shared<PanelUi>();
+  Platform::Camera* camera = nullptr;
+  std::unique_ptr<Platform::Ecs::Systems> systems;
+  InputController* input = nullptr;
+  Entity grid;
+};
+
+TEST_F(TouchInputTest, DropsMoveMergeOrPutTheItemBackAndChangeNothingElse) {
+  const int top = config->crops.at("tomato").maxLevel;
+  const std::string t = std::to_string(top);
+  struct Case {
+    std::string what;
+    int level;            // of the tomato carried from (1, 1)
+    std::string other;    // on (3, 1): "", "tomato N" or "wheat N"
+    bool below;           // dropped below the board instead of on (3, 1)
+    bool locked;          // (3, 1) is not bought
+    std::vector<std::string> board;
+  };
+  const std::vector<Case> cases = {
+      {"empty bought cell", 2, "", false, false, {"3,1 tomato 2"}},
+      {"like item of the same level", 2, "tomato 2", false, false, {"3,1 tomato 3"}},
+      {"like item at the top level", top, "tomato " + t, false, false, {"1,1 tomato " + t, "3,1 tomato " + t}},
+      {"unlike item", 2, "wheat 2", false, false, {"1,1 wheat 2", "3,1 tomato 2"}},
+      {"locked cell", 2, "", false, true, {"1,1 tomato 2"}},
+      {"outside the board", 2, "", true, false, {"1,1 tomato 2"}},
+  };
+  Start({5, 5});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (Entity e : pool->GetGroup(GameMatcher::Crop())->GetEntities()) e.isDestroy(true);
+    Frames(1);
+    auto target = grid.grid().tiles.at(3, 1).tile().data;
+    target->isBought = !c.locked;
+    target->isUnlocked = !c.locked;
+    Entity carried = Crop("tomato", c.level, {1, 1});
+    if (!c.other.empty()) Crop(c.other.substr(0, c.other.find(' ')), std::stoi(c.other.substr(c.other.find(' ') + 1)), {3, 1});
+    Frames(1);
+    Drag(Screen({1, 1}), c.below ? Screen({3, 1}, {0, -9, 0}) : DropPoint({3, 1}));
+    EXPECT_EQ(Board(), c.board);
+    EXPECT_FALSE(carried.valid() && carried.isSelected());
+    EXPECT_EQ(pool->GetGroup(GameMatcher::Placement())->count(), 0);
+    EXPECT_EQ(pool->GetGroup(GameMatcher::Selected())->count(), 0);
+    // No element without a board is left on it.
+    for (Entity e : pool->GetGroup(GameMatcher::Crop())->GetEntities())
+      if (!e.isDestroy()) EXPECT_TRUE(e.gridElement().gridEntity == grid);
+  }
+}
+
+TEST_F(TouchInputTest, GesturesAreToldApartFromTheTouches) {
+  Start({5, 5}, false);
+  for (int x = 1; x <= 3; ++x) {
+    auto d = grid.grid().tiles.at(x, 2).tile().data;
+    d->isBought = true;
+    d->isUnlocked = true;
+  }
+  auto forSale = grid.grid().tiles.at(2, 3).tile().data;
+  forSale->isUnlocked = true;
+  Entity crop = Crop("tomato", 2, {1, 2});
+  Frames(1);
+  player->softCurrency = 500;
+
+  // A tap on an item opens its panel and never selects it.
+  Tap(Screen({1, 2}));
+  EXPECT_EQ(input->currentInputType, InputType::GRID_DRAGGING);
+  EXPECT_EQ(panels->calls.Count("Crop.EnableItemInfoPanel"), 1);
+  EXPECT_FALSE(crop.isSelected());
+
+  // A small wobble below the drag threshold is still a tap.
+  Platform::Touches::Down(0, Screen({1, 2}));
+  Frames(1);
+  Platform::Touches::Move(0, Screen({1, 2}, {0.1f, 0, 0}));
+  Frames(1);
+  Platform::Touches::Up(0, Screen({1, 2}, {0.1f, 0, 0}));
+  Frames(2);
+  EXPECT_EQ(panels->calls.Count("Crop.EnableItemInfoPanel"), 2);
+
+  // A drag moves it.
+  Drag(Screen({1, 2}), DropPoint({3, 2}));
+  EXPECT_EQ(Board(), (std::vector<std::string>{"3,2 tomato 2"}));
+  EXPECT_EQ(sounds.Count("cropuprooted"), 1);
+
+  // Two taps on a cell for sale buy it; the first only shows tap-to-buy.
+  Tap(Screen({2, 3}));
+  EXPECT_EQ(input->currentInputType, InputType::CAMERA);
+  EXPECT_TRUE(forSale->isSelected);
+  EXPECT_FALSE(forSale->isBought);
+  auto* view = dynamic_cast<TileViewController*>(grid.grid().tiles.at(2, 3).view().controller);
+  EXPECT_TRUE(view->tapToBuyInfo->activeSelf());
+  Tap(Screen({2, 3}));
+  EXPECT_TRUE(forSale->isBought);
+  EXPECT_FALSE(forSale->isSelected);
+  EXPECT_EQ(player->softCurrency, 400);
+
+  // A finger-up while the dispatcher is still in DOWN is ignored.
+  Platform::Finger f;
+  f.screenPosition = f.startScreenPosition = Screen({2, 3});
+  input->OnFingerDown(f);
+  input->OnFingerUp(f);
+  EXPECT_EQ(input->currentState, InputState::DOWN);
+  input->OnFingerSet(f);
+  input->OnFingerUp(f);
+  EXPECT_EQ(input->currentState, InputState::NONE);
+}
+
+TEST_F(TouchInputTest, TheCameraPansSidewaysWithinTheBoardAndGlides) {
+  Start({30, 5});
+  const float limit = GridUtils::GetBoardWidth(grid.gridConfig()) * 0.5f - 5.0f;
+  const Vector2 from = Screen({15, 0}, {0, -1.0f, 0});  // the ground below the board
+  // Pan left by 2 world units: the camera moves right by 2.
+  const float pixelsPerUnit = 1920.0f / 16.0f;
+  Platform::Touches::Down(0, from);
+  Frames(1);
+  EXPECT_EQ(input->currentInputType, InputType::CAMERA);
+  for (int i = 1; i <= 4; ++i) {
+    Platform::Touches::Move(0, from - Vector2(pixelsPerUnit * 0.5f * i, 0));
+    Frames(1);
+  }
+  const float x = camera->transform().position().x;
+  EXPECT_NEAR(x, 2.0f, 1e-3);
+  EXPECT_FLOAT_EQ(camera->transform().position().y, 0.0f) << "only x moves";
+  Platform::Touches::Up(0, from - Vector2(pixelsPerUnit * 2.0f, 0));
+  Frames(30);
+  // The glide adds about twice the last frame's movement (0.5 world units).
+  EXPECT_NEAR(camera->transform().position().x, 2.0f + 0.5f * 2.0f, 0.05f);
+
+  // Far right: clamped to the board.
+  Platform::Touches::Down(0, from);
+  Frames(1);
+  Platform::Touches::Move(0, from - Vector2(pixelsPerUnit * 40.0f, 0));
+  Frames(1);
+  EXPECT_FLOAT_EQ(camera->transform().position().x, limit);
+
+  // With the input status "none" a camera touch does nothing.
+  Platform::Touches::Up(0, from);
+  Frames(40);
+  pool->ReplaceInputStatus("none");
+  const float before = camera->transform().position().x;
+  Drag(from, from + Vector2(pixelsPerUnit * 3, 0));
+  EXPECT_FLOAT_EQ(camera->transform().position().x, before);
+}
+
+TEST_F(TouchInputTest, DuringTheFirstStepsOnlyTheTutorialCellsTakeADrop) {
+  struct Case {
+    IntVector2 n;
+    IntVector2 cell;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {{6, 6}, {3, 3}, true}, {{6, 6}, {2, 2}, true}, {{6, 6}, {4, 2}, false}, {{6, 6}, {0, 5}, false},
+      {{5, 5}, {2, 2}, true}, {{5, 5}, {1, 1}, true}, {{5, 5}, {3, 3}, false},
+  };
+  Tutorials({true, false, true, true});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n.x) + " board, cell " + std::to_string(c.cell.x) + "," + std::to_string(c.cell.y));
+    if (systems) {
+      pool->DestroyAllEntities();  // the views go back to the pool
+      systems.reset();
+      GameObject::DestroyImmediate(&input->gameObject());
+    }
+    Start(c.n);
+    const IntVector2 from = c.cell.x == 0 ? IntVector2(1, 0) : IntVector2(0, 0);
+    Crop("tomato", 2, from);
+    Frames(1);
+    Drag(Screen(from), DropPoint(c.cell));
+    const std::string at = std::to_string(c.cell.x) + "," + std::to_string(c.cell.y) + " tomato 2";
+    const std::string home = std::to_string(from.x) + "," + std::to_string(from.y) + " tomato 2";
+    EXPECT_EQ(Board(), (std::vector<std::string>{c.accepted ? at : home}));
+  }
+}
+
+TEST_F(TouchInputTest, ACaughtSeedFliesToAFreeCellAndBecomesAVisibleUnidentifiedCrop) {
+  Start({3, 3});
+  Entity seed = pool->CreateEntity();
+  seed.AddFlyingSeed(true, false);
+  seed.AddPosition({0, 3, 0});
+  seed.AddTemplate("FlyingSeed");
+  Frames(1);
+  Tap(Screen({1, 1}, {0, 3, 0}));
+  EXPECT_EQ(input->currentInputType, InputType::FLOATING_OBJ);
+  EXPECT_FALSE(seed.hasFlyingSeed()) << "it can no longer be caught";
+  EXPECT_EQ(session->calls.Count("IncreaseLeavesCaught"), 1);
+  auto crops = pool->GetGroup(GameMatcher::UnidentifiedCrop())->GetEntities();
+  ASSERT_EQ(crops.size(), 1u);
+  Entity crop = crops.front();
+  EXPECT_FALSE(crop.unidentifiedCrop().isVisible);
+  Frames(60);
+  EXPECT_FALSE(seed.valid());
+  EXPECT_TRUE(crop.unidentifiedCrop().isVisible);
+  EXPECT_TRUE(crop.view().controller->gameObject().activeSelf());
+}
+
+TEST_F(TouchInputTest, TheHarvestSweepFlagsWhatItCrossesAndRestoresTheStatus) {
+  Start({3, 3});
+  Entity a = Crop("tomato", 2, {0, 0});
+  Entity b = Crop("tomato", 2, {2, 2});
+  Frames(1);
+  auto& harvest = *input->harvestInputController;
+  Platform::Finger f;
+  f.screenPosition = f.startScreenPosition = Screen({0, 0});
+  harvest.OnFingerDown(f);
+  EXPECT_EQ(pool->inputStatus().status, "harvester");
+  harvest.OnFingerDrag(f);
+  EXPECT_TRUE(a.isHarvest());
+  EXPECT_TRUE(harvest.indicator->activeSelf());
+  EXPECT_FALSE(b.isHarvest());
+  harvest.OnFingerUp(f);
+  EXPECT_EQ(pool->inputStatus().status, "gridSelecting");
+  EXPECT_FALSE(harvest.indicator->activeSelf());
+  EXPECT_TRUE(analytics->calls.Has("harvest"));
+}
+
+}  // namespace
