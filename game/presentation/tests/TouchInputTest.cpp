@@ -5,7 +5,11 @@
 
 #include "game/presentation/board/BoardPresentation.h"
 #include "game/presentation/board/BoardViews.h"
+#include "game/presentation/board/FloatingTextManager.h"
+#include "game/presentation/input/GridInputController.h"
 #include "game/presentation/input/InputController.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "game/simulation/CropUtils.h"
 #include "game/simulation/GridUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
@@ -53,7 +57,7 @@ class TouchInputTest : public RulesFixture {
   }
 
   // An n-cell board: unit tiles, no spacing, centred at the origin, bought as asked.
-  void Start(IntVector2 n, bool bought = true) {
+  void Start(IntVector2 n, bool bought = true, bool legacy = false) {
     auto& game = GameObject::Create("GameController");
     systems = std::make_unique<Platform::Ecs::Systems>();
     for (auto& s : BoardPresentation::MakeSystems(game)) systems->Add(*pool, s);
@@ -66,7 +70,8 @@ class TouchInputTest : public RulesFixture {
         tile.AddTemplate("Tile");
       }
     pool->ReplaceInputStatus("gridSelecting");
-    input = &GameObject::Create("InputController").AddComponent<InputController>();
+    if (legacy) legacyInput = &GameObject::Create("GridInput").AddComponent<GridInputController>();
+    else input = &GameObject::Create("InputController").AddComponent<InputController>();
     Frames(1);
   }
   void Frames(int n) {
@@ -127,6 +132,7 @@ class TouchInputTest : public RulesFixture {
   Platform::Camera* camera = nullptr;
   std::unique_ptr<Platform::Ecs::Systems> systems;
   InputController* input = nullptr;
+  GridInputController* legacyInput = nullptr;
   Entity grid;
 };
 
@@ -332,6 +338,112 @@ TEST_F(TouchInputTest, TheHarvestSweepFlagsWhatItCrossesAndRestoresTheStatus) {
   EXPECT_EQ(pool->inputStatus().status, "gridSelecting");
   EXPECT_FALSE(harvest.indicator->activeSelf());
   EXPECT_TRUE(analytics->calls.Has("harvest"));
+}
+
+// ---- The legacy grid input ----
+
+TEST_F(TouchInputTest, LegacyInputTakesDropsOnItsOwnTutorialCells) {
+  struct Case {
+    IntVector2 cell;
+    bool accepted;
+  };
+  Tutorials({true, false, true, true});
+  Start({6, 6}, true, true);
+  for (const Case& c : {Case{{3, 3}, true}, Case{{4, 2}, true}, Case{{2, 2}, false}, Case{{5, 5}, false}}) {
+    SCOPED_TRACE(std::to_string(c.cell.x) + "," + std::to_string(c.cell.y));
+    for (Entity e : pool->GetGroup(GameMatcher::Crop())->GetEntities()) e.isDestroy(true);
+    Frames(1);
+    Crop("tomato", 2, {0, 0});
+    Frames(1);
+    Drag(Screen({0, 0}), DropPoint(c.cell));
+    const std::string at = std::to_string(c.cell.x) + "," + std::to_string(c.cell.y) + " tomato 2";
+    EXPECT_EQ(Board(), (std::vector<std::string>{c.accepted ? at : "0,0 tomato 2"}));
+  }
+}
+
+TEST_F(TouchInputTest, LegacyInputSendsACarriedItemBackOnPauseAndBuysWithTwoTaps) {
+  Start({4, 4}, true, true);
+  Entity crop = Crop("tomato", 2, {1, 1});
+  Frames(1);
+  Platform::Touches::Down(0, Screen({1, 1}));
+  Frames(1);
+  Platform::Touches::Move(0, Screen({3, 3}));
+  Frames(2);
+  EXPECT_TRUE(crop.isSelected());
+  Platform::Engine::Current().Pause();
+  EXPECT_FALSE(legacyInput->selectedEntity.valid());
+  Platform::Engine::Current().Resume();
+  Frames(3);
+  EXPECT_TRUE(crop.gridElement().origin == IntVector2(1, 1));
+
+  Platform::Touches::Up(0, Screen({3, 3}));
+  Frames(3);
+  auto forSale = grid.grid().tiles.at(3, 0).tile().data;
+  forSale->isBought = false;
+  forSale->isUnlocked = true;
+  player->softCurrency = 500;
+  Tap(Screen({3, 0}));
+  EXPECT_TRUE(forSale->isSelected);
+  Tap(Screen({3, 0}));
+  EXPECT_TRUE(forSale->isBought);
+}
+
+// ---- Floating texts ----
+
+class FloatingTextTest : public Platform::Testing::EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    FloatingTextManager::ResetForTests();
+    auto& canvas = GameObject::Create("Canvas");
+    canvas.AddComponent<Platform::UI::Canvas>();
+    auto& manager = GameObject::Create("FloatingTexts").AddComponent<FloatingTextManager>();
+    manager.canvasTransform = &canvas;
+    manager.editorRectSize = {100, 100};
+    Platform::Engine::Current().Step(0.01f);
+  }
+  void TearDown() override {
+    FloatingTextManager::ResetForTests();
+    EngineFixture::TearDown();
+  }
+  static int Count() {
+    int n = 0;
+    for (auto* t : Platform::Engine::Current().scene().FindObjectsOfType<Platform::UI::Text>())
+      n += t->gameObject().name() == "tempTextGC";
+    return n;
+  }
+};
+
+TEST_F(FloatingTextTest, ATextOfOneSecondFadesFromHalfASecondAndGoesAtOne) {
+  auto* go = FloatingTextManager::CreateFloatingText("", std::nullopt, 1.0f, 8, 3.0f, std::nullopt, nullptr,
+                                                     std::nullopt, nullptr, Platform::UI::TextAnchor::MiddleCenter);
+  ASSERT_NE(go, nullptr);
+  auto ref = go->ref();
+  auto* text = go->GetComponent<Platform::UI::Text>();
+  EXPECT_EQ(text->text, "ERROR");
+  EXPECT_FALSE(text->raycastTarget);
+  auto& engine = Platform::Engine::Current();
+  for (int i = 0; i < 25; ++i) engine.Step(0.02f);  // 0.5 s
+  EXPECT_FLOAT_EQ(text->color.a, 1.0f);
+  for (int i = 0; i < 21; ++i) engine.Step(0.02f);  // 0.92 s
+  ASSERT_TRUE(ref);
+  EXPECT_FLOAT_EQ(text->color.a, 0.0f) << "faded out before it goes";
+  for (int i = 0; i < 6; ++i) engine.Step(0.02f);
+  EXPECT_FALSE(ref) << "destroyed when the rise ends";
+}
+
+TEST_F(FloatingTextTest, ARepeatedTextCatchesUpOneTextPerFrame) {
+  FloatingTextManager::ContinuousFloatingText("+1", {0, 0, 0});
+  auto& engine = Platform::Engine::Current();
+  engine.Step(3.5f);
+  EXPECT_EQ(Count(), 1);
+  engine.Step(0.01f);
+  engine.Step(0.01f);
+  EXPECT_EQ(Count(), 3);
+  engine.Step(0.01f);
+  EXPECT_EQ(Count(), 3) << "half a second is left over";
+  FloatingTextManager::StopFloatingText();
+  EXPECT_FLOAT_EQ(FloatingTextManager::timer, 0.0f);
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+#include "game/presentation/input/GridInputController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/presentation/input/InputController.h"
+#include "game/simulation/AnimationUtils.h"
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/GameAudio.h"
+#include "game/simulation/GridUtils.h"
+#include "game/simulation/RuleSupport.h"
+#include "game/simulation/ports/SessionUtils.h"
+#include "game/simulation/ports/UiUtils.h"
+#include "platform/Device.h"
+#include "platform/Graphics.h"
+#include "platform/Input.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/Touch.h"
+#include "platform/Tween.h"
+#include "platform/ecs/EntityLink.h"
+#include "platform/ui/EventSystem.h"
+
+namespace TarvellGames::Sowmere {
+
+using Platform::Vector2;
+using Platform::Vector3;
+
+namespace {
+
+const Vector3 kCarry(0.0f, GridInputController::kCarryOffset, 0.0f);
+
+float CameraX() {
+  auto* cam = Platform::Camera::main();
+  return cam ? cam->transform().position().x : 0.0f;
+}
+
+void PlaceCamera(float x) {
+  if (auto* cam = Platform::Camera::main()) cam->transform().setPosition(Vector3(x, 0.0f, -10.0f));
+}
+
+}  // namespace
+
+void GridInputController::Start() {
+  gamePool = Pools::sharedInstance().game.get();
+  soloDrag_ = Platform::Fingers::OnSoloDrag().Subscribe([this](const Vector2& pixels) { OnSoloDrag(pixels); });
+}
+
+void GridInputController::OnDestroy() { soloDrag_.Cancel(); }
+
+void GridInputController::Update() {
+  if (InputUtils::InputStatus() == "gridSelecting") DetectTouch();
+}
+
+void GridInputController::OnApplicationPause(bool paused) {
+  if (!paused) return;
+  if (selectedEntity.valid() && (selectedEntity.hasCrop() || selectedEntity.hasBuilding()) &&
+      selectedEntity.hasGridElement()) {
+    // It goes back where it was.
+    selectedEntity.ReplacePlacement(selectedEntity.gridElement().gridEntity, selectedEntity.gridElement().origin);
+  }
+  selectedEntity = Entity();
+}
+
+Entity GridInputController::GetEntity(const Vector3& worldPoint) {
+  for (auto* collider : Platform::Physics2D::OverlapPointAll(Vector2(worldPoint.x, worldPoint.y))) {
+    auto* link = collider->gameObject().GetComponent<Platform::Ecs::EntityLink>();
+    if (link && link->entity().valid()) return Entity(link->entity());
+  }
+  return Entity();
+}
+
+Entity GridInputController::GetTargetTile(const Vector3& worldPoint) const {
+  if (!selectedEntity.valid() || !selectedEntity.hasGridElement()) return Entity();
+  const auto& element = selectedEntity.gridElement();
+  Vector3 c;
+  if (element.gridEntity.valid() && element.gridEntity.hasGridConfig())
+    c = GridUtils::GetLocalCenterOfNodes(element.gridEntity.gridConfig(), element.origin, element.size) -
+        GridUtils::GetLocalGridPosition(element.gridEntity.gridConfig(), element.origin);
+  return GetEntity(worldPoint - c);
+}
+
+void GridInputController::DetectTouch() {
+  for (const auto& touch : Platform::Touches::touches()) {
+    const Vector3 p = InputUtils::GetWorldPosition(touch.position);
+    bool overUi = false;
+    if (touch.phase == Platform::TouchPhase::Began) {
+      auto* events = Platform::UI::EventSystem::current();
+      overUi = events ? events->IsPointerOverGameObject(touch.fingerId)
+                      : Platform::UI::EventSystem::IsPointerOverGameObject(touch.position);
+    }
+    const Phase phase = touch.phase == Platform::TouchPhase::Began   ? Phase::Began
+                        : touch.phase == Platform::TouchPhase::Ended ? Phase::Ended
+                                                                     : Phase::Held;
+    Step(phase, p, overUi);
+  }
+}
+
+void GridInputController::DetectMouse() {
+  const Vector3 m = Platform::Input::mousePosition();
+  const Vector3 p = InputUtils::GetWorldPosition(Vector2(m.x, m.y));
+  if (Platform::Input::GetMouseButtonDown(0))
+    Step(Phase::Began, p, Platform::UI::EventSystem::IsPointerOverGameObject(Vector2(m.x, m.y)));
+  else if (Platform::Input::GetMouseButton(0)) Step(Phase::Held, p, false);
+  if (Platform::Input::GetMouseButtonUp(0)) Step(Phase::Ended, p, false);
+}
+
+void GridInputController::Step(Phase phase, const Vector3& p, bool overUi) {
+  switch (phase) {
+    case Phase::Began:
+      isStartedOverUI = overUi;
+      if (!isStartedOverUI || !InputUtils::TutorialDone(3)) {
+        OnTapDown(p);
+        dragStartPosition = p;
+      }
+      break;
+    case Phase::Held:
+      if (DragTreshold(p) || dragging) {
+        dragging = true;
+        OnTap(p + kCarry);
+      }
+      break;
+    case Phase::Ended:
+      if (dragging) {
+        dragging = false;
+        OnTapUp(p + kCarry);
+      } else if (!selectedEntity.valid()) {
+        // A touch that began on the UI is no tap on a cell.
+        if (!isStartedOverUI || !InputUtils::TutorialDone(3)) OnTapUp(p);
+      } else if (InputUtils::TutorialDone(3)) {
+        if (selectedEntity.hasCrop() || selectedEntity.hasUnidentifiedCrop()) UiUtils::Crop::EnableItemInfoPanel(selectedEntity);
+        else if (selectedEntity.hasBuilding()) UiUtils::Building::EnableBuildingPanel(selectedEntity);
+      }
+      selectedEntity = Entity();
+      break;
+  }
+}
+
+void GridInputController::OnTapDown(const Vector3& p) {
+  didActionOnTapDown = false;
+  cameraStartPositionX = CameraX();
+  const Entity e = GetEntity(p);
+  if (!e.valid()) return;
+  if (e.hasFlyingSeed()) {
+    ActivateFlyingSeed(e);
+    didActionOnTapDown = true;
+    DeSelectTileEntity();
+  } else if (e.hasTile()) {
+    selectedEntity = GridUtils::ItemAt(e.tile().gridEntity, e.tile().position);
+  }
+}
+
+bool GridInputController::DragTreshold(const Vector3& p) {
+  if (Vector3::Distance(p, dragStartPosition) < kDragThreshold) return false;
+  if (!dragging && selectedEntity.valid()) {
+    if (selectedEntity.hasCrop()) GameAudio::PlayEffect("cropuprooted");
+    else if (selectedEntity.hasBuilding()) GameAudio::PlayEffect("building_pickedup");
+  }
+  return true;
+}
+
+void GridInputController::OnTap(const Vector3& p) {
+  if (didActionOnTapDown || !selectedEntity.valid()) return;
+  DeSelectTileEntity();
+  if (auto* cam = Platform::Camera::main()) {
+    const float cx = cam->transform().position().x;
+    const float h = cam->orthographicSize * static_cast<float>(Platform::Device::screenWidth()) /
+                    static_cast<float>(std::max(1, Platform::Device::screenHeight()));
+    if (p.x > cx + h - 1.5f) PlaceCamera(std::clamp(cx + 0.2f, -kCameraLimit, kCameraLimit));
+    else if (p.x < cx - h + 1.5f) PlaceCamera(std::clamp(cx - 0.2f, -kCameraLimit, kCameraLimit));
+  }
+  if (auto* view = RuleSupport::ViewOf(selectedEntity)) view->gameObject().transform().setPosition(p);
+  if (!selectedEntity.isSelected()) selectedEntity.isSelected(true);
+}
+
+void GridInputController::OnTapUp(const Vector3& p) {
+  if (didActionOnTapDown) return;
+  if (!selectedEntity.valid()) {
+    BuyTile(p);
+    return;
+  }
+  Entity item = selectedEntity;
+  const Entity target = GetTargetTile(p);
+  item.isSelected(false);
+  if (item.hasGridElement()) {
+    Entity toGrid = item.gridElement().gridEntity;
+    IntVector2 toCell = item.gridElement().origin;
+    if (target.valid() && target.hasTile() && target.tile().data && target.tile().data->isBought &&
+        InputUtils::TutorialDone(0)) {
+      const IntVector2 cell = target.tile().position;
+      bool allowed = InputUtils::TutorialDone(1);
+      if (!allowed && gamePool) {
+        const Entity grid = RuleSupport::GridEntityOf(*gamePool);
+        if (grid.valid() && grid.hasGridConfig()) {
+          const IntVector2 n = grid.gridConfig().gridSize;
+          allowed = cell == IntVector2(n.x / 2, n.y / 2) || cell == IntVector2(n.x / 2 + 1, n.y / 2 - 1);
+        }
+      }
+      if (allowed) {
+        toGrid = target.tile().gridEntity;
+        toCell = cell;
+      }
+    }
+    item.ReplacePlacement(toGrid, toCell);
+  }
+  selectedEntity = Entity();
+}
+
+void GridInputController::BuyTile(const Vector3& p) {
+  if (!InputUtils::TutorialDone(3) || std::fabs(CameraX() - cameraStartPositionX) >= kDragThreshold) return;
+  const Entity a = GetEntity(dragStartPosition);
+  const Entity b = GetEntity(p);
+  if (!a.valid() || !b.valid() || !a.hasTile() || !b.hasTile() || !(a.tile().position == b.tile().position)) return;
+  if (selectedTileEntity.valid()) {
+    if (selectedTileEntity.tile().position == b.tile().position) {
+      GridUtils::PurchaseTile(b);
+      DeSelectTileEntity();
+      return;
+    }
+    DeSelectTileEntity();
+  }
+  selectedTileEntity = b;
+  if (b.tile().data) b.tile().data->isSelected = true;
+  RuleSupport::UpdateVisual(b);
+}
+
+void GridInputController::DeSelectTileEntity() {
+  if (selectedTileEntity.valid() && selectedTileEntity.hasTile()) {
+    if (selectedTileEntity.tile().data) selectedTileEntity.tile().data->isSelected = false;
+    RuleSupport::UpdateVisual(selectedTileEntity);
+  }
+  selectedTileEntity = Entity();
+}
+
+void GridInputController::ActivateFlyingSeed(Entity seed) {
+  if (!gamePool) return;
+  const Entity grid = RuleSupport::GridEntityOf(*gamePool);
+  if (!InputUtils::TutorialDone(3) || !grid.valid() || !GridUtils::HasEmptyTile(grid)) return;
+  const IntVector2 cell = GridUtils::GetRandomEmptyTileFrom(grid);
+  Entity crop = CropUtils::CreateUnidentifiedCropEntity(*gamePool, cell, CropUtils::CreateUnidentifiedCropData(1), false);
+  SessionUtils::IncreaseLeavesCaught();
+  const Vector3 to = GridUtils::GetWorldGridPosition(grid.gridConfig(), cell);
+  auto land = [seed, crop]() mutable {
+    if (seed.valid()) seed.isDestroy(true);
+    if (crop.valid() && crop.hasUnidentifiedCrop()) {
+      crop.unidentifiedCrop().isVisible = true;
+      if (crop.hasView()) RuleSupport::UpdateVisual(crop);
+    }
+  };
+  if (auto* view = RuleSupport::ViewOf(seed)) {
+    auto& go = view->gameObject();
+    Platform::Tweens::Kill(go);
+    const Vector3 from = go.transform().position();
+    const auto path = AnimationUtils::CreateBezierPath(Vector2(from.x, from.y), Vector2(to.x, to.y),
+                                                       Platform::Random::Range(0, 2));
+    Platform::Tweens::MovePath(go, path, Vector3::Distance(from, to) / 30.0f)
+        .SetEase(Platform::Ease::OutQuad)
+        .OnComplete(land);
+  } else {
+    land();
+  }
+  if (seed.valid() && seed.hasFlyingSeed()) seed.RemoveFlyingSeed();
+}
+
+void GridInputController::OnSoloDrag(const Vector2& pixels) {
+  if (InputUtils::InputStatus() != "gridSelecting" || !InputUtils::TutorialDone(3) || selectedEntity.valid() ||
+      isStartedOverUI)
+    return;
+  // The screen width over 15 is a whole-number division.
+  const int unit = std::max(1, Platform::Device::screenWidth() / 15);
+  const float x = std::clamp(CameraX() - pixels.x / static_cast<float>(unit), -kCameraLimit, kCameraLimit);
+  PlaceCamera(x);
+  if (std::fabs(x - cameraStartPositionX) > kDragThreshold) DeSelectTileEntity();
+}
+
+}  // namespace TarvellGames::Sowmere

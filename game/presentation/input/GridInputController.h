@@ -1,0 +1,57 @@
+#pragma once
+// An older, single-class input path for the board: it polls the raw touches
+// every frame and does everything itself (pick, carry and drop with the
+// tutorial drop rule, the panels of crops and buildings, two-tap purchase,
+// the seed catch) and pans the camera on the single-finger drag. Nothing
+// creates it; it acts only when a scene object carries it, and a scene with
+// both it and InputController would react twice to every touch.
+#include "game/simulation/components/GameComponents.h"
+#include "platform/Event.h"
+#include "platform/Math.h"
+#include "platform/Scene.h"
+
+namespace TarvellGames::Sowmere {
+
+class GridInputController : public Platform::Component {
+ public:
+  static constexpr float kDragThreshold = 0.16f;
+  static constexpr float kCarryOffset = 0.75f;
+  static constexpr float kCameraLimit = 11.0f;
+
+  Entity selectedEntity;
+  Entity selectedTileEntity;
+  Platform::Vector3 dragStartPosition{};
+  bool isStartedOverUI = false;
+  float cameraStartPositionX = 0.0f;
+  bool dragging = false;
+  bool didActionOnTapDown = false;
+  Pool* gamePool = nullptr;
+
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+
+  void DetectTouch();
+  // The same steps on the primary mouse button (not run by the frame step).
+  void DetectMouse();
+  void OnSoloDrag(const Platform::Vector2& pixels);
+
+  static Entity GetEntity(const Platform::Vector3& worldPoint);
+  Entity GetTargetTile(const Platform::Vector3& worldPoint) const;
+
+ private:
+  enum class Phase { Began, Held, Ended };
+  void Step(Phase phase, const Platform::Vector3& p, bool overUi);
+  void OnTapDown(const Platform::Vector3& p);
+  bool DragTreshold(const Platform::Vector3& p);
+  void OnTap(const Platform::Vector3& p);
+  void OnTapUp(const Platform::Vector3& p);
+  void BuyTile(const Platform::Vector3& p);
+  void DeSelectTileEntity();
+  void ActivateFlyingSeed(Entity seed);
+
+  Platform::Subscription soloDrag_;
+};
+
+}  // namespace TarvellGames::Sowmere
