@@ -3,6 +3,7 @@
 // and the cell-level commands a person types (tap-cell, drag-cell, sweep,
 // views, tutorial-done).
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -33,32 +34,40 @@ namespace {
 constexpr float kCameraSize = 8.0f;  // a 7-cell board across a portrait screen
 constexpr int kDragFrames = 8;
 
-// Runs the board's systems over the game pool while no game module does.
+// Runs the board's systems over the game pool while no game module does;
+// once a game module runs the schedule (with these systems in it) it steps
+// aside, leaving the views bound.
 class BoardHost : public Platform::Component {
  public:
   void Start() override {
     auto& pools = Sim::Pools::sharedInstance();
-    if (!pools.game || Platform::Engine::Current().scene().FindObjectOfType<Sim::GameController>()) return;
-    for (auto& s : Sim::BoardPresentation::MakeSystems(gameObject())) systems_.Add(*pools.game, s);
-    systems_.Initialize();
-    running_ = true;
+    if (!pools.game || GameModuleRuns()) return;
+    systems_ = std::make_unique<Platform::Ecs::Systems>();
+    for (auto& s : Sim::BoardPresentation::MakeSystems(gameObject())) systems_->Add(*pools.game, s);
+    systems_->Initialize();
     // What was on the board before the systems came is shown now.
     for (Sim::Entity e : pools.game->GetGroup(Sim::GameMatcher::Template())->GetEntities())
       if (e.valid()) e.ReplaceTemplate(e.template_().name);
   }
   void Update() override {
-    if (!running_) return;
-    systems_.Execute();
-    systems_.Cleanup();
+    if (!systems_) return;
+    if (Platform::Time::frameCount() % 30 == 0 && GameModuleRuns()) {
+      systems_.reset();
+      return;
+    }
+    systems_->Execute();
+    systems_->Cleanup();
   }
   void OnDestroy() override {
-    if (running_ && Sim::Pools::sharedInstance().game) systems_.TearDown();
-    running_ = false;
+    if (systems_ && Sim::Pools::sharedInstance().game) systems_->TearDown();
+    systems_.reset();
   }
 
  private:
-  Platform::Ecs::Systems systems_;
-  bool running_ = false;
+  static bool GameModuleRuns() {
+    return Platform::Engine::Current().scene().FindObjectOfType<Sim::GameController>() != nullptr;
+  }
+  std::unique_ptr<Platform::Ecs::Systems> systems_;
 };
 
 Sim::Entity Board() {

@@ -1,0 +1,131 @@
+// One frame of the board's systems on a 30 x 30 board with an item on every
+// cell, each item moved in that frame (a whole-board redraw: every view is
+// placed and sorted again), with views bound against the same frame with no
+// views. BM_ViewShareOfFrame reports the ratio of the two: what the view work
+// adds to the frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "framework/core/context/Context.h"
+#include "game/presentation/board/BoardPresentation.h"
+#include "game/presentation/board/BoardTemplates.h"
+#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/GridUtils.h"
+#include "game/simulation/components/GameComponents.h"
+#include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/visuals/ObjectPool.h"
+#include "platform/Console.h"
+#include "platform/Engine.h"
+#include "platform/Resources.h"
+
+using namespace TarvellGames::Sowmere;
+
+namespace {
+
+constexpr int kSide = 30;
+
+struct Board {
+  Pool* pool = nullptr;
+  std::unique_ptr<Platform::Ecs::Systems> systems;
+  std::vector<Entity> items;
+
+  explicit Board(bool views) {
+    Platform::Engine::Reset();
+    Platform::Console::SetSink([](Platform::LogType, const std::string&) {});
+    Platform::Resources::SetRoot(std::string(SOWMERE_SOURCE_DIR) + "/assets");
+    TarvellGames::Framework::Context::Context::Destroy();
+    TarvellGames::Framework::Context::ContextBuilder::Create()
+        .BeginContext(ConfigUtils::CONTEXT_NAME)
+        .PutData(ConfigUtils::DATA_KEY, ConfigFactory::Create(""), true);
+    Pools::sharedInstance().SetAllPools();
+    pool = Pools::sharedInstance().game.get();
+    auto& root = Platform::GameObject::Create("ObjectPoolRoot");
+    ObjectPool::GetInstance().Init(&root);
+    BoardTemplates::Register();
+    ObjectPool::GetInstance().RegisterObject("Crop", "Crop", kSide * kSide);
+    auto& game = Platform::GameObject::Create("GameController");
+    systems = std::make_unique<Platform::Ecs::Systems>();
+    for (auto& s : BoardPresentation::MakeSystems(game)) systems->Add(*pool, s);
+    systems->Initialize();
+    Entity grid = pool->SetGrid(Array2D<Entity>(kSide, kSide), Array2D<Entity>(kSide, kSide));
+    grid.AddGridConfig(IntVector2(kSide, kSide), {1, 1}, {0.05f, 0.05f}, {0, 0});
+    for (int x = 0; x < kSide; ++x)
+      for (int y = 0; y < kSide; ++y) {
+        auto data = std::make_shared<CropGridData>();
+        data->id = "tomato";
+        data->level = 2 + (x + y) % 3;
+        Entity e = pool->CreateEntity();
+        e.AddCrop(data);
+        e.AddGridElement(grid, IntVector2(x, y), IntVector2(1, 1));
+        grid.grid().items.at(x, y) = e;
+        e.AddPosition(GridUtils::GetWorldGridPosition(grid.gridConfig(), {x, y}));
+        if (views) e.AddTemplate("Crop");
+        items.push_back(e);
+      }
+    Frame(0.0f);
+  }
+  ~Board() {
+    systems->TearDown();
+    ObjectPool::GetInstance().Init(nullptr);
+    Pools::sharedInstance().game.reset();
+    Pools::sharedInstance().newPool.reset();
+    TarvellGames::Framework::Context::Context::Destroy();
+    Platform::Engine::Reset();
+    Platform::Console::SetSink({});
+  }
+  void Frame(float shift) {
+    for (Entity e : items) {
+      Platform::Vector3 p = e.position().value;
+      p.z = shift;
+      e.ReplacePosition(p);
+    }
+    systems->Execute();
+    systems->Cleanup();
+    Platform::Engine::Current().Step(1.0f / 60.0f);
+  }
+};
+
+double SecondsPerFrame(Board& board, int frames) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) board.Frame(static_cast<float>(i % 2));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+void BM_FrameWithViews(benchmark::State& state) {
+  Board board(true);
+  int i = 0;
+  for (auto _ : state) board.Frame(static_cast<float>(++i % 2));
+}
+BENCHMARK(BM_FrameWithViews)->Unit(benchmark::kMillisecond);
+
+void BM_FrameWithoutViews(benchmark::State& state) {
+  Board board(false);
+  int i = 0;
+  for (auto _ : state) board.Frame(static_cast<float>(++i % 2));
+}
+BENCHMARK(BM_FrameWithoutViews)->Unit(benchmark::kMillisecond);
+
+void BM_ViewShareOfFrame(benchmark::State& state) {
+  double with = 0, without = 0;
+  for (auto _ : state) {
+    {
+      Board board(true);
+      with = SecondsPerFrame(board, 20);
+    }
+    {
+      Board board(false);
+      without = SecondsPerFrame(board, 20);
+    }
+  }
+  state.counters["with_views_ms"] = with * 1000.0;
+  state.counters["without_views_ms"] = without * 1000.0;
+  state.counters["ratio"] = without > 0 ? with / without : 0.0;
+  state.counters["view_share"] = with > 0 ? (with - without) / with : 0.0;
+}
+BENCHMARK(BM_ViewShareOfFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
