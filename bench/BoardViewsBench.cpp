@@ -75,7 +75,9 @@ struct Board {
     Platform::Engine::Reset();
     Platform::Console::SetSink({});
   }
-  void Frame(float shift) {
+  // Returns the seconds the systems took (the rest of the frame is the engine's).
+  double Frame(float shift) {
+    const auto start = std::chrono::steady_clock::now();
     for (Entity e : items) {
       Platform::Vector3 p = e.position().value;
       p.z = shift;
@@ -83,14 +85,24 @@ struct Board {
     }
     systems->Execute();
     systems->Cleanup();
+    const double systemsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     Platform::Engine::Current().Step(1.0f / 60.0f);
+    return systemsSeconds;
   }
 };
 
-double SecondsPerFrame(Board& board, int frames) {
+struct Timing {
+  double frame = 0;    // seconds per frame
+  double systems = 0;  // of which the systems
+};
+
+Timing SecondsPerFrame(Board& board, int frames) {
+  Timing t;
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) board.Frame(static_cast<float>(i % 2));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+  for (int i = 0; i < frames; ++i) t.systems += board.Frame(static_cast<float>(i % 2));
+  t.frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+  t.systems /= frames;
+  return t;
 }
 
 void BM_FrameWithViews(benchmark::State& state) {
@@ -108,7 +120,7 @@ void BM_FrameWithoutViews(benchmark::State& state) {
 BENCHMARK(BM_FrameWithoutViews)->Unit(benchmark::kMillisecond);
 
 void BM_ViewShareOfFrame(benchmark::State& state) {
-  double with = 0, without = 0;
+  Timing with, without;
   for (auto _ : state) {
     {
       Board board(true);
@@ -119,10 +131,13 @@ void BM_ViewShareOfFrame(benchmark::State& state) {
       without = SecondsPerFrame(board, 20);
     }
   }
-  state.counters["with_views_ms"] = with * 1000.0;
-  state.counters["without_views_ms"] = without * 1000.0;
-  state.counters["ratio"] = without > 0 ? with / without : 0.0;
-  state.counters["view_share"] = with > 0 ? (with - without) / with : 0.0;
+  state.counters["with_views_ms"] = with.frame * 1000.0;
+  state.counters["without_views_ms"] = without.frame * 1000.0;
+  state.counters["ratio"] = without.frame > 0 ? with.frame / without.frame : 0.0;
+  state.counters["view_share"] = with.frame > 0 ? (with.frame - without.frame) / with.frame : 0.0;
+  // How much of it the systems' view work is, and how much the engine's frame over the view objects.
+  state.counters["systems_with_views_ms"] = with.systems * 1000.0;
+  state.counters["systems_without_views_ms"] = without.systems * 1000.0;
 }
 BENCHMARK(BM_ViewShareOfFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -290,6 +290,22 @@ TEST_F(HostTest, OneFingerMergesTwoTomatoesAndTheViewsShowIt) {
   EXPECT_EQ(text.find("cell 3,3 sprite tomato_2"), std::string::npos) << "the dropped tomato's view is gone";
 }
 
+TEST_F(HostTest, TwoTapsBuyACellAndTheHarvesterSweepCollectsWhatItCrosses) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // (1, 3) is for sale at the first tier price; the tomato on (2, 2) has grown fruit.
+  EXPECT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\ntap-cell 1 3\nstate\ntap-cell 1 3\n"
+                                 "grow 2 2\ngrow 2 2\nsweep 2 2 3 3\nframes 2\nstate\n")), 0);
+  const auto selected = StateLine(out.str(), 0);
+  const auto after = StateLine(out.str(), 1);
+  EXPECT_EQ(selected["board"]["boughtTiles"], 9) << "one tap only selects";
+  EXPECT_EQ(after["board"]["boughtTiles"], 10);
+  EXPECT_LT(after["player"]["gold"].get<int>(), selected["player"]["gold"].get<int>());
+  EXPECT_GT(after["player"]["products"]["tomato"].get<int>(), 0) << after.dump();
+  EXPECT_EQ(after["input"]["status"], "gridSelecting");
+}
+
 TEST_F(HostTest, DropsOutsideTheBoardOrOnALockedCellPutTheItemBack) {
   std::ostringstream out;
   Host host(Opts(), out);
