@@ -101,8 +101,12 @@ void BuildRewardedBoost(GameObject& manager) {
   auto& to = Box(panel, "To", {0.5f, 1}, {200, -330}, {220, 220});
   Paint(to, Color::white());
   Bind<Comp::ImageBinding>(to, "rewardedboost.rewarded.to.image");
-  Bind<Comp::TextBinding>(Label(Box(panel, "Description", {0.5f, 1}, {0, -650}, {820, 300}), "Text", "", 40).gameObject(),
-                          "rewardedboost.rewarded.description");
+  auto& description = Fill(Box(panel, "Description", {0.5f, 1}, {0, -650}, {820, 300}), "Text");
+  auto& rich = description.AddComponent<RichText>();
+  rich.fontSize = 40;
+  rich.color = kInk;
+  rich.raycastTarget = false;
+  Bind<Comp::RichTextBinding>(description, "rewardedboost.rewarded.description");
   auto& ok = MakeButton(panel, "OkButton", "", {0.5f, 0}, {0, 120}, {420, 130});
   Bind<Comp::TextBinding>(Label(ok.gameObject(), "Label", "", 48).gameObject(), "rewardedboost.rewarded.button.text");
   Bind<Comp::ButtonListenerBinding>(ok.gameObject(), "rewardedboost.rewarded.button.listener");
@@ -125,7 +129,11 @@ void BuildCash(GameObject& manager) {
   Button* close = nullptr;
   auto& panel = Panel(offer, {900, 700}, &close);
   offerMenu.closeButton = close->ref<Button>();
-  offerMenu.adsText = Label(Box(panel, "AdsText", {0.5f, 0.5f}, {0, 80}, {820, 260}), "Text", "", 44).ref<Text>();
+  auto& sentence = Fill(Box(panel, "AdsText", {0.5f, 0.5f}, {0, 80}, {820, 260}), "Text").AddComponent<RichText>();
+  sentence.fontSize = 44;
+  sentence.color = kInk;
+  sentence.raycastTarget = false;
+  offerMenu.adsText = sentence.ref<RichText>();
   offerMenu.watchButton = MakeButton(panel, "WatchButton", "WATCH", {0.5f, 0}, {0, 120}, {420, 130}).ref<Button>();
   cash.itemAdsRewardMenu = offer.ref();
 

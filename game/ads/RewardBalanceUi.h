@@ -80,7 +80,7 @@ class MenuManagerCash : public Platform::Component {
 // The cash offer over the HUD: shown by activating its object.
 class ItemAdsRewardMenu : public Platform::Component {
  public:
-  Platform::Ref<Platform::UI::Text> adsText;
+  Platform::Ref<Platform::UI::RichText> adsText;
   Platform::Ref<Platform::UI::Button> closeButton, watchButton;
 
   void Start() override;
