@@ -431,8 +431,11 @@ Color Renderer::PlaceholderColor(const std::string& name) {
 
 std::string Renderer::PlaceholderLabel(const std::string& name) {
   std::string label = name;
-  // Drop the kind prefix ("crop_", "product_", "ui_" ...) and show the rest with spaces.
-  if (const auto u = label.find('_'); u != std::string::npos && u + 1 < label.size()) label = label.substr(u + 1);
+  // A kind prefix ("crop_", "product_", "ui_" ...) is dropped; the rest shows with spaces.
+  static const char* const kKinds[] = {"crop", "product", "ui", "tile", "customer", "icon", "tutorial"};
+  if (const auto u = label.find('_'); u != std::string::npos && u + 1 < label.size())
+    for (const char* kind : kKinds)
+      if (label.compare(0, u, kind) == 0) label = label.substr(u + 1);
   std::replace(label.begin(), label.end(), '_', ' ');
   if (label.size() > 14) label = label.substr(0, 14);
   return label;

@@ -57,6 +57,7 @@ TEST_F(RendererTest, SpritesAreDrawnByTheirArtOrNameColourInTheirRectangleAndCul
   const Color32 tomatoColour = ToColor32(Renderer::PlaceholderColor("crop_tomato"));
   EXPECT_FALSE(Near(tomatoColour, ToColor32(Renderer::PlaceholderColor("animal_cow"))));
   EXPECT_EQ(Renderer::PlaceholderLabel("crop_tomato_3"), "tomato 3");
+  EXPECT_EQ(Renderer::PlaceholderLabel("tomato_2"), "tomato 2");
 
   struct Case {
     const char* name;

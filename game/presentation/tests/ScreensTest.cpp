@@ -6,7 +6,9 @@
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/MenuLayouts.h"
 #include "game/presentation/tests/UiFacadeFixture.h"
+#include "game/simulation/DecorationUtils.h"
 #include "game/simulation/OrderProvider.h"
+#include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/PlayerUtils.h"
 #include "platform/Device.h"
 
@@ -248,6 +250,80 @@ TEST_F(ScreensTest, AnOrderIsCompletedFromItsTooltipOnlyWhenItsProductsAreInStoc
   EXPECT_EQ(player().orders->activeOrders.size(), 1u);
   EXPECT_EQ(player().softCurrency, 120 + 40);
   EXPECT_EQ(Find("InGameMenu/OrderToolTip"), nullptr) << "the tooltip closes";
+}
+
+TEST_F(ScreensTest, SellingADecorationConfirmsAndPaysItsSellPrice) {
+  MakeBoard(3, 3, {{0, 0}, {1, 0}, {2, 0}});
+  ASSERT_TRUE(DecorationUtils::BuyDecoration("bench"));
+  const int gold = player().softCurrency;
+  Entity bench(pool().GetGroup(GameMatcher::Decoration())->GetEntities().front());
+  UiUtils::Decoration::EnableInfoPanel(bench);
+  Step();
+  Step();
+  ASSERT_EQ(Active(), MenuType::DecorationInfo);
+  Press("DecorationInfoMenu/SellButton");
+  ASSERT_EQ(Active(), MenuType::CustomPopup);
+  EXPECT_EQ(*ui->GetValue("custompopup.title").AsString(), "Sell\nBench");
+  Press("CustomPopupMenu/Button2");
+  EXPECT_EQ(Active(), MenuType::InGame);
+  EXPECT_EQ(player().softCurrency, gold + 20);
+}
+
+TEST_F(ScreensTest, ClosingTheLevelUpPopupAtLevelTwoReportsItToTheTutorial) {
+  TutorialController::ResetContextForTests();
+  player().xpLevel = 2;
+  manager->PresentMenu(MenuType::LevelUp);
+  Step();
+  Step();
+  Press("LevelUpMenu/OkButton");
+  EXPECT_TRUE(TutorialController::context().HasTrigger("reached_level_2"));
+  TutorialController::ResetContextForTests();
+}
+
+// Effects and music that really switch, as the audio service does.
+struct SwitchingAudio : TarvellGames::Framework::Services::AudioService::IMusicAudio {
+  bool muted = false, musicMuted = false;
+  void Awake() override {}
+  void Start() override {}
+  void Destroy() override {}
+  void PlayEffect(const std::string&, float, float, bool) override {}
+  bool IsMuted() override { return muted; }
+  void ToggleAudio() override { muted = !muted; }
+  void PlayMusic(float, float) override {}
+  bool IsMusicMuted() override { return musicMuted; }
+  void SetMusic(::Music) override {}
+  void ToggleMusic() override { musicMuted = !musicMuted; }
+  void StopEffect(const std::string&) override {}
+  void PauseLoopingSounds() override {}
+  void UnpauseLoopingSounds() override {}
+  void PauseMusic() override {}
+  void UnpauseMusic() override {}
+};
+
+TEST_F(ScreensTest, TheSettingsSwitchesFlipTheAudioAndShowItsState) {
+  namespace Audio = TarvellGames::Framework::Services::AudioService;
+  Services::ServiceLocator::Instance().RemoveService<Audio::IAudio>();
+  auto audio = std::make_shared<SwitchingAudio>();
+  Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<Audio::IMusicAudio>(audio));
+  Press("InGameMenu/SettingsButton");
+  ASSERT_EQ(Active(), MenuType::Settings);
+  struct Case {
+    const char* button;
+    const char* shownImage;
+    bool muted, musicMuted;
+  };
+  const Case cases[] = {
+      {"SettingsMenu/SoundButton", "SoundButton/Off", true, false},
+      {"SettingsMenu/MusicButton", "MusicButton/Off", true, true},
+      {"SettingsMenu/SoundButton", "SoundButton/On", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    Press(c.button);
+    EXPECT_EQ(audio->muted, c.muted);
+    EXPECT_EQ(audio->musicMuted, c.musicMuted);
+    EXPECT_NE(Find(c.shownImage), nullptr);
+  }
 }
 
 }  // namespace
