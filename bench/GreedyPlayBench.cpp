@@ -1,0 +1,72 @@
+// The greedy player of the balance test playing the shipped balance through
+// the game module, reported as game seconds played per wall-clock second.
+//   BM_GreedyPlay: ten minutes of play (one-second frames) per iteration,
+//     on one farm that grows as the iterations run on; "game_s_per_wall_s"
+//     is the speed.
+//   BM_GreedyPlaySixHours: one whole six-hour session from a new farm.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/simulation/tests/GreedyPlayer.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Resources.h"
+
+namespace {
+
+constexpr double kIterationSeconds = 600;
+
+// A fresh engine over a temporary data folder and the shipped assets.
+struct World {
+  World() {
+    Platform::Resources::SetRoot(std::string(SOWMERE_SOURCE_DIR) + "/assets");
+    Platform::Settings::Set("debugBuild", "false");
+    std::string pattern = (std::filesystem::temp_directory_path() / "sowmere-greedy-bench-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    Platform::Device::SetDataPath(folder);
+    Platform::Engine::Reset();
+  }
+  ~World() {
+    Platform::Engine::Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  std::string folder;
+};
+
+void BM_GreedyPlay(benchmark::State& state) {
+  World world;
+  auto farm = std::make_unique<GreedyPlay::GreedyFarm>();
+  double played = 0;
+  for (auto _ : state) {
+    farm->PlayFor(kIterationSeconds);
+    played += kIterationSeconds;
+  }
+  state.counters["game_s_per_wall_s"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
+  state.counters["level"] = farm->player().xpLevel;
+  farm.reset();
+}
+BENCHMARK(BM_GreedyPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GreedyPlaySixHours(benchmark::State& state) {
+  double played = 0;
+  int level = 0;
+  for (auto _ : state) {
+    World world;
+    GreedyPlay::GreedyFarm farm;
+    auto result = farm.Play(GreedyPlay::Options{});
+    played += result.playedSeconds;
+    level = result.level;
+  }
+  state.counters["game_s_per_wall_s"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
+  state.counters["level"] = level;
+}
+BENCHMARK(BM_GreedyPlaySixHours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
