@@ -3,7 +3,9 @@
 //   BM_GreedyPlay: ten minutes of play (one-second frames) per iteration,
 //     on one farm that grows as the iterations run on; "game_s_per_wall_s"
 //     is the speed.
-//   BM_GreedyPlaySixHours: one whole six-hour session from a new farm.
+//   BM_GreedyPlaySixHours: one whole six-hour session from a new farm, with
+//     the level reached, the dead ends met and the play minute at which the
+//     last unlock level came.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -54,16 +56,21 @@ BENCHMARK(BM_GreedyPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GreedyPlaySixHours(benchmark::State& state) {
   double played = 0;
-  int level = 0;
+  int level = 0, failures = 0, topAt = 0;
   for (auto _ : state) {
     World world;
     GreedyPlay::GreedyFarm farm;
     auto result = farm.Play(GreedyPlay::Options{});
     played += result.playedSeconds;
     level = result.level;
+    failures = static_cast<int>(result.failures.size());
+    if (result.topLevel >= 2 && result.levelUpAt.size() >= static_cast<size_t>(result.topLevel - 1))
+      topAt = static_cast<int>(result.levelUpAt[static_cast<size_t>(result.topLevel - 2)] / 60);
   }
   state.counters["game_s_per_wall_s"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
   state.counters["level"] = level;
+  state.counters["failures"] = failures;
+  state.counters["top_level_minute"] = topAt;
 }
 BENCHMARK(BM_GreedyPlaySixHours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

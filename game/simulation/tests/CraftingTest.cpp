@@ -224,6 +224,7 @@ TEST_F(CraftingTest, AFedAnimalProducesForItsActivePeriodUpToItsCapacity) {
 }
 
 TEST_F(CraftingTest, APenUnderConstructionIsReadyAfterItsTimeAndMustThenBeFed) {
+  config->animals.at("chicken").feedCost.at(0) = 2;
   Entity c = Chicken(false, false);
   ui->currentAnimal = c;
   AnimalUtils::AddTimeForAnimals(c, 60.0f);

@@ -14,7 +14,8 @@
 // do it. Used by the test of the balance and by its benchmark; it needs the
 // engine reset, a data directory and the shipped assets as resource root.
 // With GREEDY_DEBUG set in the environment it prints the farm (orders, stock,
-// board) every ten minutes of play, which is what tuning the balance reads.
+// board) every ten minutes of play, which is what tuning the balance reads;
+// GREEDY_SEED=n plays another random draw.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -115,7 +116,11 @@ struct Options {
   double levelUpLimit = 3600.0;         // play between two level-ups, before the top level
   double actEvery = 3.0;                // the player looks at the farm this often
   double checkEvery = 10.0;             // the dead ends are looked for this often
-  uint32_t seed = 17;
+  uint32_t seed = SeedFromEnvironment();  // GREEDY_SEED plays another draw of the same balance
+  static uint32_t SeedFromEnvironment() {
+    const char* text = std::getenv("GREEDY_SEED");
+    return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 17u;
+  }
 };
 
 struct HourRow {
@@ -144,7 +149,7 @@ class GreedyFarm {
  public:
   static constexpr int64_t kStart = 1798000000000;  // a fixed wall-clock instant (ms)
 
-  explicit GreedyFarm(uint32_t seed = 17) {
+  explicit GreedyFarm(uint32_t seed = Options::SeedFromEnvironment()) {
     using TarvellGames::Framework::Context::ContextBuilder;
     using TarvellGames::Framework::Services::ServiceBatch;
     using TarvellGames::Framework::Services::ServiceLocator;

@@ -40,6 +40,7 @@ class ItemRulesTest : public RulesFixture {
 }  // namespace
 
 TEST_F(ItemRulesTest, ABoughtBuildingStartsUnderConstructionAtLevelOne) {
+  config->buildings.at("bakery").purchaseCost = 500;
   player->softCurrency = 499;
   EXPECT_FALSE(BuildingUtils::BuyBuilding("bakery"));
   EXPECT_TRUE(All(GameMatcher::Building()).empty());
@@ -83,6 +84,7 @@ TEST_F(ItemRulesTest, NoRoomOnTheBoardShowsThePopupAndCostsNothing) {
 }
 
 TEST_F(ItemRulesTest, ABoughtPenStartsUnderConstructionAtLevelOne) {
+  config->animals.at("chicken").purchaseCost = 300;
   player->softCurrency = 300;
   EXPECT_TRUE(AnimalUtils::BuyAnimal("chicken"));
   Entity a = All(GameMatcher::Animal()).at(0);
