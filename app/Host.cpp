@@ -38,6 +38,8 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   AddScreenCommands(*this);
   AddConsentCommands(*this);
   AddBoardCommands(*this);
+  // Saves of this run that did not reach the disk (the exit status is then 3).
+  AddStateSection("saving", [] { return nlohmann::ordered_json{{"failed", Platform::Preferences::failedSaves()}}; });
   // Whether the framework's start-up ("tgapp-init-complete") has completed.
   AddStateSection("framework", [] {
     return nlohmann::ordered_json{{"initialized", TarvellGames::Framework::Core::App::TGApp::Initialized()}};

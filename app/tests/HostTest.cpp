@@ -234,6 +234,7 @@ TEST_F(HostTest, AFailedSaveMakesTheExitStatusThree) {
   {
     Platform::Testing::FileSizeLimit fullDisk(64);
     EXPECT_EQ(host.RunScript(Parse("sell 2 2\nsave\nstate\n")), 0) << "the game goes on";
+    EXPECT_EQ(StateLines(out.str()).back()["saving"]["failed"], 1);
     status = host.Finish(0);
   }
   EXPECT_EQ(status, 3);
