@@ -195,6 +195,15 @@ TEST_F(WorldTest, AWorldStoredBeforeTheFormatFlagIsNotReadAndANewFarmStarts) {
   EXPECT_NE(WorldUtils::Load(), nullptr);
 }
 
+TEST_F(WorldTest, AFormatFlagThatLostItsKeyListStillLetsTheWorldBeRead) {
+  db->Remove(WorldUtils::MIGRATION_KEY);
+  db->SetInt(WorldUtils::MIGRATION_KEY, 1, true);  // how the stored flag reads once no list names it a bool
+  db->SetString(WorldUtils::WORLD_KEY, SquareWorld(7), true);
+  capture->Clear();
+  EXPECT_NE(WorldUtils::Load(), nullptr);
+  EXPECT_FALSE(Logged("Creating empty world"));
+}
+
 TEST_F(WorldTest, AStoredWorldThatCannotBeReadIsKeptAsideAndANewFarmStarts) {
   const std::string texts[] = {"{not json", "[1, 2]", R"({"tiles": []})", R"({"tiles": 5})",
                                R"({"tiles": [{"position": {"x": -1, "y": 0}}]})"};

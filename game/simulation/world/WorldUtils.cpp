@@ -117,7 +117,9 @@ std::shared_ptr<WorldData> WorldUtils::Load() {
     Platform::Console::LogError("[WorldUtils] No persistency service: a new farm starts.");
     return nullptr;
   }
-  if (!db->GetBool(MIGRATION_KEY, false) || !db->HasKey(WORLD_KEY)) {
+  // A bool is stored as the integer 1: a flag whose key list was lost comes back as that integer.
+  const bool migrated = db->GetBool(MIGRATION_KEY, false) || db->GetInt(MIGRATION_KEY, 0) == 1;
+  if (!migrated || !db->HasKey(WORLD_KEY)) {
     Platform::Console::Log("Creating empty world");
     Framework::Services::Database::WriteDurably("[WorldUtils] The migration mark",
                                                 [&] { db->SetBool(MIGRATION_KEY, true, true); });
