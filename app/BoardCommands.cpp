@@ -16,6 +16,7 @@
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/RuleSupport.h"
 #include "game/simulation/entry/GameController.h"
+#include "game/simulation/tutorial/TutorialRunner.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
@@ -161,6 +162,17 @@ void StartBoard(Host&) {
     Platform::GameObject::Create("EventSystem").AddComponent<Platform::UI::EventSystem>();
   if (!scene.FindObjectOfType<Sim::InputController>())
     Platform::GameObject::Create("InputController").AddComponent<Sim::InputController>();
+  // The touch input asks the running tutorial which step is on, and the
+  // tutorial blocks the carrying of items while a step wants the board still.
+  Sim::InputController::activeTutorialId = [] {
+    auto* runner = Platform::Engine::Current().scene().FindObjectOfType<Sim::TutorialRunner>();
+    if (!runner || !runner->controller) return std::string();
+    return runner->controller->GetActiveTutorial().value_or(std::string());
+  };
+  if (auto* runner = scene.FindObjectOfType<Sim::TutorialRunner>(); runner && runner->controller && !runner->controller->inputDisabler)
+    runner->controller->inputDisabler = [](bool disabled) {
+      if (auto* input = Input(); input && input->gridDraggingController) input->gridDraggingController->SetActive(!disabled);
+    };
   // The views come with the first frame.
   if (!scene.FindObjectOfType<BoardHost>()) Platform::GameObject::Create("Board").AddComponent<BoardHost>();
 }
