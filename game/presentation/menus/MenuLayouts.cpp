@@ -636,6 +636,8 @@ void BuildScreenshot(GameObject* parent) {
   auto& stamp = Box(overlay, "Stamp", {1, 0}, {-180, 60}, {340, 90});
   Paint(stamp, Color(1, 1, 1, 0.8f));
   Label(stamp, "Text", "My Sowmere farm", 40);
+  // Drawn by the capture camera, which leaves the "UI" layer out.
+  for (auto* o : {&overlay, &stamp, stamp.children().front()}) o->setLayer(0);
   overlay.SetActive(false);
 }
 

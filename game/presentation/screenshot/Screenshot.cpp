@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "game/presentation/board/BoardViews.h"
 #include "game/simulation/GameAudio.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/GridUtils.h"
@@ -35,6 +36,7 @@ void Screenshot::Awake() { Shared() = ref<Screenshot>(); }
 
 void Screenshot::UpdateGame(bool taking) {
   isTakingScreenshot = taking;
+  TileViewController::takingScreenshot = taking;
   if (auto* c = canvas.get()) c->gameObject().SetActive(taking);
   GridUtils::UpdateAllTileVisuals();
 }

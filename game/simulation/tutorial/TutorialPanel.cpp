@@ -307,7 +307,9 @@ void TutorialPanel::OnPointerDown(PointerEventData& data) {
   }
   for (const auto& hit : hits) {
     if (!hit.gameObject || hit.gameObject == &gameObject()) continue;
-    if (auto* b = hit.gameObject->GetComponent<Button>()) {
+    // The button that would take the click: on the element or above it, as
+    // the event system finds a click's receiver.
+    if (auto* b = hit.gameObject->GetComponentInParent<Button>()) {
       if (OnClickHighlight.hasListeners()) OnClickHighlight.Invoke();
       b->Press();
     }
