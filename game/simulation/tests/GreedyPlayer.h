@@ -52,6 +52,7 @@
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
+#include "game/simulation/systems/BoardSystems.h"
 #include "game/simulation/systems/GameSchedule.h"
 #include "game/simulation/systems/ViewSystems.h"
 #include "game/simulation/tasks/ComponentTaskController.h"
@@ -209,6 +210,15 @@ class GreedyFarm {
     Sow::GameSchedule::Provide(Place::View, [](Platform::GameObject& parent) {
       return std::make_shared<Sow::ViewSystem>(&parent);
     });
+    // The board's requests (a drop on a cell, a harvest, a compost) are served
+    // by the board systems, as under a finger.
+    Sow::GameSchedule::Provide(Place::Placement,
+                               [](Platform::GameObject&) { return std::make_shared<Sow::PlacementSystem>(); });
+    Sow::GameSchedule::Provide(Place::Merge, [](Platform::GameObject&) { return std::make_shared<Sow::MergeSystem>(); });
+    Sow::GameSchedule::Provide(Place::Harvest,
+                               [](Platform::GameObject&) { return std::make_shared<Sow::HarvestSystem>(); });
+    Sow::GameSchedule::Provide(Place::Composter,
+                               [](Platform::GameObject&) { return std::make_shared<Sow::ComposterSystem>(); });
     Sow::GameSchedule::Provide(Place::HarvestParticle,
                                [](Platform::GameObject&) { return std::make_shared<Sow::HarvestParticleSystem>(); });
     Sow::GameSchedule::Provide(Place::ParticleDestroy,
@@ -349,7 +359,10 @@ class GreedyFarm {
 
   Sow::Pool& pool() { return *Sow::Pools::sharedInstance().game; }
   Entity Board() { return Sow::RuleSupport::GridEntityOf(pool()); }
-  static bool Alive(const Entity& e) { return e.valid() && !e.isDestroy(); }
+  // On the board and not waiting for a request of this player to be served.
+  static bool Alive(const Entity& e) {
+    return e.valid() && !e.isDestroy() && !e.isCompost() && !e.hasPlacement() && !e.hasMerge();
+  }
   std::vector<Entity> Items(const Platform::Ecs::Matcher& m) {
     std::vector<Entity> out;
     for (Entity e : pool().GetGroup(m)->GetEntities())
@@ -460,12 +473,12 @@ class GreedyFarm {
       if (data.fruitAmount <= 0) continue;
       const auto& config = config_->crops.at(data.id);
       const int capacity = config.capacity.at(static_cast<size_t>(std::clamp(data.level, 1, config.maxLevel) - 1));
-      if (data.fruitAmount >= capacity || cropNeed_.contains(data.id)) Sow::CropUtils::HarvestCrop(c);
+      if (data.fruitAmount >= capacity || cropNeed_.contains(data.id)) c.isHarvest(true);
     }
     for (Entity b : Items(Sow::GameMatcher::Building()))
-      if (b.building().data->readyRecipe) Sow::BuildingUtils::CollectProducts(b);
+      if (b.building().data->readyRecipe) b.isHarvest(true);
     for (Entity a : Items(Sow::GameMatcher::Animal()))
-      if (a.animal().data->productAmount > 0) Sow::AnimalUtils::CollectProducts(a);
+      if (a.animal().data->productAmount > 0) a.isHarvest(true);
   }
 
   void FillOrders() {
@@ -475,48 +488,33 @@ class GreedyFarm {
     for (int id : ready) orders_->tryCompleteQuest(id);
   }
 
-  // Drops one item onto a like item, as the board's merge does: the one
-  // dropped on goes up a level, the other leaves the board, and the goods of
-  // both go into stock.
+  // Drops one item onto a like item; the board's placement and merge decide.
   void Merge() {
     Entity grid = Board();
-    // Like crops are found by kind and level; the rules decide whether they merge.
+    const auto drop = [&](Entity from, const Entity& onto) { from.ReplacePlacement(grid, onto.gridElement().origin); };
     std::map<std::pair<std::string, int>, std::vector<Entity>> alike;
     for (Entity c : Items(Sow::GameMatcher::Crop())) alike[{c.crop().data->id, c.crop().data->level}].push_back(c);
     for (auto& [key, crops] : alike)
       for (size_t i = 0; i + 1 < crops.size(); i += 2) {
-        Entity a = crops[i], b = crops[i + 1];
-        if (!Sow::CropUtils::IsMergeable(*a.crop().data, *b.crop().data)) break;
-        Sow::CropUtils::HarvestCrop(b);
-        Sow::GridUtils::Remove(grid, b.gridElement().origin);
-        b.isDestroy(true);
-        Sow::CropUtils::UpgradeCrop(a, 1);
-        Sow::CropUtils::HarvestCrop(a);
+        if (!Sow::CropUtils::IsMergeable(*crops[i].crop().data, *crops[i + 1].crop().data)) break;
+        drop(crops[i + 1], crops[i]);
       }
-    auto buildings = Items(Sow::GameMatcher::Building());
-    for (size_t i = 0; i < buildings.size(); ++i)
-      for (size_t j = i + 1; j < buildings.size(); ++j) {
-        Entity a = buildings[i], b = buildings[j];
-        if (!Alive(a) || !Alive(b) || a.building().data->activeRecipe || b.building().data->activeRecipe ||
-            !Sow::BuildingUtils::IsMergeable(*a.building().data, *b.building().data))
-          continue;
-        Sow::BuildingUtils::CollectProducts(a);
-        Sow::BuildingUtils::CollectProducts(b);
-        Sow::GridUtils::Remove(grid, b.gridElement().origin);
-        b.isDestroy(true);
-        Sow::BuildingUtils::UpgradeBuilding(a);
-      }
-    auto animals = Items(Sow::GameMatcher::Animal());
-    for (size_t i = 0; i < animals.size(); ++i)
-      for (size_t j = i + 1; j < animals.size(); ++j) {
-        Entity a = animals[i], b = animals[j];
-        if (!Alive(a) || !Alive(b) || !Sow::AnimalUtils::IsMergeable(*a.animal().data, *b.animal().data)) continue;
-        Sow::AnimalUtils::CollectProducts(a);
-        Sow::AnimalUtils::CollectProducts(b);
-        Sow::GridUtils::Remove(grid, b.gridElement().origin);
-        b.isDestroy(true);
-        Sow::AnimalUtils::UpgradeAnimal(a);
-      }
+    const auto pairs = [&](const std::vector<Entity>& items, auto mergeable) {
+      std::vector<bool> used(items.size(), false);
+      for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j)
+          if (!used[i] && !used[j] && mergeable(items[i], items[j])) {
+            drop(items[j], items[i]);
+            used[i] = used[j] = true;
+          }
+    };
+    pairs(Items(Sow::GameMatcher::Building()), [](const Entity& a, const Entity& b) {
+      return !a.building().data->activeRecipe && !b.building().data->activeRecipe &&
+             Sow::BuildingUtils::IsMergeable(*a.building().data, *b.building().data);
+    });
+    pairs(Items(Sow::GameMatcher::Animal()), [](const Entity& a, const Entity& b) {
+      return Sow::AnimalUtils::IsMergeable(*a.animal().data, *b.animal().data);
+    });
   }
 
   // Units the open orders still lack, per product, and the crop units that
@@ -610,7 +608,7 @@ class GreedyFarm {
     }
   }
 
-  // The lowest unneeded crop goes to the composter (sold for its reward).
+  // The lowest unneeded crop is dropped on the composter (sold for its reward).
   void Compost() {
     Entity worst;
     for (Entity c : Items(Sow::GameMatcher::Crop())) {
@@ -618,7 +616,7 @@ class GreedyFarm {
       if (cropNeed_.contains(data.id) && cropNeed_[data.id] > 0) continue;
       if (!worst.valid() || data.level < worst.crop().data->level) worst = c;
     }
-    if (worst.valid()) Sow::CropUtils::SellCrop(worst, true);
+    if (worst.valid()) worst.isCompost(true);
   }
 
   // Tiles once the unlocked buildings and animals are paid for.
@@ -636,6 +634,60 @@ class GreedyFarm {
       if (data && data->isUnlocked && !data->isBought && player_->softCurrency >= data->price + keep)
         Sow::GridUtils::PurchaseTile(t);
     }
+  }
+
+  bool TilesForSale() {
+    for (Entity t : Items(Sow::GameMatcher::Tile()))
+      if (t.tile().data && t.tile().data->isUnlocked && !t.tile().data->isBought) return true;
+    return false;
+  }
+
+  // Clears the spot of `size` that holds the fewest crops: they are dragged
+  // to free cells elsewhere, or dropped on the composter when there are none.
+  void MakeRoom(const Sow::IntVector2& size) {
+    Entity grid = Board();
+    const auto& tiles = grid.grid().tiles;
+    const int w = tiles.GetLength(0), h = tiles.GetLength(1);
+    const auto usable = [&](int x, int y) {
+      auto tile = Sow::GridUtils::TileAt(grid, Sow::IntVector2(x, y));
+      return tile && tile->isBought;
+    };
+    int bestCount = INT32_MAX;
+    Sow::IntVector2 best(-1, -1);
+    for (int x = 0; x + size.x <= w; ++x)
+      for (int y = 0; y + size.y <= h; ++y) {
+        int count = 0;
+        for (int dx = 0; dx < size.x && count < INT32_MAX; ++dx)
+          for (int dy = 0; dy < size.y; ++dy) {
+            Entity item = Sow::GridUtils::ItemAt(grid, Sow::IntVector2(x + dx, y + dy));
+            if (!usable(x + dx, y + dy) || (item.valid() && !item.hasCrop())) {
+              count = INT32_MAX;
+              break;
+            }
+            if (item.valid()) ++count;
+          }
+        if (count < bestCount) bestCount = count, best = Sow::IntVector2(x, y);
+      }
+    if (best.x < 0) return;
+    const auto inside = [&](int x, int y) {
+      return x >= best.x && x < best.x + size.x && y >= best.y && y < best.y + size.y;
+    };
+    std::vector<Sow::IntVector2> free;
+    for (int x = 0; x < w; ++x)
+      for (int y = 0; y < h; ++y)
+        if (usable(x, y) && !inside(x, y) && !Sow::GridUtils::ItemAt(grid, Sow::IntVector2(x, y)).valid())
+          free.emplace_back(x, y);
+    for (int dx = 0; dx < size.x; ++dx)
+      for (int dy = 0; dy < size.y; ++dy) {
+        Entity crop = Sow::GridUtils::ItemAt(grid, Sow::IntVector2(best.x + dx, best.y + dy));
+        if (!Alive(crop)) continue;
+        if (!free.empty()) {
+          crop.ReplacePlacement(grid, free.back());
+          free.pop_back();
+        } else {
+          crop.isCompost(true);
+        }
+      }
   }
 
   // Gold kept back for seeds the orders need.
@@ -661,7 +713,10 @@ class GreedyFarm {
     needRoom_ = false;
     const auto room = [&](const Sow::IntVector2& size) {
       const bool free = Sow::GridUtils::GetRandomEmptyTileWithSize(Board(), size) != Sow::IntVector2(-1, -1);
-      if (!free) needRoom_ = true;
+      if (!free) {
+        needRoom_ = true;
+        if (!TilesForSale()) MakeRoom(size);
+      }
       return free;
     };
     for (const auto& [id, b] : config_->buildings)
