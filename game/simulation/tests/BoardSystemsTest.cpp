@@ -12,6 +12,7 @@
 #include "game/simulation/systems/ViewSystems.h"
 #include "game/simulation/tests/ProbeView.h"
 #include "game/simulation/tests/RulesTestSupport.h"
+#include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/Engine.h"
 #include "platform/ecs/EntityLink.h"
 
@@ -338,6 +339,23 @@ TEST_F(BoardSystemsTest, HarvestAndCompostRequestsAreConsumed) {
   EXPECT_FALSE(building.valid());
   EXPECT_FALSE(GridUtils::ItemAt(grid, {2, 2}).valid());
   EXPECT_EQ(player->softCurrency, gold) << "no reward";
+}
+
+TEST_F(BoardSystemsTest, NamesAnglesAndHarvestMaterialsReachTheViews) {
+  Entity crop = Crop("tomato", 2, {1, 1});
+  Entity effect = pool->CreateEntity();
+  effect.AddPosition({0, 0, 0});
+  effect.AddTemplate("Merge");
+  effect.AddHarvestParticle("tomato");
+  Frame();
+  crop.AddObjectName("Tomato on 1,1");
+  crop.AddAngle({0, 0, 30});
+  Frame();
+  EXPECT_EQ(ViewObject(crop)->name(), "Tomato on 1,1");
+  EXPECT_FLOAT_EQ(ViewObject(crop)->transform().rotation(), 30.0f);
+  auto* renderer = ViewObject(effect)->GetComponent<Platform::ParticleSystemRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(renderer->material, ProductVisualFactory::Instance().GetCropHarvesMaterial("tomato"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/Console.h"
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/Random.h"
@@ -16,6 +18,16 @@ SpritePtr SpriteNamed(const std::string& name) {
   Platform::Console::LogWarning("Sprite '" + name + "' is not in the sprite index");
   Platform::Resources::RegisterSprite(name, 1.0f, 1.0f);
   return Platform::Resources::LoadSprite(name);
+}
+
+MaterialPtr MaterialNamed(const std::string& name) {
+  // One material per name, so that a repeated lookup is the same material.
+  static std::mutex lock;
+  static std::map<std::string, MaterialPtr> materials;
+  std::lock_guard<std::mutex> guard(lock);
+  auto& m = materials[name];
+  if (!m) m = std::make_shared<Platform::Material>(name);
+  return m;
 }
 
 namespace {
@@ -114,7 +126,7 @@ SpritePtr ProductVisualFactory::GetProductImage(const std::string& id) const {
 
 MaterialPtr ProductVisualFactory::GetCropHarvesMaterial(const std::string& id) const {
   const auto* e = FindOrFirst(productVisuals, id);
-  return e ? std::make_shared<Platform::Material>(e->particleMaterial) : nullptr;
+  return e ? MaterialNamed(e->particleMaterial) : nullptr;
 }
 
 int CustomerVisualFactory::GetRandomCustomer() const {
@@ -140,7 +152,7 @@ SpritePtr UtilVisualFactory::GetSprite(const std::string& id) const {
 
 MaterialPtr MaterialFactory::GetMaterial(const std::string& id) const {
   const auto* e = FindOrFirst(materials, id);
-  return e ? std::make_shared<Platform::Material>(e->material) : nullptr;
+  return e ? MaterialNamed(e->material) : nullptr;
 }
 
 }  // namespace TarvellGames::Sowmere

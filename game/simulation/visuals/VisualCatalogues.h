@@ -22,6 +22,8 @@ using MaterialPtr = std::shared_ptr<Platform::Material>;
 
 // A sprite by name: the registered one, or a plain named sprite.
 SpritePtr SpriteNamed(const std::string& name);
+// A material by name, the same one for every lookup.
+MaterialPtr MaterialNamed(const std::string& name);
 
 struct CropVisualData {
   std::string id;
