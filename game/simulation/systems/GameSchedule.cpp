@@ -3,9 +3,11 @@
 #include <array>
 #include <stdexcept>
 
+#include "game/simulation/systems/BoardSystems.h"
 #include "game/simulation/systems/FlyingSeedSystem.h"
 #include "game/simulation/systems/InitializeGameSystem.h"
 #include "game/simulation/systems/TimerSystems.h"
+#include "game/simulation/systems/ViewSystems.h"
 
 namespace TarvellGames::Sowmere {
 
@@ -29,13 +31,27 @@ Makers OwnMakers() {
   Makers m;
   m[Index(P::IncrementTick)] = Plain<IncrementTickSystem>();
   m[Index(P::InitializeGame)] = Plain<InitializeGameSystem>();
+  m[Index(P::View)] = [](Platform::GameObject& parent) { return std::make_shared<ViewSystem>(&parent); };
+  m[Index(P::AddObjectName)] = Plain<AddObjectNameSystem>();
+  m[Index(P::Selection)] = Plain<SelectionSystem>();
+  m[Index(P::MergeHighlight)] = Plain<MergeHighlightSystem>();
+  m[Index(P::Position)] = Plain<PositionSystem>();
+  m[Index(P::Scale)] = Plain<ScaleSystem>();
+  m[Index(P::Angle)] = Plain<AngleSystem>();
+  m[Index(P::Placement)] = Plain<PlacementSystem>();
+  m[Index(P::Merge)] = Plain<MergeSystem>();
   m[Index(P::Crop)] = Plain<CropSystem>();
   m[Index(P::Building)] = Plain<BuildingSystem>();
   m[Index(P::Animal)] = Plain<AnimalSystem>();
   m[Index(P::HarvestAccelerate)] = Plain<HarvestAccelerateSystem>();
   m[Index(P::SeedBoost)] = Plain<SeedBostSystem>();
+  m[Index(P::Harvest)] = Plain<HarvestSystem>();
+  m[Index(P::Composter)] = Plain<ComposterSystem>();
+  m[Index(P::HarvestParticle)] = Plain<HarvestParticleSystem>();
+  m[Index(P::ParticleDestroy)] = Plain<ParticleDestroySystem>();
   m[Index(P::FlyingSeed)] = [](Platform::GameObject& parent) { return std::make_shared<FlyingSeedSystem>(&parent); };
   m[Index(P::DailyChallenge)] = Plain<DailyChallengeSystem>();
+  m[Index(P::DestroyEntity)] = Plain<DestroyEntitySystem>();
   return m;
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 // The game's system schedule: the 23 places of the feature "Systems", in the
-// order every pass runs them. The simulation fills its own places (the frame
-// counter, the world set-up, growth and production, the boosts, the leaves,
-// the daily challenge). The places of the board's views and interaction
-// belong to the presentation, which provides a maker for each at start-up,
-// before the game module starts:
+// order every pass runs them: the frame counter, the world set-up, the views
+// and the board interaction, growth and production, the boosts, harvest and
+// compost, particles, the leaves, the daily challenge and the destruction of
+// flagged entities. Each place has a maker; another area (or a test) may put
+// its own in a place before the game module starts:
 //
 //   GameSchedule::Provide(GameSchedule::Place::View, [](Platform::GameObject& parent) {
 //     return std::make_shared<ViewSystem>(&parent);   // reactive systems are wrapped when added
 //   });
 //
-// A place with no maker is left out of the feature, so the rest runs as it is.
+// A place whose maker was cleared is left out of the feature.
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,11 +55,10 @@ class GameSchedule {
   // host of the systems' delayed work.
   using Maker = std::function<std::shared_ptr<Platform::Ecs::ISystem>(Platform::GameObject& parent)>;
 
-  // Fills a place with a maker (replacing an earlier one); an empty maker
-  // clears it. The simulation's own places can be replaced the same way.
+  // Fills a place with a maker (replacing the one there); an empty maker clears it.
   static void Provide(Place place, Maker maker);
   static bool IsProvided(Place place);
-  // Back to the simulation's own makers only.
+  // Back to the game's own makers.
   static void ResetForTests();
 
   // The feature "Systems" over the game pool: every filled place in order,

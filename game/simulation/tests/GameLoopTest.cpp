@@ -89,11 +89,12 @@ TEST_F(GameLoopTest, EveryPassRunsThePlacesInScheduleOrder) {
   EXPECT_EQ(calls.lines[11], "I CropSystem");
   EXPECT_EQ(calls.lines[22], "I DestroyEntitySystem");
 
-  // Without the presentation's places, the simulation's own nine run.
+  // The game's own makers fill every place; a cleared place is left out.
   GameSchedule::ResetForTests();
-  EXPECT_EQ(GameController::createSystems(Pools::sharedInstance(), object)->count(), 9u);
+  EXPECT_EQ(GameController::createSystems(Pools::sharedInstance(), object)->count(), 23u);
+  GameSchedule::Provide(Place::View, nullptr);
   EXPECT_FALSE(GameSchedule::IsProvided(Place::View));
-  EXPECT_TRUE(GameSchedule::IsProvided(Place::SeedBoost));
+  EXPECT_EQ(GameController::createSystems(Pools::sharedInstance(), object)->count(), 22u);
 }
 
 TEST_F(GameLoopTest, CropsGrowWithTheFramesAtTheBoostedAndDebugRates) {
