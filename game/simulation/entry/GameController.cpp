@@ -135,8 +135,11 @@ void GameController::AddTimeForCrops(const Entity& entity, float timeDiff) {
 }
 
 void GameController::OnDestroy() {
-  if (auto* manager = saveManager()) manager->Save();
-  else SaveManager::SaveGame();
+  // At the application's end the entry saved on the quit notice and the store is gone.
+  if (RuleSupport::GetDB()) {
+    if (auto* manager = saveManager()) manager->Save();
+    else SaveManager::SaveGame();
+  }
   if (systems_) {
     Logged("Tearing the game's systems down", [this] { systems_->TearDown(); });
   }
