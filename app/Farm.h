@@ -1,20 +1,22 @@
 #pragma once
-// The playable farm behind the headless host: the services and data the rules
-// read, set up from the existing parts only, plus the host's script commands
-// and state sections that call those rules.
+// The game behind the headless host, started as an engine starts it: the
+// start scene holds the "UI" object with the binding context "ui" (the UI
+// facade and the game's analytics registered) and the object "Main" carrying
+// the game's entry, which runs everything else through the real path (the
+// framework's bootstrap with the consent boot, the game's services, the
+// configuration and the saved game, the game module with its systems). Start
+// steps frames until the game module runs.
 //
-// Set up on start: the persistency service over the data directory, the
-// configuration in its context, the saved player (or the default one) in the
-// game context, a fresh entity pool with a new board, the scene's "ui" binding
-// context with the UI facade registered, and the orders service on a timer
-// object of the scene. The game's entry (its service registry and systems) is
-// not built yet; until it is, this is how the host gets a farm to play on.
+// Stop comes after the engine shut down (which saved the game): it forgets
+// every process-wide part of the game, as the end of a process does, so that
+// a restart in the same run starts as a new process would. A consent dialog
+// that waits for the player's answer holds the start: Start returns with it
+// shown, and the game starts in the frames after the script answered it.
 #include <memory>
 
 #include "game/simulation/components/GameComponents.h"
 
 namespace TarvellGames::Sowmere {
-class TutorialController;
 class OrderProvider;
 }
 
@@ -24,27 +26,30 @@ class Host;
 
 class Farm {
  public:
+  // Frames the start may take before the host gives up on it.
+  static constexpr int kStartFrames = 60 * 120;
+  // A consent dialog up this many frames waits for the player.
+  static constexpr int kDialogFrames = 60;
+
   Farm();
   ~Farm();
 
-  // Sets everything up; false (with a line on `host.out()`) when it cannot.
+  // Starts the game (or leaves it waiting on a consent dialog); false (with a
+  // line on `host.out()`) when it does neither.
   bool Start(Host& host);
-  // Undoes Start: the facade, the orders service, the pool, the contexts and
-  // the services leave the process's shared state.
   void Stop();
 
-  // The board entity of the game pool (none before Start).
+  // The board entity of the game pool (none before the game runs).
   TarvellGames::Sowmere::Entity board() const;
-  TarvellGames::Sowmere::OrderProvider* orders() const { return orders_.get(); }
+  // The orders service of the running game, or null.
+  std::shared_ptr<TarvellGames::Sowmere::OrderProvider> orders() const;
 
  private:
-  void BuildBoard();
   void AddCommands(Host& host);
   void AddStateSections(Host& host);
 
-  std::shared_ptr<TarvellGames::Sowmere::OrderProvider> orders_;
-  std::shared_ptr<TarvellGames::Sowmere::TutorialController> tutorial_;
   bool started_ = false;
+  bool commandsAdded_ = false;
 };
 
 }  // namespace Sowmere::Host

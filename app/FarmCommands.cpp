@@ -1,6 +1,8 @@
 // The farm's script commands and state sections: each command calls one rule;
 // what the rule refuses shows as its own console line and popup text.
 #include <climits>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "app/Farm.h"
@@ -17,7 +19,11 @@
 #include "game/simulation/GridUtils.h"
 #include "game/simulation/OrderProvider.h"
 #include "game/simulation/PlayerUtils.h"
+#include "game/simulation/Main.h"
 #include "game/simulation/RuleSupport.h"
+#include "game/simulation/entry/DebugOptions.h"
+#include "game/simulation/entry/GameController.h"
+#include "game/simulation/world/WorldUtils.h"
 
 namespace Sowmere::Host {
 
@@ -147,11 +153,6 @@ void Farm::AddCommands(Host& host) {
     if (!Locked(h, l, "decoration", items, id, UnlockLevel<Sim::DecorationConfigData>))
       Sim::DecorationUtils::BuyDecoration(id);
   });
-  // One growth step of a plant: what the growth of the running game does each
-  // time a crop's interval passes (that per-frame step is not part of the host).
-  host.AddCommand("grow", [itemAt](Host& h, const ScriptLine& l) {
-    if (Sim::Entity item = itemAt(h, l); item.valid()) Sim::CropUtils::CompleteYieldForCrop(item);
-  });
   host.AddCommand("harvest", [itemAt](Host& h, const ScriptLine& l) {
     Sim::Entity item = itemAt(h, l);
     if (!item.valid()) return;
@@ -178,13 +179,38 @@ void Farm::AddCommands(Host& host) {
   });
   host.AddCommand("complete-order", [this](Host& h, const ScriptLine& l) {
     const int id = IntArg(l, 0, 0, 2147483647);
-    if (!orders_->tryCompleteQuest(id))
+    auto orders = Farm::orders();
+    if (!orders || !orders->tryCompleteQuest(id))
       h.out() << "sowmere: script line " << l.number << ": order " << id << " is not active or not ready\n";
   });
   host.AddCommand("save", [](Host&, const ScriptLine&) { Sim::PlayerUtils::Save(); });
+  // debug NAME [VALUE]: a debug option by its name; a property prints its value.
+  host.AddCommand("debug", [](Host& h, const ScriptLine& l) {
+    const std::string& name = WordArg(l, 0, "a debug option");
+    std::optional<std::string> value;
+    if (l.args.size() > 1) value = l.args[1];
+    try {
+      if (auto v = Sim::DebugOptions::Current().Call(name, value)) h.out() << "debug " << name << " = " << *v << "\n";
+    } catch (const std::invalid_argument& e) {
+      throw ScriptError{l.number, e.what()};
+    }
+  });
 }
 
 void Farm::AddStateSections(Host& host) {
+  // The game module and its systems, the debug switch, whether a world is saved.
+  host.AddStateSection("game", [] {
+    auto* main = Sim::Main::GetInstance();
+    auto* module = main ? main->game() : nullptr;
+    auto* controller = module ? module->GetComponent<Sim::GameController>() : nullptr;
+    ordered_json j{{"running", controller && controller->running()}};
+    if (controller && controller->running() && Sim::RuleSupport::HasGamePool())
+      j["tick"] = Sim::RuleSupport::GamePool().tick().value;
+    j["debugMode"] = Sim::Main::DEBUG_MODE;
+    auto db = Sim::RuleSupport::GetDB();
+    j["worldSaved"] = db && db->HasKey(Sim::WorldUtils::WORLD_KEY);
+    return j;
+  });
   host.AddStateSection("player", [] {
     const auto& p = *Sim::PlayerUtils::game()->player;
     ordered_json stock = ordered_json::object();
@@ -220,6 +246,8 @@ void Farm::AddStateSections(Host& host) {
                         {"items", items}};
   });
   host.AddStateSection("orders", [this] {
+    auto orders = Farm::orders();
+    if (!orders) return ordered_json(nullptr);
     ordered_json active = ordered_json::array();
     const auto& state = Sim::PlayerUtils::game()->player->orders;
     if (state)
@@ -228,10 +256,10 @@ void Farm::AddStateSections(Host& host) {
         ordered_json needs = ordered_json::object();
         for (const auto& [product, amount] : o->requirements) needs[product] = amount;
         active.push_back({{"id", o->id}, {"needs", needs}, {"gold", o->rewardGold}, {"xp", o->rewardXp},
-                          {"ready", orders_->isOrderFullfilled(o->id)}});
+                          {"ready", orders->isOrderFullfilled(o->id)}});
       }
-    ordered_json j{{"running", orders_ && orders_->isInited()}, {"active", active}};
-    if (auto next = orders_->getCooldownUntilNextOrNull()) j["nextInSeconds"] = static_cast<int64_t>(next->TotalSeconds());
+    ordered_json j{{"running", orders->isInited()}, {"active", active}};
+    if (auto next = orders->getCooldownUntilNextOrNull()) j["nextInSeconds"] = static_cast<int64_t>(next->TotalSeconds());
     return j;
   });
   host.AddStateSection("ui", [] {
@@ -242,15 +270,15 @@ void Farm::AddStateSections(Host& host) {
     return j;
   });
   // The tutorial step selected or on screen, and the steps completed.
-  host.AddStateSection("tutorial", [this] {
+  host.AddStateSection("tutorial", [] {
     ordered_json completed = ordered_json::array();
     if (auto config = Sim::ConfigUtils::config())
       for (const auto& step : config->tutorials)
         if (step && step->isCompleted) completed.push_back(step->id);
     ordered_json j{{"step", nullptr}, {"onScreen", false}, {"completed", completed}};
-    if (tutorial_) {
-      if (auto id = tutorial_->GetActiveTutorial()) j["step"] = *id;
-      j["onScreen"] = tutorial_->isRunning;
+    if (const auto& tutorial = Sim::Main::tutorialController()) {
+      if (auto id = tutorial->GetActiveTutorial()) j["step"] = *id;
+      j["onScreen"] = tutorial->isRunning;
     }
     return j;
   });

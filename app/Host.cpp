@@ -34,6 +34,10 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   });
   AddCommand("state", [](Host& h, const ScriptLine&) { h.out() << h.State().dump() << "\n"; });
   AddCommand("quit", [](Host& h, const ScriptLine&) { h.Stop(); });
+  // The engine quits and the game starts again over the same data folder.
+  AddCommand("restart", [](Host& h, const ScriptLine& l) {
+    if (!h.Restart()) throw ScriptError{l.number, "the game did not start again"};
+  });
   AddTouchCommands(*this);
   AddScreenCommands(*this);
   AddConsentCommands(*this);
@@ -118,7 +122,14 @@ nlohmann::ordered_json Host::State() const {
   j["gameTime"] = std::round(t.time * 1000.0) / 1000.0;
   j["timeScale"] = t.timeScale;
   j["paused"] = Platform::Engine::Current().isPaused();
-  for (const auto& [name, section] : sections_) j[name] = section();
+  for (const auto& [name, section] : sections_) {
+    // A section whose part of the game is not there yet (before the start) reads as null.
+    try {
+      j[name] = section();
+    } catch (const std::exception&) {
+      j[name] = nullptr;
+    }
+  }
   return j;
 }
 
@@ -156,10 +167,21 @@ void Host::Stop() {
   if (stopped_) return;
   stopped_ = true;
   if (!dataLock_.held()) return;  // it never ran: the engine and the folder are another host's
-  if (farm_) farm_->Stop();
+  // The engine quits first (the game saves on the quit notice), then the process ends.
   Platform::Engine::Current().Shutdown();
+  if (farm_) farm_->Stop();
   Platform::Console::SetSink({});
   dataLock_.Release();
+}
+
+bool Host::Restart() {
+  Platform::Engine::Current().Shutdown();
+  farm_->Stop();
+  // A new process over the same data folder: a fresh engine with the device's facts.
+  Platform::Engine::Reset();
+  if (!options_.language.empty()) ApplyLanguage(options_.language);
+  ApplyScreenSettings();
+  return farm_->Start(*this);
 }
 
 }  // namespace Sowmere::Host

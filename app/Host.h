@@ -45,6 +45,9 @@ class Host {
   // Stops, and gives the process's exit status: the run's own, or 3 when a
   // save failed during the run (named on the output) and the run went well.
   int Finish(int status);
+  // The engine quits (the game saves) and a new process starts the game over
+  // the same data folder; false when it does not run again.
+  bool Restart();
 
   // Runs frames until `seconds` of game time (unscaled) passed or the game quit.
   void Advance(double seconds);

@@ -14,6 +14,9 @@ using namespace Sowmere::Host;
 
 namespace {
 
+// A new player's first tutorial step pauses the game until a tap.
+constexpr const char* kPastWelcome = "wait 1\ntouch down 540 900\ntouch up 540 900\n";
+
 class HostTest : public Platform::Testing::EngineFixture {
  protected:
   Options Opts() {
@@ -42,16 +45,18 @@ TEST_F(HostTest, ScriptDrivesFramesAndPrintsState) {
   std::ostringstream out;
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
+  const int64_t started = Platform::Engine::Current().time().frameCount;
   EXPECT_EQ(host.RunScript(Parse("# comment\nframes 3\nwait 1   # a second\nstate\n")), 0);
-  // The state line follows what the farm's start wrote to the console.
+  // The state line follows what the game's start wrote to the console.
   const std::string text = out.str();
   const size_t begin = text.find("\n{") + 1;
   auto state = nlohmann::json::parse(text.substr(begin, text.find('\n', begin) - begin));
-  EXPECT_EQ(state["frame"], 63);
-  EXPECT_DOUBLE_EQ(state["time"].get<double>(), 1.05);
+  EXPECT_EQ(state["frame"], started + 63);
+  EXPECT_NEAR(state["time"].get<double>(), (started + 63) / 60.0, 0.001);
   EXPECT_FALSE(state["paused"].get<bool>());
-  // Nothing starts the framework yet.
-  EXPECT_FALSE(state["framework"]["initialized"].get<bool>());
+  // The game started through the framework, and its systems run.
+  EXPECT_TRUE(state["framework"]["initialized"].get<bool>());
+  EXPECT_TRUE(state["game"]["running"].get<bool>());
 }
 
 TEST_F(HostTest, AwayMovesTheWallClockWhilePaused) {
@@ -59,9 +64,12 @@ TEST_F(HostTest, AwayMovesTheWallClockWhilePaused) {
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
   const int64_t before = Platform::Clock::UtcNowMilliseconds();
+  const int64_t started = Platform::Engine::Current().time().frameCount;
   EXPECT_EQ(host.RunScript(Parse("away 3600\nwait 1\n")), 0);
   EXPECT_EQ(Platform::Clock::UtcNowMilliseconds() - before, 3601000);
-  EXPECT_EQ(Platform::Engine::Current().time().frameCount, 60);  // no frames while away
+  EXPECT_EQ(Platform::Engine::Current().time().frameCount, started + 60);  // no frames while away
+  // Going to the background saved the game, and the time away was measured.
+  EXPECT_NE(out.str().find("Game continue with: 3600 extra seconds (Time Boost: 1)"), std::string::npos);
 }
 
 TEST_F(HostTest, BadLinesStopWithStatusTwoNamingTheLine) {
@@ -113,14 +121,18 @@ TEST_F(HostTest, HarvestAndSaleReachTheStockAndTheGold) {
   std::ostringstream out;
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
-  // The new board's tomatoes stand at (3, 3), (2, 2), (3, 2), (2, 3).
-  EXPECT_EQ(host.RunScript(Parse("state\ngrow 3 3\nharvest 3 3\nsell 2 2\nharvest 0 0\nstate\n")), 0) << out.str();
+  // The new board's tomatoes stand at (3, 3), (2, 2), (3, 2), (2, 3); they yield
+  // after 40 s, 1.6 s in debug mode.
+  EXPECT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "state\ndebug DebugMode_ON\nwait 2\nharvest 3 3\nsell 2 2\nharvest 0 0\nstate\n")),
+            0)
+      << out.str();
   auto states = StateLines(out.str());
   ASSERT_EQ(states.size(), 2u);
-  EXPECT_EQ(states[1]["player"]["products"]["tomato"], 1);  // a level-2 tomato yields 1
+  // A level-2 tomato yields 1; the sale harvests the other one first.
+  EXPECT_EQ(states[1]["player"]["products"]["tomato"], 2);
   EXPECT_GT(states[1]["player"]["gold"].get<int>(), states[0]["player"]["gold"].get<int>());
   EXPECT_EQ(states[1]["board"]["crops"], 3);
-  EXPECT_NE(out.str().find("script line 5: nothing at (0, 0)"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("script line 9: nothing at (0, 0)"), std::string::npos) << out.str();
 }
 
 TEST_F(HostTest, ARefusedPurchasePrintsTheRulesRefusal) {
@@ -295,9 +307,10 @@ TEST_F(HostTest, TwoTapsBuyACellAndTheHarvesterSweepCollectsWhatItCrosses) {
   std::ostringstream out;
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
-  // (1, 3) is for sale at the first tier price; the tomato on (2, 2) has grown fruit.
+  // (1, 3) is for sale at the first tier price; the tomato on (2, 2) grows fruit
+  // (in debug mode a yield every 1.6 s).
   EXPECT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\ntap-cell 1 3\nstate\ntap-cell 1 3\n"
-                                 "grow 2 2\ngrow 2 2\nsweep 2 2 3 3\nframes 2\nstate\n")), 0);
+                                 "debug DebugMode_ON\nwait 3.5\nsweep 2 2 3 3\nframes 2\nstate\n")), 0);
   const auto selected = StateLine(out.str(), 0);
   const auto after = StateLine(out.str(), 1);
   EXPECT_EQ(selected["board"]["boughtTiles"], 9) << "one tap only selects";
@@ -324,6 +337,43 @@ TEST_F(HostTest, DropsOutsideTheBoardOrOnALockedCellPutTheItemBack) {
   EXPECT_NE(std::find(cells.begin(), cells.end(), nlohmann::json::array({3, 2})), cells.end()) << state.dump();
 }
 
+TEST_F(HostTest, AFarmSurvivesARestartInOneRun) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // A bought seed sprouts after 20 s (0.8 s in debug mode); the engine quits and
+  // starts again over the same data.
+  EXPECT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "buy-tile 3 1\nbuy-crop tomato\ndebug DebugMode_ON\nwait 1\nstate\nrestart\nstate\n")),
+            0)
+      << out.str();
+  auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_TRUE(states[1]["game"]["running"].get<bool>());
+  EXPECT_LT(states[1]["frame"].get<int>(), states[0]["frame"].get<int>());  // a new engine
+  EXPECT_EQ(states[1]["board"], states[0]["board"]);
+  EXPECT_EQ(states[1]["player"]["gold"], states[0]["player"]["gold"]);
+  EXPECT_EQ(states[1]["board"]["boughtTiles"], 10);
+  EXPECT_EQ(states[1]["board"]["crops"], 5);
+  int sprouted = 0;
+  for (const auto& item : states[1]["board"]["items"]) sprouted += item["level"] == 2 ? 1 : 0;
+  EXPECT_EQ(sprouted, std::min<int>(5, static_cast<int>(states[1]["board"]["items"].size())));
+}
+
+TEST_F(HostTest, DebugOptionsAreCalledByName) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.RunScript(Parse("debug SetCoin 777\ndebug DebugMode_ON\nstate\n")), 0) << out.str();
+  EXPECT_NE(out.str().find("debug SetCoin = 777"), std::string::npos);
+  auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0]["player"]["gold"], 777);
+  EXPECT_TRUE(states[0]["game"]["debugMode"].get<bool>());
+  host.Stop();
+  ExpectStopsWithStatusTwo("debug NoSuchOption\n", "script line 1: There is no debug option \"NoSuchOption\"");
+  ExpectStopsWithStatusTwo("debug SetCoin lots\n", "takes a whole number");
+}
+
 TEST_F(HostTest, QuitEndsTheScript) {
   std::ostringstream out;
   Host host(Opts(), out);
@@ -338,6 +388,10 @@ namespace {
 
 class HostLanguageTest : public Platform::Testing::EngineFixture {
  protected:
+  std::vector<ScriptLine> ParseText(const std::string& text) {
+    std::istringstream in(text);
+    return ParseScript(in);
+  }
   void TearDown() override {
     ApplyLanguage("en_US");
     EngineFixture::TearDown();
@@ -353,9 +407,15 @@ TEST_F(HostLanguageTest, TheLanguageOptionSetsTheLocaleAndTheStateShowsTheConsen
   std::ostringstream out;
   Host host(o, out);
   ASSERT_TRUE(host.Start());
+  // A player in the EEA is asked for consent before the game starts.
   const auto state = host.State();
   EXPECT_EQ(state["consent"]["locale"], "de_DE");
-  EXPECT_EQ(state["consent"]["dialog"], "None");
+  EXPECT_EQ(state["consent"]["dialog"], "Consent");
+  EXPECT_FALSE(state["game"]["running"].get<bool>());
+  EXPECT_EQ(host.RunScript(ParseText("press AcceptButton\nwait 1\n")), 0) << out.str();
+  const auto answered = host.State();
+  EXPECT_EQ(answered["consent"]["consent"], "ACCEPT");
+  EXPECT_TRUE(answered["game"]["running"].get<bool>()) << out.str();
   EXPECT_EQ(Platform::Device::systemLanguage(), Platform::SystemLanguage::German);
   for (const char* bad : {"german", "xx_YY", "_DE", "de_"}) EXPECT_FALSE(ApplyLanguage(bad)) << bad;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/advertising/GDPRManager.h"
 #include "framework/core/events/EventDispatcher.h"
 #include "platform/Event.h"
 #include "platform/Scene.h"
@@ -18,6 +19,7 @@
 namespace TarvellGames::Sowmere {
 
 class SaveManager;
+class TutorialController;
 
 class Main : public Platform::Component {
  public:
@@ -32,13 +34,22 @@ class Main : public Platform::Component {
 
   // The component, set when it is created (null before and after).
   static Main* GetInstance();
+  // The game's tutorial, made by Play; null before.
+  static std::shared_ptr<TutorialController>& tutorialController();
 
-  // The full-screen blocker the tutorial shows while it blocks input (set by the scene).
+  // The ad consent manager, told of every consent change.
+  Framework::Advertising::GDPRManager gdprManager;
+  // The full-screen blocker the tutorial shows while it blocks input, and the
+  // menu presenter's object, over which the tutorial's overlay goes (both set
+  // by the scene).
   Platform::Ref<Platform::GameObject> inputDisabler;
+  Platform::Ref<Platform::GameObject> menuRoot;
   // The instantiated game module; null before Play.
   Platform::GameObject* game() const { return game_.get(); }
 
   void Awake() override;
+  // Advances the tutorial.
+  void Update() override;
   // The game is saved on the quit notice, while the services still run (the
   // framework tears them down on that notice, before the game module goes).
   void OnApplicationQuit() override;
@@ -63,6 +74,7 @@ class Main : public Platform::Component {
  private:
   Platform::Ref<Platform::GameObject> game_;
   std::string consentListener_;
+  Platform::Subscription stepComplete_;
 };
 
 }  // namespace TarvellGames::Sowmere

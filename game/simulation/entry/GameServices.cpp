@@ -1,5 +1,7 @@
 #include "game/simulation/entry/GameServices.h"
 
+#include "framework/advertising/AdUnitIDStore.h"
+#include "framework/advertising/NetworkAdAdapter.h"
 #include "framework/analytics/abtest/ABTestService.h"
 #include "framework/analytics/service/AnalyticsService.h"
 #include "framework/app/TGApp.h"
@@ -26,7 +28,7 @@ using Fw::Services::ServiceLocator;
 struct State {
   GameServices::Callback callback;
   std::optional<TGAppServiceFactories> testFactories;
-  GameServices::AdServices ads;
+  GameServices::AdManagerMaker adManager;
 };
 
 State& S() {
@@ -44,7 +46,14 @@ std::shared_ptr<Fw::TaskController::ITaskController> Tasks() {
 
 }  // namespace
 
-void GameServices::SetAdServices(AdServices services) { S().ads = std::move(services); }
+void GameServices::SetAdManager(AdManagerMaker maker) { S().adManager = std::move(maker); }
+
+std::shared_ptr<Fw::Advertising::IAdvertising> GameServices::InitAdProvider() {
+  return std::make_shared<Fw::Advertising::NetworkAdAdapter>(Fw::Advertising::NetworkAdConfig::IDs(), "BANNER", true,
+                                                             std::vector<std::string>{}, std::vector<std::string>{},
+                                                             Fw::Advertising::NetworkAdConfig::TestMode, std::nullopt,
+                                                             false);
+}
 
 TGAppServiceFactories GameServices::ServiceFactories() {
   if (S().testFactories) return *S().testFactories;
@@ -84,13 +93,13 @@ void GameServices::InitTGAppCallback(const std::string&, const Fw::Core::EventSy
   auto challenges = std::make_shared<Sim::DailyChallengeProvider>();
   ServiceBatch batch;
   batch.Add<Fw::Services::AudioService::IMusicAudio>(std::make_shared<Fw::Services::AudioService::AudioProvider>());
-  if (S().ads.addAdService) S().ads.addAdService(batch);
+  batch.Add<Fw::Advertising::IAdvertising>(InitAdProvider());
   batch.Add<Sim::AlarmProvider>(std::make_shared<Sim::AlarmProvider>(tasks));
   batch.Add<Sim::OrderProvider>(orders).Add<Sim::IOrderProvider>(orders);
-  if (S().ads.addAdManager) S().ads.addAdManager(batch);
+  if (S().adManager) S().adManager(batch);
   batch.Add<Sim::DailyChallengeProvider>(challenges).Add<Sim::IDailyChallengeProvider>(challenges);
   ServiceLocator::Instance().LoadServices(batch);
-  if (S().ads.registerProvider) S().ads.registerProvider(GetAnalytics());
+  GetAdService()->RegisterProvider(GetAnalytics());
   if (auto callback = std::move(S().callback)) {
     S().callback = nullptr;
     callback();
@@ -111,6 +120,9 @@ std::shared_ptr<Fw::Services::DataPolicy::IGDPRClientService> GameServices::GetG
 }
 std::shared_ptr<Fw::Services::AudioService::IMusicAudio> GameServices::GetAudioService() {
   return ServiceLocator::Instance().GetService<Fw::Services::AudioService::IMusicAudio>();
+}
+std::shared_ptr<Fw::Advertising::IAdvertising> GameServices::GetAdService() {
+  return ServiceLocator::Instance().GetService<Fw::Advertising::IAdvertising>();
 }
 std::shared_ptr<Sim::OrderProvider> GameServices::GetOrders() {
   return ServiceLocator::Instance().GetService<Sim::OrderProvider>();

@@ -5,13 +5,12 @@
 // "sowmerea", the A/B test callbacks, the delete-data callback, the real
 // analytics, data-policy and A/B test services). When the bootstrap is done it
 // loads the game's own services in one batch, in this order:
-//   IMusicAudio (AudioProvider), [the ad service], AlarmProvider,
+//   IMusicAudio (AudioProvider), IAdvertising (InitAdProvider), AlarmProvider,
 //   OrderProvider (also as IOrderProvider), [the ad manager],
 //   DailyChallengeProvider (also as IDailyChallengeProvider),
 // hands the analytics service to the ad service and runs the callback once.
-// The two ad services in brackets come from the ads area, which installs its
-// makers with SetAdServices before the game starts; without them the batch
-// loads without ads.
+// The ad manager comes from the ads area, which installs its maker with
+// SetAdManager before the game starts; without one the batch loads without it.
 //
 // Every getter raises framework error 10002 while its service is not loaded.
 #include <functional>
@@ -19,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/advertising/IAdvertising.h"
 #include "framework/app/TGAppConfig.h"
 #include "framework/core/abtest/IABTestService.h"
 #include "framework/core/analytics/IAnalyticsService.h"
@@ -41,17 +41,9 @@ class GameServices {
   static inline const char* APP_ID = "sowmerea";
   static inline const char* INIT_COMPLETE_EVENT = "tgapp-init-complete";
 
-  // The ad area's part of the game's batch.
-  struct AdServices {
-    // Adds the ad service (the ad adapter) to the batch, second.
-    std::function<void(TarvellGames::Framework::Services::ServiceBatch&)> addAdService;
-    // Adds the ad manager to the batch, fifth.
-    std::function<void(TarvellGames::Framework::Services::ServiceBatch&)> addAdManager;
-    // Hands the analytics service to the loaded ad service.
-    std::function<void(std::shared_ptr<TarvellGames::Framework::Services::Analytics::IAnalyticsService>)>
-        registerProvider;
-  };
-  static void SetAdServices(AdServices services);
+  // Adds the ad manager to the game's batch (fifth).
+  using AdManagerMaker = std::function<void(TarvellGames::Framework::Services::ServiceBatch&)>;
+  static void SetAdManager(AdManagerMaker maker);
 
   static void Initialize(Callback callback);
   static void InitTGAppCallback(const std::string& eventType,
@@ -60,6 +52,9 @@ class GameServices {
   // The makers of the analytics, data-policy and A/B test services the
   // bootstrap loads: the real services unless a test replaced them.
   static TarvellGames::Framework::Core::App::TGAppServiceFactories ServiceFactories();
+  // The network ad adapter over the production ad units: banner "BANNER",
+  // rewarded videos used, nothing preloaded, test mode NetworkAdConfig::TestMode.
+  static std::shared_ptr<TarvellGames::Framework::Advertising::IAdvertising> InitAdProvider();
   static void SetServiceFactoriesForTests(
       std::optional<TarvellGames::Framework::Core::App::TGAppServiceFactories> factories);
 
@@ -68,6 +63,7 @@ class GameServices {
   static std::shared_ptr<TarvellGames::Framework::Services::Analytics::IAnalyticsService> GetAnalytics();
   static std::shared_ptr<TarvellGames::Framework::Services::DataPolicy::IGDPRClientService> GetGDPRClientService();
   static std::shared_ptr<TarvellGames::Framework::Services::AudioService::IMusicAudio> GetAudioService();
+  static std::shared_ptr<TarvellGames::Framework::Advertising::IAdvertising> GetAdService();
   static std::shared_ptr<TarvellGames::Sowmere::OrderProvider> GetOrders();
   static std::shared_ptr<TarvellGames::Sowmere::AlarmProvider> GetAlarm();
   static std::shared_ptr<TarvellGames::Sowmere::DailyChallengeProvider> GetDailyChallenge();

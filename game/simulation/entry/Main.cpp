@@ -20,6 +20,7 @@
 #include "game/simulation/world/GameFactory.h"
 #include "platform/Application.h"
 #include "platform/Console.h"
+#include "platform/Engine.h"
 #include "platform/Graphics.h"
 #include "platform/Task.h"
 
@@ -62,6 +63,15 @@ const char* ConsentName(ConsentStatus status) {
 
 Main* Main::GetInstance() { return gInstance; }
 
+std::shared_ptr<TutorialController>& Main::tutorialController() {
+  static std::shared_ptr<TutorialController> controller;
+  return controller;
+}
+
+void Main::Update() {
+  if (auto& tutorial = tutorialController()) tutorial->Update(Platform::Time::deltaTime());
+}
+
 void Main::RegisterGameModuleTemplate() {
   if (Platform::Templates::Has(GAME_MODULE)) return;
   Platform::Templates::Register(GAME_MODULE, [](Platform::GameObject& module) {
@@ -95,6 +105,8 @@ void Main::OnApplicationQuit() {
 
 void Main::OnDestroy() {
   Framework::Core::EventSystem::EventDispatcher::RemoveEventListener("gdpr-consent-change", consentListener_);
+  stepComplete_.Cancel();
+  tutorialController().reset();
   if (gInstance == this) gInstance = nullptr;
 }
 
@@ -136,6 +148,17 @@ void Main::Play() {
   game_ = module->ref();
   MenuManagerPort::PresentMenu(MenuType::InGame);
 
+  std::vector<std::shared_ptr<TutorialData>> steps;
+  for (const auto& step : ConfigUtils::config()->tutorials)
+    if (step && step->type == "game") steps.push_back(step);
+  auto tutorial = std::make_shared<TutorialController>(steps);
+  tutorial->menuRoot = menuRoot;
+  tutorial->inputDisabler = [self = ref<Main>()](bool val) {
+    if (auto* m = self.get()) m->SetInputDisabler(val);
+  };
+  tutorialController() = tutorial;
+  tutorial->Enable();
+
   const auto& player = *PlayerUtils::game()->player;
   const auto order1 = player.tutorialData.find("Order1");
   // A flag that is not saved reads as not done.
@@ -145,7 +168,13 @@ void Main::Play() {
                              !TutorialMilestones::IsCompleted(4).value_or(false);
   if (tomatoCase || milestoneCase) TutorialController::context().AddTrigger("discovered_level2_tomato");
 
-  if (TutorialMilestones::IsCompleted(4).value_or(false)) AdManagerPort::ShowBanner();
+  if (TutorialMilestones::IsCompleted(4).value_or(false)) {
+    AdManagerPort::ShowBanner();
+    return;
+  }
+  stepComplete_ = tutorial->OnStepComplete.Subscribe([self = ref<Main>()](const std::string& stepId) {
+    if (auto* m = self.get()) m->TutorialController_OnStepComplete(stepId);
+  });
 }
 
 void Main::SetInputDisabler(bool val) {
@@ -161,8 +190,8 @@ void Main::GdprConsentChanged(const std::string&, const Framework::Core::EventSy
   else if (auto* i = std::any_cast<int32_t>(&it->second)) status = static_cast<ConsentStatus>(*i);
   else return;
   Platform::Console::Log(std::string("Consent Status Changed To : ") + ConsentName(status));
-  if (status == ConsentStatus::DENY) GDPRManagerPort::RevokeConsent();
-  else if (status == ConsentStatus::ACCEPT) GDPRManagerPort::GrantConsent();
+  if (status == ConsentStatus::DENY) gdprManager.RevokeConsent();
+  else if (status == ConsentStatus::ACCEPT) gdprManager.GrantConsent();
 }
 
 void Main::TutorialController_OnStepComplete(const std::string& stepId) {

@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Preferences.h"
+#include "platform/ads/MediationSdk.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace {
@@ -48,12 +49,6 @@ struct RecordingAds : Sim::IAdManagerPort {
   void PrepareInterstitial() override { calls.lines.push_back("PrepareInterstitial"); }
   void PrepareRewardedVideo() override { calls.lines.push_back("PrepareRewardedVideo"); }
   void ShowBanner() override { calls.lines.push_back("ShowBanner"); }
-};
-
-struct RecordingConsent : Sim::IGDPRManagerPort {
-  Calls calls;
-  void GrantConsent() override { calls.lines.push_back("Grant"); }
-  void RevokeConsent() override { calls.lines.push_back("Revoke"); }
 };
 
 // The session the analytics area keeps.
@@ -93,7 +88,6 @@ class GameEntryTest : public AppTests::BootFixture {
   }
   void RegisterPorts() {
     Sim::AdManagerPort::SetImplementation(ads);
-    Sim::GDPRManagerPort::SetImplementation(consent);
     Sim::SessionUtils::SetImplementation(session);
   }
 
@@ -118,7 +112,6 @@ class GameEntryTest : public AppTests::BootFixture {
   std::unique_ptr<Platform::ManualClock> clock;
   std::unique_ptr<Platform::ConsoleCapture> capture;
   std::shared_ptr<RecordingAds> ads = std::make_shared<RecordingAds>();
-  std::shared_ptr<RecordingConsent> consent = std::make_shared<RecordingConsent>();
   std::shared_ptr<Session> session = std::make_shared<Session>();
 };
 
@@ -133,6 +126,7 @@ TEST_F(GameEntryTest, TheGameStartsThroughTheBootstrapAndRunsItsSystems) {
   auto& locator = ServiceLocator::Instance();
   EXPECT_TRUE(locator.TryGetService<Fw::Services::AudioService::IMusicAudio>());
   EXPECT_TRUE(locator.TryGetService<Sim::AlarmProvider>());
+  EXPECT_TRUE(locator.TryGetService<Fw::Advertising::IAdvertising>());
   EXPECT_TRUE(locator.TryGetService<Sim::OrderProvider>()->isInited());
   EXPECT_TRUE(locator.TryGetService<Sim::IDailyChallengeProvider>());
   // The configuration of the default variant and the saved game (a new player, a new farm).
@@ -180,19 +174,18 @@ TEST_F(GameEntryTest, ConsentChangesReachTheAdConsentManager) {
   StartGame();
   struct Case {
     std::optional<std::any> status;
-    std::string call;
+    std::optional<bool> consent;  // what the mediation layer was told
   };
-  const Case cases[] = {{std::nullopt, ""},
-                        {Fw::Services::DataPolicy::ConsentStatus::DENY, "Revoke"},
-                        {int32_t{1}, "Grant"},
-                        {Fw::Services::DataPolicy::ConsentStatus::NO_RESPONSE, ""}};
+  const Case cases[] = {{std::nullopt, std::nullopt},
+                        {Fw::Services::DataPolicy::ConsentStatus::NO_RESPONSE, std::nullopt},
+                        {Fw::Services::DataPolicy::ConsentStatus::DENY, false},
+                        {int32_t{1}, true}};
   for (const Case& c : cases) {
-    consent->calls.lines.clear();
     capture->Clear();
     EventPayload payload;
     if (c.status) payload[Sim::Main::CONSENT_STATUS_KEY] = *c.status;
     EventDispatcher::DispatchEvent("gdpr-consent-change", payload);
-    EXPECT_EQ(consent->calls.lines, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call});
+    EXPECT_EQ(Platform::Ads::MediationSdk::Instance().consent(), c.consent);
     EXPECT_EQ(capture->Contains("Consent Status Changed To : "), c.status.has_value());
   }
 }
