@@ -65,17 +65,18 @@ bool Farm::Start(Host& host) {
     AddStateSections(host);
     AddAdCommands(host);
   }
+  // The ads: the boost menus, the ads' screens (built with the others), the
+  // consent hand-over, the ad manager in the game's batch and the mediation
+  // manager's object.
+  Sim::AdServices::Install();
+  ::GameServices::SetAdManager([](Fw::Services::ServiceBatch& batch) { Sim::AdServices::AddAdManager(batch); });
+  Sim::AdServices::CreateMediationManager();
   // The start scene, as the engine loads it.
   auto& ui = Platform::GameObject::Create("UI");
   ui.AddComponent<TarvellGames::DataBinding::Core::Context>().contextName = "ui";
   Sim::UiFacade::Register();
   Sim::MenuLayouts::Build(&ui);  // the screens; the entry presents the HUD
   Sim::GameAnalytics::Register();
-  // The ads: the boost menus, the ads' screens, the consent hand-over, the ad
-  // manager in the game's batch and the mediation manager's object.
-  Sim::AdServices::Install();
-  ::GameServices::SetAdManager([](Fw::Services::ServiceBatch& batch) { Sim::AdServices::AddAdManager(batch); });
-  Sim::AdServices::CreateMediationManager();
   auto& main = Platform::GameObject::Create("Main").AddComponent<Sim::Main>();
   if (auto* menus = Sim::MenuManager::instance()) main.menuRoot = menus->gameObject().ref();
 

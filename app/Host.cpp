@@ -25,7 +25,7 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   AddCommand("resume", [](Host&, const ScriptLine&) { Platform::Engine::Current().Resume(); });
   AddCommand("away", [](Host& h, const ScriptLine& l) {
     // The player leaves: the game is paused, the wall clock moves on, the game resumes.
-    const double seconds = NumberArg(l, 0, 0, 1e9);
+    const double seconds = NumberArg(l, 0, 0, 1e12);
     Platform::Engine& e = Platform::Engine::Current();
     const bool wasPaused = e.isPaused();
     e.Pause();

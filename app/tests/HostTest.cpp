@@ -262,7 +262,7 @@ TEST_F(HostTest, AFailedSaveMakesTheExitStatusThree) {
 
 TEST_F(HostTest, AnAbsenceOfThousandsOfYearsIsSavedAndReadBack) {
   std::string script;
-  for (int i = 0; i < 900; ++i) script += "away 1000000000\n";  // past the year 9999 and past the tick count
+  for (int i = 0; i < 9; ++i) script += "away 100000000000\n";  // past the year 9999 and past the tick count
   {
     std::ostringstream out;
     Host host(Opts(), out);
@@ -309,7 +309,7 @@ TEST_F(HostTest, TwoTapsBuyACellAndTheHarvesterSweepCollectsWhatItCrosses) {
   ASSERT_TRUE(host.Start());
   // (1, 3) is for sale at the first tier price; the tomato on (2, 2) grows fruit
   // (in debug mode a yield every 1.6 s).
-  EXPECT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\ntap-cell 1 3\nstate\ntap-cell 1 3\n"
+  EXPECT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "tutorial-done\ntap-cell 1 3\nstate\ntap-cell 1 3\n"
                                  "debug DebugMode_ON\nwait 3.5\nsweep 2 2 3 3\nframes 2\nstate\n")), 0);
   const auto selected = StateLine(out.str(), 0);
   const auto after = StateLine(out.str(), 1);
@@ -434,7 +434,8 @@ TEST_F(HostTest, WithTestAdsAPlayerBuysASeedBoostWithARewardedVideo) {
     o.testAds = testAds;
     Host host(o, out);
     ASSERT_TRUE(host.Start());
-    ASSERT_EQ(host.RunScript(Parse("wait 1.5\nstate\n")), 0);
+    // The tutorial's welcome (which pauses the game) tapped away first.
+    ASSERT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "wait 0.5\nstate\n")), 0);
     auto ads = LastState(out.str())["ads"];
     EXPECT_EQ(ads["network"], testAds ? "test ads" : "none");
     EXPECT_EQ(ads["rewardedReady"], testAds);
@@ -450,7 +451,9 @@ TEST_F(HostTest, WithTestAdsAPlayerBuysASeedBoostWithARewardedVideo) {
     ads = LastState(out.str())["ads"];
     EXPECT_EQ(ads["showing"], "");
     EXPECT_EQ(ads["rewardPending"], false);
-    EXPECT_DOUBLE_EQ(ads["seedBoost"].get<double>(), 300.0);
+    // Five minutes, run down by the frames since the reward.
+    EXPECT_NEAR(ads["seedBoost"].get<double>(), 300.0, 1.0);
+    EXPECT_LT(ads["seedBoost"].get<double>(), 300.0);
     host.Stop();
   }
 }
