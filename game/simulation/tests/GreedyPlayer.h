@@ -1,12 +1,12 @@
 #pragma once
 // A simple greedy player that plays the shipped balance through the game
 // module (the real schedule of systems, the world set-up, the autosave, the
-// orders service and the rules), driven by the frame clock. Each frame it
-// harvests and collects everything, fills every order it can, merges like
-// items, crafts and feeds for what orders ask, and spends its gold on seeds
-// for the orders, then tiles, buildings and animals. Every so often it goes
-// away for a while (the application is paused, the wall clock moves on) and
-// comes back.
+// orders service and the rules), driven by the frame clock. Every few
+// seconds it picks what is full or wanted, fills every order it can, merges
+// like items, crafts and feeds for what orders ask, and spends its gold on
+// seeds for the orders, then buildings and animals, then tiles, then seeds of
+// crops it does not grow yet. Every so often it goes away for a while (the
+// application is paused, the wall clock moves on) and comes back.
 //
 // It watches for the dead ends of a balance: an order that asks for
 // something the player cannot make with what is unlocked, a long stretch of
