@@ -326,4 +326,20 @@ TEST_F(ScreensTest, TheSettingsSwitchesFlipTheAudioAndShowItsState) {
   }
 }
 
+TEST_F(ScreensTest, TheCreditsScrollUpFromBelowAndCloseThemselvesAtTheTop) {
+  Press("InGameMenu/SettingsButton");
+  Press("SettingsMenu/CreditsButton");
+  ASSERT_EQ(Active(), MenuType::Credits);
+  auto* credits = manager->activeMenu()->gameObject().FindChild("Credits");
+  ASSERT_NE(credits, nullptr);
+  EXPECT_NE(credits->GetComponent<Platform::UI::Text>()->text.find("Thank you for playing!"), std::string::npos);
+  EXPECT_FALSE(credits->activeSelf()) << "shown after 0.3 s";
+  EXPECT_FLOAT_EQ(credits->transform().position().y, -12.0f);
+  for (int i = 0; i < 10; ++i) Platform::Engine::Current().Step(0.05f);
+  EXPECT_TRUE(credits->activeSelf());
+  for (int i = 0; i < 420 && Active() == MenuType::Credits; ++i) Platform::Engine::Current().Step(0.05f);
+  EXPECT_EQ(Active(), MenuType::Settings) << "the scroll's end closes the credits as the back button does";
+  EXPECT_EQ(effects.back(), "uitap");
+}
+
 }  // namespace
