@@ -66,10 +66,8 @@ bool Farm::Start(Host& host) {
     AddAdCommands(host);
   }
   // The ads: the boost menus, the ads' screens (built with the others), the
-  // consent hand-over, the ad manager in the game's batch and the mediation
-  // manager's object.
+  // ad manager in the game's batch and the mediation manager's object.
   Sim::AdServices::Install();
-  ::GameServices::SetAdManager([](Fw::Services::ServiceBatch& batch) { Sim::AdServices::AddAdManager(batch); });
   Sim::AdServices::CreateMediationManager();
   // The start scene, as the engine loads it.
   auto& ui = Platform::GameObject::Create("UI");

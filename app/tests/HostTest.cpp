@@ -422,7 +422,7 @@ TEST_F(HostLanguageTest, TheLanguageOptionSetsTheLocaleAndTheStateShowsTheConsen
 
 // The last state line the host printed.
 nlohmann::json LastState(const std::string& text) {
-  const size_t begin = text.rfind("\n{") + 1;
+  const size_t begin = text.rfind("\n{\"frame\"") + 1;
   return nlohmann::json::parse(text.substr(begin, text.find('\n', begin) - begin));
 }
 
@@ -454,6 +454,28 @@ TEST_F(HostTest, WithTestAdsAPlayerBuysASeedBoostWithARewardedVideo) {
     // Five minutes, run down by the frames since the reward.
     EXPECT_NEAR(ads["seedBoost"].get<double>(), 300.0, 1.0);
     EXPECT_LT(ads["seedBoost"].get<double>(), 300.0);
+    host.Stop();
+  }
+}
+
+TEST_F(HostTest, TheConsentAnswerReachesTheAds) {
+  struct Case {
+    const char* button;
+    const char* consent;
+  };
+  for (const Case c : {Case{"AcceptButton", "granted"}, Case{"DenyButton", "revoked"}}) {
+    Platform::Engine::Reset();
+    Platform::Testing::TempDir folder;
+    std::ostringstream out;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    o.language = "de_DE";  // in the EEA: the consent dialog asks
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    ASSERT_EQ(host.RunScript(Parse("frames 5\nstate\n")), 0);
+    EXPECT_EQ(LastState(out.str())["ads"]["consent"], "unknown");
+    ASSERT_EQ(host.RunScript(Parse(std::string("press ") + c.button + "\nframes 5\nstate\n")), 0);
+    EXPECT_EQ(LastState(out.str())["ads"]["consent"], c.consent) << c.button;
     host.Stop();
   }
 }

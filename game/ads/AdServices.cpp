@@ -1,11 +1,10 @@
 #include "game/ads/AdServices.h"
 
-#include "framework/advertising/AdUnitIDStore.h"
-#include "framework/advertising/NetworkAdAdapter.h"
 #include "game/ads/AdsLayouts.h"
 #include "game/ads/MediationManager.h"
 #include "game/ads/RewardedBoosts.h"
 #include "game/presentation/menus/MenuLayouts.h"
+#include "game/simulation/entry/GameServices.h"
 
 namespace TarvellGames::Sowmere {
 
@@ -14,8 +13,6 @@ namespace Ads = Framework::Advertising;
 struct State {
   bool installed = false;
   int layouts = 0;
-  Ads::GDPRManager gdpr;
-  Platform::Subscription consent;
   std::shared_ptr<AdManager> adManager;
 };
 State& S() {
@@ -29,8 +26,8 @@ void AdServices::Install() {
   S().installed = true;
   RewardedUi::Register();
   S().layouts = MenuLayouts::AddExtension([](Platform::GameObject& manager) { AdsLayouts::Build(manager); });
-  S().consent = S().gdpr.FollowDataPolicyConsent();
   S().adManager = std::make_shared<AdManager>();
+  ::GameServices::SetAdManager([](Framework::Services::ServiceBatch& batch) { AddAdManager(batch); });
 }
 
 void AdServices::Uninstall() {
@@ -38,14 +35,8 @@ void AdServices::Uninstall() {
   S().installed = false;
   RewardedUi::Unregister();
   MenuLayouts::RemoveExtension(S().layouts);
-  S().consent.Cancel();
+  ::GameServices::SetAdManager(nullptr);
   S().adManager.reset();
-}
-
-std::shared_ptr<Ads::IAdvertising> AdServices::InitAdProvider() {
-  return std::make_shared<Ads::NetworkAdAdapter>(Ads::NetworkAdConfig::IDs(), "BANNER", true,
-                                                 std::vector<std::string>{}, std::vector<std::string>{},
-                                                 Ads::NetworkAdConfig::TestMode, std::nullopt, false);
 }
 
 std::shared_ptr<AdManager> AdServices::adManager() {
@@ -53,16 +44,7 @@ std::shared_ptr<AdManager> AdServices::adManager() {
   return S().adManager;
 }
 
-void AdServices::AddAdService(Framework::Services::ServiceBatch& batch) {
-  batch.Add<Ads::IAdvertising>(InitAdProvider());
-}
-
 void AdServices::AddAdManager(Framework::Services::ServiceBatch& batch) { batch.Add<AdManager>(adManager()); }
-
-void AdServices::RegisterProvider(std::shared_ptr<Framework::Services::Analytics::IAnalyticsService> analytics) {
-  if (auto ads = Framework::Services::ServiceLocator::Instance().TryGetService<Ads::IAdvertising>())
-    ads->RegisterProvider(std::move(analytics));
-}
 
 Platform::GameObject& AdServices::CreateMediationManager() {
   auto& go = Platform::GameObject::Create("MediationManager");
@@ -70,7 +52,5 @@ Platform::GameObject& AdServices::CreateMediationManager() {
   go.AddComponent<MediationManager>();
   return go;
 }
-
-Ads::GDPRManager& AdServices::gdprManager() { return S().gdpr; }
 
 }  // namespace TarvellGames::Sowmere
