@@ -69,6 +69,11 @@ void InGameMenu::Start() {
     UiUtils::UpdateHarvestAccelerate();
     UiUtils::UpdateSeedBoost();
   }));
+  if (auto* tutorial = TutorialController::current())
+    held_.push_back(tutorial->OnStepComplete.Subscribe([](const std::string&) {
+      UiUtils::UpdateHarvestAccelerate();
+      UiUtils::UpdateSeedBoost();
+    }));
   if (auto* challenges = Challenges()) {
     held_.push_back(challenges->OnDailyChallengeStarted.AddScoped([this] { OnChallengeStarted(); }));
     held_.push_back(challenges->OnDailyChallengeExpired.AddScoped([this] { SetChallengeItem(false); }));

@@ -155,6 +155,9 @@ TEST_F(TutorialTest, StepsRunInScriptOrderAndACompletionTriggerCompletesAnAwaiti
   EXPECT_EQ(completed, (std::vector<std::string>{"First", "Second", "Third"}));
   Frame();
   EXPECT_FALSE(controller->isEnabled()) << "nothing left: the controller stops";
+  EXPECT_EQ(TutorialController::current(), controller.get()) << "the screens find the game's controller";
+  controller.reset();
+  EXPECT_EQ(TutorialController::current(), nullptr);
 }
 
 TEST_F(TutorialTest, AStepHidesWhatItNamesPausesTheGameAndSkipsANameTheSceneDoesNotHold) {

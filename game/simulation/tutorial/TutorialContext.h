@@ -37,6 +37,8 @@ class TutorialController {
  public:
   // The one context of the process, made on first use.
   static TutorialContext& context();
+  // The controller made last that still exists (the game's), or null.
+  static TutorialController* current();
   // A fresh context (no triggers, no listeners). Only for test isolation.
   static void ResetContextForTests();
 

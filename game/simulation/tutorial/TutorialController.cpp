@@ -30,7 +30,17 @@ struct TutorialController::StepRun {
   std::vector<Subscription> dismissals;
 };
 
+namespace {
+TutorialController*& Current() {
+  static TutorialController* controller = nullptr;
+  return controller;
+}
+}  // namespace
+
+TutorialController* TutorialController::current() { return Current(); }
+
 TutorialController::TutorialController(const std::vector<std::shared_ptr<TutorialData>>& steps) {
+  Current() = this;
   auto& ctx = context();
   for (const auto& step : steps) {
     if (!step) continue;
@@ -44,6 +54,7 @@ TutorialController::TutorialController(const std::vector<std::shared_ptr<Tutoria
 }
 
 TutorialController::~TutorialController() {
+  if (Current() == this) Current() = nullptr;
   *alive_ = false;
   Disable();
   if (loop_)
