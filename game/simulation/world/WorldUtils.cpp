@@ -128,16 +128,18 @@ std::shared_ptr<WorldData> WorldUtils::Load() {
   const std::string text = db->GetString(WORLD_KEY, "");
   Platform::Console::Log("Loaded world: " + text);
 
-  nlohmann::ordered_json raw;
+  // Parsed once: the record is read from the same tree.
+  Json raw;
   try {
-    raw = nlohmann::ordered_json::parse(text);
-  } catch (const nlohmann::json::parse_error&) {
+    raw = RecordJson::Parse(text);
+  } catch (const RecordError&) {
     return Unreadable(*db, text, "not JSON");
   }
   if (!raw.is_object()) return Unreadable(*db, text, "not a JSON object");
   std::shared_ptr<WorldData> world;
   try {
-    world = std::make_shared<WorldData>(FromJson<WorldData>(text));
+    world = std::make_shared<WorldData>();
+    RecordJson::Read(raw, *world, "");
   } catch (const std::exception& e) {
     return Unreadable(*db, text, e.what());
   }

@@ -1,0 +1,107 @@
+// A process that saves the world and the player again and again is killed at
+// random moments (SIGKILL); the next start must always read a whole world and
+// a whole player, the last ones saved or the ones before, never a damaged or
+// an empty one. The store is the game's: the platform preferences with the
+// SQLite shadow store, in the test's data directory.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "framework/persistence/SqlitePrefsAdapter.h"
+#include "game/simulation/tests/GameLoopTestSupport.h"
+
+namespace {
+
+using namespace GameLoopTesting;
+
+constexpr int kRounds = 50;
+constexpr int kPerRound = 1000000;  // a round's saves carry markers round * kPerRound + n
+
+class SaveCrashTest : public GameLoopFixture {
+ protected:
+  // The store as the game makes it: the preferences, then the SQLite shadow store.
+  static std::shared_ptr<Db::PersistencyService> GameStore() {
+    return std::make_shared<Db::PersistencyService>(std::vector<std::shared_ptr<Db::IDataStoreAdapter>>{
+        std::make_shared<Db::PlatformPrefsAdapter>(false, ""), std::make_shared<Db::SqlitePrefsAdapterFuture>()});
+  }
+  // A new process: a fresh engine (its preferences read from the file) and a new store.
+  void StartProcess() {
+    Platform::Engine::Reset();
+    ServiceLocator::ResetForTests();
+    db = GameStore();
+    ServiceLocator::Instance().LoadServices(ServiceBatch().Add<Db::IPersistencyService>(db));
+  }
+};
+
+// The child's whole life: its own store (no connection is carried across the
+// fork), then save, change the markers and save again, until killed.
+[[noreturn]] void SaveForever(int round, const std::shared_ptr<PlayerData>& player, const std::shared_ptr<TileData>& tile,
+                              const std::shared_ptr<Db::PersistencyService>& store) {
+  Platform::Console::SetSink([](Platform::LogType, const std::string&) {});
+  ServiceLocator::Instance().LoadServices(ServiceBatch().Add<Db::IPersistencyService>(store));
+  for (int n = 1;; ++n) {
+    player->softCurrency = round * kPerRound + n;
+    PlayerUtils::Save();
+    tile->price = round * kPerRound + n;
+    WorldUtils::Save();
+  }
+}
+
+TEST_F(SaveCrashTest, AKilledSaveLeavesAWholeWorldAndPlayer) {
+  StartProcess();
+  InitializeWorld();
+  const auto marked = Board().grid().tiles.at(0, 0).tile().data;
+  marked->price = 0;
+  player->softCurrency = 0;
+  PlayerUtils::Save();
+  ASSERT_TRUE(WorldUtils::Save());
+
+  capture->Clear();
+  std::mt19937 random(20261227);
+  std::uniform_int_distribution<int> lifetimeMicroseconds(5000, 45000);
+  int lastGold = 0, lastMarker = 0, roundsWithNewSaves = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE(round);
+    ServiceLocator::ResetForTests();  // the store closes before the fork
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) SaveForever(round, player, marked, GameStore());
+    std::this_thread::sleep_for(std::chrono::microseconds(lifetimeMicroseconds(random)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The next start reads what the killed process left.
+    StartProcess();
+    auto world = WorldUtils::Load();
+    auto loaded = PlayerUtils::Load();
+    ASSERT_TRUE(world);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(db->HasKey(WorldUtils::WORLD_BACKUP_KEY));
+    EXPECT_FALSE(db->HasKey(PlayerUtils::PLAYER_BACKUP_KEY));
+    EXPECT_FALSE(Logged("Creating default player"));
+    EXPECT_EQ(world->tiles.size(), 49u);
+    EXPECT_EQ(world->crops.size(), 4u);
+    auto first = std::find_if(world->tiles.begin(), world->tiles.end(),
+                              [](const auto& t) { return t->position == IntVector2(0, 0); });
+    ASSERT_NE(first, world->tiles.end());
+    const int marker = (*first)->price, gold = loaded->softCurrency;
+    // Each is the one saved before this round or one of this round's.
+    EXPECT_TRUE(marker == lastMarker || marker / kPerRound == round) << marker;
+    EXPECT_TRUE(gold == lastGold || gold / kPerRound == round) << gold;
+    if (gold != lastGold || marker != lastMarker) ++roundsWithNewSaves;
+    lastGold = gold;
+    lastMarker = marker;
+    capture->Clear();
+  }
+  // The kills came at many moments: before the first save of a round and between saves.
+  EXPECT_GT(roundsWithNewSaves, kRounds / 5);
+  EXPECT_LT(roundsWithNewSaves, kRounds);
+}
+
+}  // namespace
