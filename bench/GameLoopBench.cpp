@@ -1,0 +1,213 @@
+// The game loop on full boards, and the world's save and load.
+//   BM_Frame/7, BM_Frame/30: one frame of the whole schedule (every system's
+//     execute and cleanup pass) on a 7 by 7 and a 30 by 30 board, every tile
+//     bought and holding a crop ("items").
+//   BM_FrameRatio: both boards in turn; "frameRatio" = 30x30 frame / 7x7
+//     frame, beside "itemRatio" = 900 / 49 (the frame should grow no faster).
+//   BM_WorldSave, BM_WorldLoad: WorldUtils::Save / Load of the full 30 by 30
+//     board through the persistency service (its write goes to the
+//     preferences file at once); "ratio" = that time / a bare dump (save) or
+//     parse (load) of the same JSON text with nlohmann (aim: at most 2).
+//   BM_WorldText: the save's text alone (record to JSON text, no store), as a
+//     ratio to the bare dump; the rest of a save is the durable write.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/core/context/Context.h"
+#include "framework/core/services/ServiceLocator.h"
+#include "framework/persistence/PersistencyService.h"
+#include "framework/persistence/PlatformPrefsAdapter.h"
+#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/GridUtils.h"
+#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/RuleSupport.h"
+#include "game/simulation/components/GameComponents.h"
+#include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/systems/GameSchedule.h"
+#include "game/simulation/world/WorldUtils.h"
+#include "platform/Console.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+
+using namespace TarvellGames::Sowmere;
+using namespace TarvellGames::Framework::Services;
+using namespace TarvellGames::Framework::Services::Database;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// A running game over a full board of one size.
+struct Game {
+  explicit Game(int size) : size(size) {
+    using TarvellGames::Framework::Context::ContextBuilder;
+    auto config = ConfigFactory::Create("");
+    config->grid->gridSize = IntVector2(size, size);
+    auto game = std::make_shared<GameData>();
+    game->player = PlayerFactory::CreateDefault();
+    ContextBuilder::Create().BeginContext(ConfigUtils::CONTEXT_NAME).PutData(ConfigUtils::DATA_KEY, config, true);
+    ContextBuilder::Create().BeginContext(PlayerUtils::CONTEXT_NAME).PutData(PlayerUtils::DATA_KEY, game, true);
+    Pools::sharedInstance().SetAllPools();
+    pool = Pools::sharedInstance().game;
+    host = &Platform::GameObject::Create("GameModule");
+    systems = GameSchedule::CreateSystems(Pools::sharedInstance(), *host);
+    systems->Initialize();  // a new farm of that size
+    Entity grid = RuleSupport::GridEntityOf(*pool);
+    for (int x = 0; x < size; ++x)
+      for (int y = 0; y < size; ++y) {
+        GridUtils::TileAt(grid, IntVector2(x, y))->isBought = true;
+        if (!GridUtils::ItemAt(grid, IntVector2(x, y)).valid())
+          CropUtils::CreateCropEntity(*pool, IntVector2(x, y), CropUtils::CreateCropData("tomato", 2, false));
+      }
+    items = pool->GetGroup(GameMatcher::Crop())->count();
+    Frame();  // the new entities' reactive work
+  }
+  void Frame() {
+    systems->Execute();
+    systems->Cleanup();
+  }
+  int size;
+  int items = 0;
+  std::shared_ptr<Pool> pool;  // outlives the systems that hold it
+  Platform::GameObject* host = nullptr;
+  std::shared_ptr<Platform::Ecs::Systems> systems;
+};
+
+struct Setup {
+  Setup() {
+    Platform::Console::SetSink([](Platform::LogType, const std::string&) {});  // quiet
+    Platform::Resources::SetRoot(std::string(SOWMERE_SOURCE_DIR) + "/assets");
+    std::string pattern = (std::filesystem::temp_directory_path() / "sowmere-loop-bench-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    Platform::Device::SetDataPath(folder);
+    Platform::Random::InitState(7);
+    db = std::make_shared<PersistencyService>(
+        std::vector<std::shared_ptr<IDataStoreAdapter>>{std::make_shared<PlatformPrefsAdapter>(false, "")});
+    ServiceLocator::Instance().LoadServices(ServiceBatch().Add<IPersistencyService>(db));
+    // A frame time for the systems to read.
+    Platform::Engine::Current().Step(1.0f / 60.0f);
+  }
+  ~Setup() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  std::string folder;
+  std::shared_ptr<PersistencyService> db;
+};
+
+Setup& Get() {
+  static Setup setup;
+  return setup;
+}
+
+void BM_Frame(benchmark::State& state) {
+  Get();
+  Game game(static_cast<int>(state.range(0)));
+  for (auto _ : state) game.Frame();
+  state.counters["items"] = game.items;
+}
+BENCHMARK(BM_Frame)->Arg(7)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameRatio(benchmark::State& state) {
+  Get();
+  double small = 0, large = 0;
+  int smallItems = 0, largeItems = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Game a(7);
+    smallItems = a.items;
+    auto t0 = Clock::now();
+    for (int i = 0; i < 200; ++i) a.Frame();
+    small += Seconds(t0, Clock::now()) / 200;
+    Game b(30);
+    largeItems = b.items;
+    t0 = Clock::now();
+    for (int i = 0; i < 200; ++i) b.Frame();
+    large += Seconds(t0, Clock::now()) / 200;
+    state.ResumeTiming();
+  }
+  state.counters["frameRatio"] = small > 0 ? large / small : 0.0;
+  state.counters["itemRatio"] = smallItems > 0 ? static_cast<double>(largeItems) / smallItems : 0.0;
+}
+BENCHMARK(BM_FrameRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The stored text of the full 30 by 30 board.
+std::string SavedText(Game&) {
+  WorldUtils::Save();
+  return Get().db->GetString(WorldUtils::WORLD_KEY, "");
+}
+
+void BM_WorldSave(benchmark::State& state) {
+  Get();
+  Game game(30);
+  const auto tree = nlohmann::ordered_json::parse(SavedText(game));
+  double save = 0, dump = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    WorldUtils::Save();
+    auto t1 = Clock::now();
+    benchmark::DoNotOptimize(tree.dump());
+    auto t2 = Clock::now();
+    save += Seconds(t0, t1);
+    dump += Seconds(t1, t2);
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  state.counters["ratio"] = dump > 0 ? save / dump : 0.0;
+  state.counters["bytes"] = static_cast<double>(tree.dump().size());
+}
+BENCHMARK(BM_WorldSave)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The save's own work without the store: the world record from the entities
+// and its text, against the bare dump.
+void BM_WorldText(benchmark::State& state) {
+  Get();
+  Game game(30);
+  const auto tree = nlohmann::ordered_json::parse(SavedText(game));
+  auto world = PlayerUtils::game()->world;
+  double text = 0, dump = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(WorldUtils::ToJson(*world));
+    auto t1 = Clock::now();
+    benchmark::DoNotOptimize(tree.dump());
+    auto t2 = Clock::now();
+    text += Seconds(t0, t1);
+    dump += Seconds(t1, t2);
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  state.counters["ratio"] = dump > 0 ? text / dump : 0.0;
+}
+BENCHMARK(BM_WorldText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_WorldLoad(benchmark::State& state) {
+  Get();
+  Game game(30);
+  const std::string text = SavedText(game);
+  Get().db->SetBool(WorldUtils::MIGRATION_KEY, true, true);
+  double load = 0, parse = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(WorldUtils::Load());
+    auto t1 = Clock::now();
+    benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text));
+    auto t2 = Clock::now();
+    load += Seconds(t0, t1);
+    parse += Seconds(t1, t2);
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  state.counters["ratio"] = parse > 0 ? load / parse : 0.0;
+}
+BENCHMARK(BM_WorldLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
