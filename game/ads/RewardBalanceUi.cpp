@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/ads/MediationManager.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "platform/Console.h"
@@ -41,6 +42,12 @@ void MenuManagerCash::Awake() {
   port_ = std::make_shared<RewardBalancePortAdapter>();
   RewardBalancePort::SetImplementation(port_);
   balance_ = MediationManager::BalanceUpdated().Subscribe([this](float b) { OnUpdateBalance(b); });
+  // The analytics manager shows the balance when the remote switch says so;
+  // without a service there is no balance to show.
+  AnalyticsManager::SetBalanceDisplay([](bool show) {
+    if (auto* cash = MenuManagerCash::instance())
+      if (auto* info = cash->balanceInfo.get()) info->SetActive(show && RewardBalanceClient::Configured());
+  });
 }
 
 void MenuManagerCash::OnEnable() { ListenToWebView(); }
@@ -69,7 +76,10 @@ void MenuManagerCash::OnDestroy() {
   messages_.Cancel();
   balance_.Cancel();
   if (RewardBalancePort::implementation() == port_) RewardBalancePort::SetImplementation(nullptr);
-  if (Current() == this) Current() = nullptr;
+  if (Current() == this) {
+    Current() = nullptr;
+    AnalyticsManager::SetBalanceDisplay(nullptr);
+  }
 }
 
 void MenuManagerCash::PrepareCash() {
