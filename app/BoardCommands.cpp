@@ -15,7 +15,10 @@
 #include "game/simulation/GridUtils.h"
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/RuleSupport.h"
+#include "game/simulation/Main.h"
 #include "game/simulation/entry/GameController.h"
+#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/tutorial/TutorialRunner.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -235,6 +238,19 @@ void AddBoardCommands(Host& host) {
       if (!named) continue;
       step->isCompleted = true;
       if (player) player->tutorialData[step->id] = true;
+    }
+    // The step that was selected goes too: one waiting for its delay never
+    // shows, and one on screen ends as a tap ends it, so a step that paused
+    // the game lets it run again.
+    const auto& tutorial = Sim::Main::tutorialController();
+    if (!tutorial || !tutorial->activeTutorial || !tutorial->activeTutorial->isCompleted) return;
+    if (auto* panel = tutorial->overlay()) {
+      panel->OnClickOther.Invoke();
+      panel->OnClickHighlight.Invoke();
+      panel->OnButtonClick.Invoke();
+      panel->OnFingerDown.Invoke();
+    } else if (!tutorial->isRunning) {
+      tutorial->activeTutorial = nullptr;
     }
   });
   host.AddStateSection("input", [] {

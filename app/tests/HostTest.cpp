@@ -303,6 +303,26 @@ TEST_F(HostTest, OneFingerMergesTwoTomatoesAndTheViewsShowIt) {
   EXPECT_EQ(text.find("cell 3,3 sprite tomato_2"), std::string::npos) << "the dropped tomato's view is gone";
 }
 
+TEST_F(HostTest, TutorialDoneEndsTheWelcomeSoTheGameRunsOn) {
+  // Before the welcome shows (it waits a second) and while it pauses the game.
+  for (const char* before : {"frames 1\n", "wait 5\n"}) {
+    Platform::Engine::Reset();
+    Platform::Testing::TempDir folder;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    std::ostringstream out;
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse(std::string(before) + "tutorial-done\ndebug DebugMode_ON\nwait 3\nstate\n")), 0);
+    const auto state = StateLine(out.str(), 0);
+    EXPECT_FALSE(state["tutorial"]["onScreen"].get<bool>()) << before;
+    EXPECT_TRUE(state["tutorial"]["step"].is_null()) << before;
+    int fruit = 0;
+    for (const auto& item : state["board"]["items"]) fruit += item["fruit"].get<int>();
+    EXPECT_GT(fruit, 0) << before << state["board"].dump();
+  }
+}
+
 TEST_F(HostTest, TwoTapsBuyACellAndTheHarvesterSweepCollectsWhatItCrosses) {
   std::ostringstream out;
   Host host(Opts(), out);
