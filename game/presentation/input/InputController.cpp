@@ -332,11 +332,19 @@ void FloatingInputController::ActivateFlyingSeed(Entity seed) {
 // ---- HarvestInputController ----
 
 HarvestInputController::HarvestInputController(InputController* input, CameraInputController* camera)
-    : cameraController(camera) {
+    : cameraController(camera), input_(input) {
+  // The game fills the object pool once its start has been allowed (after the
+  // consent dialogs, say), which can be after the input wakes: until then the
+  // indicator is taken when the harvester is first used.
+  if (ObjectPool::GetInstance().Find("harvestIndicator")) TakeIndicator();
+}
+
+void HarvestInputController::TakeIndicator() {
+  if (indicator.get()) return;
   try {
     if (auto* go = ObjectPool::GetInstance().GetObject("harvestIndicator")) {
       go->SetActive(false);
-      if (input) go->SetParent(&input->gameObject(), false);
+      if (input_) go->SetParent(&input_->gameObject(), false);
       indicator = go->ref();
     }
   } catch (const std::out_of_range& error) {
@@ -345,6 +353,7 @@ HarvestInputController::HarvestInputController(InputController* input, CameraInp
 }
 
 void HarvestInputController::OnFingerDown(const Finger&) {
+  TakeIndicator();
   SessionUtils::InitHarvestData();
   if (auto* pool = GamePoolOrNull()) pool->ReplaceInputStatus("harvester");
   AnalyticsUtils::SendUIEvent("harvester", "ingame_menu");

@@ -143,6 +143,11 @@ class HarvestInputController : public IInputController {
   void OnFingerDown(const Finger& finger) override;
   void OnFingerDrag(const Finger& finger) override;
   void OnFingerUp(const Finger& finger) override;
+
+ private:
+  // Takes the pooled indicator once, when the pool has it.
+  void TakeIndicator();
+  InputController* input_ = nullptr;
 };
 
 class InputController : public Platform::Component {

@@ -340,6 +340,24 @@ TEST_F(TouchInputTest, TheHarvestSweepFlagsWhatItCrossesAndRestoresTheStatus) {
   EXPECT_TRUE(analytics->calls.Has("harvest"));
 }
 
+TEST_F(TouchInputTest, AnInputThatWakesBeforeThePoolIsFilledTakesTheIndicatorAtTheFirstSweep) {
+  // The game fills the pool only once its start is allowed.
+  ObjectPool::GetInstance().Init(nullptr);
+  Start({3, 3});
+  auto& harvest = *input->harvestInputController;
+  EXPECT_EQ(harvest.indicator.get(), nullptr);
+  ObjectPool::GetInstance().RegisterStartupObjects();
+  Platform::Finger f;
+  f.screenPosition = f.startScreenPosition = Screen({0, 0});
+  harvest.OnFingerDown(f);
+  harvest.OnFingerDrag(f);
+  ASSERT_NE(harvest.indicator.get(), nullptr);
+  EXPECT_TRUE(harvest.indicator->activeSelf());
+  EXPECT_EQ(harvest.indicator->parent(), &input->gameObject());
+  harvest.OnFingerUp(f);
+  EXPECT_FALSE(harvest.indicator->activeSelf());
+}
+
 // ---- The legacy grid input ----
 
 TEST_F(TouchInputTest, LegacyInputTakesDropsOnItsOwnTutorialCells) {
