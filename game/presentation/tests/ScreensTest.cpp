@@ -7,6 +7,7 @@
 #include "game/presentation/menus/MenuLayouts.h"
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/simulation/DecorationUtils.h"
+#include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/OrderProvider.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/PlayerUtils.h"
@@ -340,6 +341,37 @@ TEST_F(ScreensTest, TheCreditsScrollUpFromBelowAndCloseThemselvesAtTheTop) {
   for (int i = 0; i < 420 && Active() == MenuType::Credits; ++i) Platform::Engine::Current().Step(0.05f);
   EXPECT_EQ(Active(), MenuType::Settings) << "the scroll's end closes the credits as the back button does";
   EXPECT_EQ(effects.back(), "uitap");
+}
+
+TEST_F(ScreensTest, AChallengeThatExpiresWhileItsPopupIsOpenShowsExpiredAndReopensWithTheCurrentOne) {
+  auto provider = std::make_shared<DailyChallengeProvider>();
+  Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<IDailyChallengeProvider>(provider));
+  auto challenge = std::make_shared<DailyChallenge>();
+  challenge->startDate = Platform::DateTime::Now();
+  challenge->endDate = Platform::DateTime::Now() + Platform::TimeSpan::FromSeconds(3600);
+  player().dailyChallenge = challenge;
+  manager->PresentMenu(MenuType::DailyChallenge);
+  Step();
+  Step();
+  ASSERT_EQ(Active(), MenuType::DailyChallenge);
+  auto* menu = dynamic_cast<DailyChallengeMenu*>(manager->activeMenu());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->currentDailyChallenge, challenge);
+  EXPECT_TRUE(menu->sellButton->activeSelf());
+  EXPECT_FALSE(menu->timer->text.empty()) << "the time left runs";
+  provider->OnDailyChallengeExpired.Invoke();
+  EXPECT_EQ(menu->timer->text, "EXPIRED");
+  EXPECT_FALSE(menu->sellButton->activeSelf());
+  EXPECT_EQ(menu->currentDailyChallenge, nullptr);
+  Step();
+  EXPECT_EQ(menu->timer->text, "EXPIRED") << "the timer stops";
+  Press("DailyChallengeMenu/CloseButton");
+  EXPECT_EQ(Active(), MenuType::InGame);
+  manager->PresentMenu(MenuType::DailyChallenge);
+  Step();
+  Step();
+  EXPECT_EQ(menu->currentDailyChallenge, challenge);
+  EXPECT_TRUE(menu->sellButton->activeSelf());
 }
 
 }  // namespace
