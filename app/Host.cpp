@@ -143,6 +143,11 @@ int Host::RunScript(const std::vector<ScriptLine>& lines) {
     } catch (const ScriptError& e) {
       out_ << "sowmere: script line " << e.line << ": " << e.message << " (" << line.text << ")\n";
       return 2;
+    } catch (const std::exception& e) {
+      // A command the game cannot carry out now (no game loaded yet, say) stops
+      // the script with the game's reason instead of ending the process.
+      out_ << "sowmere: script line " << line.number << ": " << e.what() << " (" << line.text << ")\n";
+      return 2;
     }
   }
   return 0;

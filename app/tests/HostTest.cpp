@@ -379,6 +379,24 @@ TEST_F(HostTest, AFarmSurvivesARestartInOneRun) {
   EXPECT_EQ(sprouted, std::min<int>(5, static_cast<int>(states[1]["board"]["items"].size())));
 }
 
+TEST_F(HostTest, FarmCommandsBeforeTheGameHasStartedStopTheScriptWithTheGamesReason) {
+  // A French player is asked for consent first: until an answer the game is not loaded.
+  for (const char* script : {"tutorial-done\n", "buy-crop tomato\n", "harvest 2 2\n", "complete-order 1\n",
+                             "debug SetCoin 5\n", "tap-cell 2 2\n"}) {
+    Platform::Engine::Reset();
+    Platform::Testing::TempDir folder;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    o.language = "fr_FR";
+    std::ostringstream out;
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    const int status = host.RunScript(Parse(std::string("frames 2\n") + script));
+    EXPECT_TRUE(status == 0 || status == 2) << script;
+    if (status == 2) EXPECT_NE(out.str().find("sowmere: script line 2: "), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(HostTest, DebugOptionsAreCalledByName) {
   std::ostringstream out;
   Host host(Opts(), out);
