@@ -6,6 +6,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "framework/advertising/IAdvertising.h"
+#include "framework/core/services/ServiceLocator.h"
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/CropUtils.h"
 #include "game/simulation/Main.h"
@@ -148,10 +150,18 @@ void DebugOptions::Add_10000_Items() {
   for (const auto& id : ids) ProductUtils::AddRemoveProduct(id, 10000);
 }
 
-// The ad service itself comes with the ads; until then its preparation and
-// showing go through the ad manager and the mediation layer.
-void DebugOptions::PrepareInterstitial() { AdManagerPort::PrepareInterstitial(); }
-void DebugOptions::ShowInterstitial() { MediationManagerPort::ShowInterstitial("INTERSTITIAL"); }
+namespace {
+std::shared_ptr<Framework::Advertising::IAdvertising> AdService() {
+  return Framework::Services::ServiceLocator::Instance().TryGetService<Framework::Advertising::IAdvertising>();
+}
+}  // namespace
+
+void DebugOptions::PrepareInterstitial() {
+  if (auto ads = AdService()) ads->PrepareInterstitial("INTERSTITIAL");
+}
+void DebugOptions::ShowInterstitial() {
+  if (auto ads = AdService()) ads->ShowInterstitial("INTERSTITIAL", true);
+}
 void DebugOptions::PrepareRewarded() { AdManagerPort::PrepareRewardedVideo(); }
 void DebugOptions::ShowRewarded() {
   AdManagerPort::ShowRewardedVideo([] { Platform::Console::Log("On Rewarded Reward"); });
