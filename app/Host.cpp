@@ -43,7 +43,7 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   AddConsentCommands(*this);
   AddBoardCommands(*this);
   // Saves of this run that did not reach the disk (the exit status is then 3).
-  AddStateSection("saving", [] { return nlohmann::ordered_json{{"failed", Platform::Preferences::failedSaves()}}; });
+  AddStateSection("saving", [this] { return nlohmann::ordered_json{{"failed", failedSaves()}}; });
   // Whether the framework's start-up ("tgapp-init-complete") has completed.
   AddStateSection("framework", [] {
     return nlohmann::ordered_json{{"initialized", TarvellGames::Framework::Core::App::TGApp::Initialized()}};
@@ -161,7 +161,7 @@ int Host::RunSeconds(double seconds) {
 int Host::Finish(int status) {
   const bool ran = dataLock_.held();
   Stop();  // the shutdown saves too
-  const int failed = ran ? Platform::Preferences::failedSaves() : 0;
+  const int failed = ran ? failedSaves() : 0;
   if (failed == 0) return status;
   out_ << "sowmere: " << failed << (failed == 1 ? " save" : " saves")
        << " failed; what was not saved since the last good save is lost\n";
@@ -179,8 +179,12 @@ void Host::Stop() {
   dataLock_.Release();
 }
 
+int Host::failedSaves() const { return failedBeforeRestart_ + Platform::Preferences::failedSaves(); }
+
 bool Host::Restart() {
   Platform::Engine::Current().Shutdown();
+  // The count belongs to the engine, which goes: the run keeps it.
+  failedBeforeRestart_ += Platform::Preferences::failedSaves();
   farm_->Stop();
   // A new process over the same data folder: a fresh engine with the device's facts.
   Platform::Engine::Reset();

@@ -48,6 +48,8 @@ class Host {
   // The engine quits (the game saves) and a new process starts the game over
   // the same data folder; false when it does not run again.
   bool Restart();
+  // Saves of this run (restarts included) that did not reach the disk.
+  int failedSaves() const;
 
   // Runs frames until `seconds` of game time (unscaled) passed or the game quit.
   void Advance(double seconds);
@@ -71,6 +73,7 @@ class Host {
   std::map<std::string, Command> commands_;
   std::vector<std::pair<std::string, StateSection>> sections_;
   bool stopped_ = false;
+  int failedBeforeRestart_ = 0;
 };
 
 // The board's camera, event system, touch input and systems, after the farm
