@@ -190,7 +190,11 @@ bool Host::Restart() {
   Platform::Engine::Reset();
   if (!options_.language.empty()) ApplyLanguage(options_.language);
   ApplyScreenSettings();
-  return farm_->Start(*this);
+  // As at the first start: the board's templates and systems, then the game, then the touch input.
+  TarvellGames::Sowmere::BoardPresentation::Register();
+  if (!farm_->Start(*this)) return false;
+  StartBoard(*this);
+  return true;
 }
 
 }  // namespace Sowmere::Host

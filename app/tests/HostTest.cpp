@@ -363,7 +363,7 @@ TEST_F(HostTest, AFarmSurvivesARestartInOneRun) {
   ASSERT_TRUE(host.Start());
   // A bought seed sprouts after 20 s (0.8 s in debug mode); the engine quits and
   // starts again over the same data.
-  EXPECT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "buy-tile 3 1\nbuy-crop tomato\ndebug DebugMode_ON\nwait 1\nstate\nrestart\nstate\n")),
+  EXPECT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "buy-tile 3 1\nbuy-crop tomato\ndebug DebugMode_ON\nwait 1\nstate\nrestart\nstate\nframes 2\nviews\n")),
             0)
       << out.str();
   auto states = StateLines(out.str());
@@ -377,6 +377,11 @@ TEST_F(HostTest, AFarmSurvivesARestartInOneRun) {
   int sprouted = 0;
   for (const auto& item : states[1]["board"]["items"]) sprouted += item["level"] == 2 ? 1 : 0;
   EXPECT_EQ(sprouted, std::min<int>(5, static_cast<int>(states[1]["board"]["items"].size())));
+  // The board is shown and under the finger again, as after the first start.
+  const std::string after = out.str().substr(out.str().rfind("\n{"));
+  EXPECT_EQ(states[1]["input"]["status"], "gridSelecting");
+  EXPECT_NE(after.find("Crop tomato@"), std::string::npos) << after;
+  EXPECT_EQ(out.str().find("has no view controller"), std::string::npos);
 }
 
 TEST_F(HostTest, FarmCommandsBeforeTheGameHasStartedStopTheScriptWithTheGamesReason) {
