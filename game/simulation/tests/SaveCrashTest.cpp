@@ -3,6 +3,7 @@
 // a whole player, the last ones saved or the ones before, never a damaged or
 // an empty one. The store is the game's: the platform preferences with the
 // SQLite shadow store, in the test's data directory.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,9 +39,11 @@ class SaveCrashTest : public GameLoopFixture {
 };
 
 // The child's whole life: its own store (no connection is carried across the
-// fork), then save, change the markers and save again, until killed.
+// fork), then save, change the markers and save again, until killed. After
+// each pair of saves it writes a byte to `saved`, so that the parent can kill
+// it after a chosen number of saves however slowly the child starts.
 [[noreturn]] void SaveForever(int round, const std::shared_ptr<PlayerData>& player, const std::shared_ptr<TileData>& tile,
-                              const std::shared_ptr<Db::PersistencyService>& store) {
+                              const std::shared_ptr<Db::PersistencyService>& store, int saved) {
   Platform::Console::SetSink([](Platform::LogType, const std::string&) {});
   ServiceLocator::Instance().LoadServices(ServiceBatch().Add<Db::IPersistencyService>(store));
   for (int n = 1;; ++n) {
@@ -48,6 +51,8 @@ class SaveCrashTest : public GameLoopFixture {
     PlayerUtils::Save();
     tile->price = round * kPerRound + n;
     WorldUtils::Save();
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = write(saved, &byte, 1);  // non-blocking: a full pipe is fine
   }
 }
 
@@ -62,16 +67,30 @@ TEST_F(SaveCrashTest, AKilledSaveLeavesAWholeWorldAndPlayer) {
 
   capture->Clear();
   std::mt19937 random(20261227);
-  std::uniform_int_distribution<int> lifetimeMicroseconds(5000, 45000);
+  // A kill after 0 to 3 whole pairs of saves, then at a moment within the next ones.
+  std::uniform_int_distribution<int> savesBeforeKill(0, 3);
+  std::uniform_int_distribution<int> extraMicroseconds(0, 3000);
   int lastGold = 0, lastMarker = 0, roundsWithNewSaves = 0;
   for (int round = 1; round <= kRounds; ++round) {
     SCOPED_TRACE(round);
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
+    ASSERT_EQ(fcntl(saved[1], F_SETFL, O_NONBLOCK), 0);
     ServiceLocator::ResetForTests();  // the store closes before the fork
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) SaveForever(round, player, marked, GameStore());
-    std::this_thread::sleep_for(std::chrono::microseconds(lifetimeMicroseconds(random)));
+    if (child == 0) {
+      close(saved[0]);
+      SaveForever(round, player, marked, GameStore(), saved[1]);
+    }
+    close(saved[1]);
+    for (int pairs = savesBeforeKill(random); pairs > 0; --pairs) {
+      char byte = 0;
+      ASSERT_EQ(read(saved[0], &byte, 1), 1);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(extraMicroseconds(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
+    close(saved[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
