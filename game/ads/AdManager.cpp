@@ -4,6 +4,7 @@
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
+#include "game/simulation/tutorial/TutorialContext.h"
 #include "platform/Console.h"
 
 namespace TarvellGames::Sowmere {
@@ -17,6 +18,12 @@ std::function<bool()>& TutorialActive() {
 }  // namespace
 
 void AdManager::SetTutorialActiveQuery(std::function<bool()> query) { TutorialActive() = std::move(query); }
+
+bool AdManager::TutorialRunning() {
+  if (const auto& query = TutorialActive()) return query();
+  const auto* controller = TutorialController::current();
+  return controller && controller->activeTutorial != nullptr;
+}
 
 std::shared_ptr<Ads::IAdvertising> AdManager::Ads() const {
   // Looked up at every use: at the end of a run it may be gone already.
@@ -153,8 +160,7 @@ void AdManager::ShowInterstitialFromOrder() {
 void AdManager::ShowInterstitialFromStore() {
   ++storeInterstitialCounter;
   if (RemoveAds()) return;
-  const auto& active = TutorialActive();
-  if (active && active()) return;
+  if (TutorialRunning()) return;
   MediationManagerPort::ShowInterstitial("storage_click");
 }
 

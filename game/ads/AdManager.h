@@ -45,8 +45,10 @@ class AdManager : public virtual Framework::Services::IProvider,
   static constexpr const char* REWARDED_VID = "REWARDED_VID";
 
   // Whether a tutorial is being played now (the shop's interstitial waits for
-  // its end). The game's entry installs it; none: no tutorial runs.
+  // its end): the game's tutorial controller has an active step, unless a
+  // query is installed (tests).
   static void SetTutorialActiveQuery(std::function<bool()> query);
+  static bool TutorialRunning();
 
   void Awake() override {}
   void Start() override;

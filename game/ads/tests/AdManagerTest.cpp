@@ -5,6 +5,7 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/tests/AdsFixture.h"
 #include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/tutorial/TutorialContext.h"
 #include "platform/testing/EngineFixture.h"
 
 #include <filesystem>
@@ -144,6 +145,18 @@ TEST_F(AdManagerTest, InterstitialsAfterOrdersAndShopVisitsOutsideTutorialsAndNe
   adManager->PrepareRewardedVideo();
   EXPECT_EQ(ads->calls, (std::vector<std::string>{"SetBannerPosition TopCenter", "ShowBanner",
                                                   "PrepareInterstitial INTERSTITIAL", "PrepareRewardedVideo REWARDED_VID"}));
+}
+
+TEST_F(AdManagerTest, TheShopWaitsForTheGamesTutorialToEnd) {
+  Sowmere::TutorialController tutorial({});
+  tutorial.activeTutorial = std::make_shared<Sowmere::TutorialData>();
+  EXPECT_TRUE(Sowmere::AdManager::TutorialRunning());
+  MediationSdk::Instance().ClearCalls();
+  Sowmere::AdManagerPort::ShowInterstitialFromStore();
+  EXPECT_TRUE(Placements().empty());
+  tutorial.activeTutorial = nullptr;
+  Sowmere::AdManagerPort::ShowInterstitialFromStore();
+  EXPECT_EQ(Placements(), std::vector<std::string>{"LoadInterstitial"});
 }
 
 TEST_F(AdManagerTest, OneRewardCallbackIsPendingAndRunsOnce) {
