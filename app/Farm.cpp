@@ -10,6 +10,7 @@
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/datapolicy/GDPRClientService.h"
 #include "game/ads/AdServices.h"
+#include "game/analytics/AnalyticsManager.h"
 #include "game/analytics/GameAnalytics.h"
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/menus/Menu.h"
@@ -64,6 +65,13 @@ bool Farm::Start(Host& host) {
     AddCommands(host);
     AddStateSections(host);
     AddAdCommands(host);
+    // How often the game was opened, as the analytics manager counts it, and
+    // whether its remote configuration shows the reward balance.
+    host.AddStateSection("analyticsManager", [] {
+      auto* m = Sim::AnalyticsManager::instance();
+      if (!m) return nlohmann::ordered_json(nullptr);
+      return nlohmann::ordered_json{{"openGameCount", m->openGameCount()}, {"showBalance", m->isShowBalance()}};
+    });
   }
   // The ads: the boost menus, the ads' screens (built with the others), the
   // ad manager in the game's batch and the mediation manager's object.
@@ -75,6 +83,8 @@ bool Farm::Start(Host& host) {
   Sim::UiFacade::Register();
   Sim::MenuLayouts::Build(&ui);  // the screens; the entry presents the HUD
   Sim::GameAnalytics::Register();
+  // The game's bridge to the platform's analytics and social SDKs.
+  Platform::GameObject::Create("AnalyticsManager").AddComponent<Sim::AnalyticsManager>();
   auto& main = Platform::GameObject::Create("Main").AddComponent<Sim::Main>();
   if (auto* menus = Sim::MenuManager::instance()) main.menuRoot = menus->gameObject().ref();
 

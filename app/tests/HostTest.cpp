@@ -398,8 +398,22 @@ TEST_F(HostTest, FarmCommandsBeforeTheGameHasStartedStopTheScriptWithTheGamesRea
     ASSERT_TRUE(host.Start());
     const int status = host.RunScript(Parse(std::string("frames 2\n") + script));
     EXPECT_TRUE(status == 0 || status == 2) << script;
-    if (status == 2) EXPECT_NE(out.str().find("sowmere: script line 2: "), std::string::npos) << out.str();
+    if (status == 2) {
+      EXPECT_NE(out.str().find("sowmere: script line 2: "), std::string::npos) << out.str();
+    }
   }
+}
+
+TEST_F(HostTest, TheAnalyticsManagerCountsEachOpeningOfTheGame) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.RunScript(Parse("frames 2\nstate\nrestart\nframes 2\nstate\n")), 0) << out.str();
+  auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0]["analyticsManager"]["openGameCount"], 1);
+  EXPECT_EQ(states[1]["analyticsManager"]["openGameCount"], 2);
+  EXPECT_FALSE(states[1]["analyticsManager"]["showBalance"].get<bool>());
 }
 
 TEST_F(HostTest, DebugOptionsAreCalledByName) {
