@@ -1,5 +1,6 @@
 // What a player sees and presses: a picture of the whole screen, and presses
 // of on-screen buttons and toggles by object name.
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -38,6 +39,32 @@ void AddScreenCommands(Host& host) {
     if (!Platform::Png::WriteFile(screen->texture(), file))
       throw ScriptError{l.number, "snapshot: cannot write " + file};
     h.out() << "snapshot: " << file << " (" << screen->width() << "x" << screen->height() << ")\n";
+  });
+  // buttons: what `press` can press now, one per line, as "Menu/Name" under the
+  // nearest object whose name ends in "Menu" or "Panel" (the plain name otherwise).
+  host.AddCommand("buttons", [](Host& h, const ScriptLine&) {
+    auto& scene = Platform::Engine::Current().scene();
+    for (auto* s : scene.FindObjectsOfType<Platform::UI::Selectable>()) {
+      if (!s->IsInteractable()) continue;
+      const auto& go = s->gameObject();
+      std::string owner;
+      for (auto* p = go.parent(); p && owner.empty(); p = p->parent()) {
+        const std::string& n = p->name();
+        const auto endsWith = [&n](const std::string& tail) {
+          return n.size() >= tail.size() && n.compare(n.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        if (endsWith("Menu") || endsWith("Panel")) owner = n;
+      }
+      const char* kind = dynamic_cast<Platform::UI::Toggle*>(s) ? " (toggle)" : "";
+      h.out() << "button: " << (owner.empty() ? "" : owner + "/") << go.name() << kind;
+      // Where a touch reaches it: the centre of its rectangle, in screen pixels.
+      if (auto* rt = go.GetComponent<Platform::UI::RectTransform>()) {
+        Platform::Vector3 c[4];
+        rt->GetWorldCorners(c);
+        h.out() << " at " << std::lround((c[0].x + c[2].x) / 2) << " " << std::lround((c[0].y + c[2].y) / 2);
+      }
+      h.out() << "\n";
+    }
   });
   // press NAME: clicks the button or toggle of that name, then steps three frames.
   host.AddCommand("press", [](Host& h, const ScriptLine& l) {

@@ -416,6 +416,26 @@ TEST_F(HostTest, TheAnalyticsManagerCountsEachOpeningOfTheGame) {
   EXPECT_FALSE(states[1]["analyticsManager"]["showBalance"].get<bool>());
 }
 
+TEST_F(HostTest, ButtonsListsWhatCanBePressedWhereATouchReachesIt) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.RunScript(Parse("tutorial-done\nframes 2\nbuttons\n")), 0) << out.str();
+  const std::string text = out.str();
+  const auto at = text.find("button: InGameMenu/ShopButton at ");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::istringstream where(text.substr(at + std::string("button: InGameMenu/ShopButton at ").size()));
+  int x = -1, y = -1;
+  where >> x >> y;
+  // A tap there opens the shop.
+  const std::string tap = "touch down " + std::to_string(x) + " " + std::to_string(y) + "\ntouch up " +
+                          std::to_string(x) + " " + std::to_string(y) + "\nframes 3\nstate\n";
+  EXPECT_EQ(host.RunScript(Parse(tap)), 0) << out.str();
+  const auto state = StateLines(out.str()).back();
+  const auto& open = state["menus"]["open"];
+  EXPECT_NE(std::find(open.begin(), open.end(), "ShopMenu"), open.end()) << state["menus"].dump();
+}
+
 TEST_F(HostTest, DebugOptionsAreCalledByName) {
   std::ostringstream out;
   Host host(Opts(), out);
