@@ -334,6 +334,9 @@ void BuildHud(GameObject& manager, Component* orderTaskHost) {
   Paint(bottom, kBar);
   hud.ShopButton = RefOf(MakeButton(bottom, "ShopButton", "Shop", {0, 0.5f}, {120, 0}, {190, 150}));
   hud.StorageButton = RefOf(MakeButton(bottom, "StorageButton", "Storage", {0, 0.5f}, {330, 0}, {190, 150}));
+  // The tutorial's placeholders and the harvested products' flights find the storage button here.
+  auto& references = hud.StorageButton->gameObject().AddComponent<Comp::TutorialReferenceBinding>();
+  references.references.push_back({"storageButton", hud.StorageButton->gameObject().ref()});
   hud.ScreenshotButton = RefOf(MakeButton(bottom, "ScreenshotButton", "Photo", {0, 0.5f}, {540, 0}, {190, 150}));
   auto& harvest = MakeButton(bottom, "HarvestAccelerateButton", "x2", {0, 0.5f}, {750, 0}, {190, 150});
   hud.HarvestAccelerateButton = RefOf(harvest.gameObject());

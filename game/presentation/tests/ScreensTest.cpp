@@ -82,6 +82,11 @@ class ScreensTest : public GameFixture {
   std::vector<std::string> effects;
 };
 
+TEST_F(ScreensTest, TheHudNamesItsStorageButtonForTheTutorialAndTheProductFlights) {
+  EXPECT_EQ(UiUtils::GetContextObject("tutorialref.storageButton"), Find("InGameMenu/StorageButton"));
+  EXPECT_NE(Find("InGameMenu/StorageButton"), nullptr);
+}
+
 TEST_F(ScreensTest, TheHudsButtonsOpenTheirMenusAndEachCloseButtonReturnsToIt) {
   struct Case {
     const char* button;
