@@ -149,6 +149,19 @@ Sim::InputController* Input() {
   return Platform::Engine::Current().scene().FindObjectOfType<Sim::InputController>();
 }
 
+// The full-screen blocker the game shows while its tutorial blocks input:
+// while it is shown the board's items cannot be carried.
+class InputBlocker : public Platform::Component {
+ public:
+  void OnEnable() override { AllowDragging(false); }
+  void OnDisable() override { AllowDragging(true); }
+
+ private:
+  static void AllowDragging(bool allowed) {
+    if (auto* input = Input(); input && input->gridDraggingController) input->gridDraggingController->SetActive(allowed);
+  }
+};
+
 }  // namespace
 
 void StartBoard(Host&) {
@@ -168,16 +181,21 @@ void StartBoard(Host&) {
   // The touch input asks the running tutorial which step is on, and the
   // tutorial blocks the carrying of items while a step wants the board still.
   Sim::InputController::activeTutorialId = [] {
-    auto* runner = Platform::Engine::Current().scene().FindObjectOfType<Sim::TutorialRunner>();
-    if (!runner || !runner->controller) return std::string();
-    return runner->controller->GetActiveTutorial().value_or(std::string());
+    const auto& tutorial = Sim::Main::tutorialController();
+    return tutorial ? tutorial->GetActiveTutorial().value_or(std::string()) : std::string();
   };
-  if (auto* runner = scene.FindObjectOfType<Sim::TutorialRunner>(); runner && runner->controller && !runner->controller->inputDisabler)
-    runner->controller->inputDisabler = [](bool disabled) {
-      if (auto* input = Input(); input && input->gridDraggingController) input->gridDraggingController->SetActive(!disabled);
-    };
+  // A blocker shown before the touch input came holds it too.
+  if (auto* main = Sim::Main::GetInstance(); main && main->inputDisabler.get() && main->inputDisabler->activeSelf())
+    if (auto* input = Input(); input && input->gridDraggingController) input->gridDraggingController->SetActive(false);
   // The views come with the first frame.
   if (!scene.FindObjectOfType<BoardHost>()) Platform::GameObject::Create("Board").AddComponent<BoardHost>();
+}
+
+Platform::GameObject& CreateInputBlocker() {
+  auto& blocker = Platform::GameObject::Create("InputDisabler");
+  blocker.AddComponent<InputBlocker>();
+  blocker.SetActive(false);
+  return blocker;
 }
 
 void AddBoardCommands(Host& host) {
@@ -250,7 +268,9 @@ void AddBoardCommands(Host& host) {
       panel->OnButtonClick.Invoke();
       panel->OnFingerDown.Invoke();
     } else if (!tutorial->isRunning) {
+      // Its delay never ends now, so the input it blocked is let go here.
       tutorial->activeTutorial = nullptr;
+      if (tutorial->inputDisabler) tutorial->inputDisabler(false);
     }
   });
   host.AddStateSection("input", [] {

@@ -87,6 +87,7 @@ bool Farm::Start(Host& host) {
   Platform::GameObject::Create("AnalyticsManager").AddComponent<Sim::AnalyticsManager>();
   auto& main = Platform::GameObject::Create("Main").AddComponent<Sim::Main>();
   if (auto* menus = Sim::MenuManager::instance()) main.menuRoot = menus->gameObject().ref();
+  main.inputDisabler = CreateInputBlocker().ref();
 
   // Until the game module runs, or a consent dialog waits for the player (it
   // stays up for a second; the script answers it, and the start goes on in

@@ -14,6 +14,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 
+namespace Platform {
+class GameObject;
+}
+
 namespace Sowmere::Host {
 
 class Farm;
@@ -79,6 +83,9 @@ class Host {
 // The board's camera, event system, touch input and systems, after the farm
 // started, and the board's script commands (BoardCommands.cpp).
 void StartBoard(Host& host);
+// The object the game shows while its tutorial blocks input; while shown, the
+// board's items cannot be carried.
+Platform::GameObject& CreateInputBlocker();
 void AddBoardCommands(Host& host);
 // Touch input from the script (TouchCommands.cpp).
 void AddTouchCommands(Host& host);

@@ -4,6 +4,8 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
+#include "game/simulation/Main.h"
+#include "game/simulation/tutorial/TutorialContext.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -301,6 +303,31 @@ TEST_F(HostTest, OneFingerMergesTwoTomatoesAndTheViewsShowIt) {
   EXPECT_TRUE(merged) << state.dump();
   EXPECT_NE(text.find("Crop tomato@3 cell 2,2 sprite tomato_3 layer Default order 51"), std::string::npos) << text;
   EXPECT_EQ(text.find("cell 3,3 sprite tomato_2"), std::string::npos) << "the dropped tomato's view is gone";
+}
+
+TEST_F(HostTest, WhileTheTutorialBlocksInputTheBoardsItemsStayPut) {
+  struct Case {
+    bool restart;
+    bool blocked;
+    int crops;  // four tomatoes, three once two merged
+  };
+  for (const Case c : {Case{false, true, 4}, Case{false, false, 3}, Case{true, true, 4}, Case{true, false, 3}}) {
+    Platform::Engine::Reset();
+    Platform::Testing::TempDir folder;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    std::ostringstream out;
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    ASSERT_EQ(host.RunScript(Parse(c.restart ? "frames 1\ntutorial-done\nrestart\nframes 1\ntutorial-done\n"
+                                             : "frames 1\ntutorial-done\n")), 0) << out.str();
+    const auto& tutorial = TarvellGames::Sowmere::Main::tutorialController();
+    ASSERT_TRUE(tutorial && tutorial->inputDisabler);
+    tutorial->inputDisabler(true);
+    if (!c.blocked) tutorial->inputDisabler(false);
+    EXPECT_EQ(host.RunScript(Parse("drag-cell 3 3 2 2\nstate\n")), 0);
+    EXPECT_EQ(StateLine(out.str(), 0)["board"]["crops"], c.crops) << c.restart << c.blocked;
+  }
 }
 
 TEST_F(HostTest, TutorialDoneEndsTheWelcomeSoTheGameRunsOn) {
