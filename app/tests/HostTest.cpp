@@ -4,7 +4,12 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
+#include "game/presentation/binding/ListBindings.h"
+#include "game/simulation/GridUtils.h"
 #include "game/simulation/Main.h"
+#include "game/simulation/RuleSupport.h"
+#include "platform/Graphics.h"
+#include "platform/ui/RectTransform.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -327,6 +332,61 @@ TEST_F(HostTest, WhileTheTutorialBlocksInputTheBoardsItemsStayPut) {
     if (!c.blocked) tutorial->inputDisabler(false);
     EXPECT_EQ(host.RunScript(Parse("drag-cell 3 3 2 2\nstate\n")), 0);
     EXPECT_EQ(StateLine(out.str(), 0)["board"]["crops"], c.crops) << c.restart << c.blocked;
+  }
+}
+
+TEST_F(HostTest, ACropDraggedFromTheCatalogueOntoAFreeBoughtCellIsBoughtThere) {
+  namespace Sim = TarvellGames::Sowmere;
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  ASSERT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\nframes 2\n")), 0);
+  // The first catalogue item's middle and a cell's middle, in screen pixels.
+  auto* catalogue = Platform::GameObject::Find("CatalogueScrollRect");
+  ASSERT_NE(catalogue, nullptr);
+  auto* list = catalogue->GetComponent<TarvellGames::DataBinding::Components::ListComponentBinding>();
+  ASSERT_TRUE(list && !list->GetCurrentListItems().empty());
+  auto firstItem = [&] {
+    Platform::Vector3 corners[4];
+    Platform::UI::RectTransform::Of(list->GetCurrentListItems().front()->gameObject()).GetWorldCorners(corners);
+    return Platform::Vector2((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
+  };
+  const Sim::Entity board = Sim::RuleSupport::GridEntityOf(*Sim::Pools::sharedInstance().game);
+  auto cell = [&](int x, int y) {
+    const auto p = Platform::Camera::main()->WorldToScreenPoint(Sim::GridUtils::GetWorldGridPosition(board.gridConfig(), {x, y}));
+    return Platform::Vector2(p.x, p.y);
+  };
+  struct Case {
+    const char* what;
+    Platform::Vector2 to;
+    bool bought;
+  };
+  // Four tomatoes on (2..3, 2..3) of the bought (2..4, 2..4); (1, 3) is for sale.
+  // A drag along the catalogue scrolls it and buys nothing.
+  for (const Case c : {Case{"an occupied cell", cell(3, 3), false}, Case{"a cell for sale", cell(1, 3), false},
+                       Case{"along the catalogue", firstItem() + Platform::Vector2(300, 0), false},
+                       Case{"a free bought cell", cell(4, 4), true}}) {
+    ASSERT_EQ(host.RunScript(Parse("wait 2\n")), 0);  // the list settles
+    const Platform::Vector2 item = firstItem();
+    std::ostringstream script;
+    script << "state\ntouch down " << item.x << " " << item.y << "\n";
+    for (int i = 1; i <= 4; ++i) {
+      const Platform::Vector2 p = item + (c.to - item) * (i / 4.0f);
+      script << "touch move " << p.x << " " << p.y << "\n";
+    }
+    script << "touch up " << c.to.x << " " << c.to.y << "\nframes 3\nstate\n";
+    const size_t from = out.str().size();
+    ASSERT_EQ(host.RunScript(Parse(script.str())), 0) << out.str();
+    const auto states = StateLines(out.str().substr(from));
+    ASSERT_EQ(states.size(), 2u);
+    const auto& before = states[0];
+    const auto& after = states[1];
+    EXPECT_EQ(after["board"]["crops"].get<int>(), before["board"]["crops"].get<int>() + (c.bought ? 1 : 0)) << c.what;
+    EXPECT_EQ(after["player"]["gold"].get<int>() < before["player"]["gold"].get<int>(), c.bought) << c.what;
+    bool seedThere = false;
+    for (const auto& it : after["board"]["items"])
+      seedThere = seedThere || (it["cell"] == nlohmann::json::array({4, 4}) && it["level"] == 1);
+    EXPECT_EQ(seedThere, c.bought) << c.what << after["board"].dump();
   }
 }
 

@@ -2,6 +2,7 @@
 #include "game/simulation/CropUtils.h"
 
 #include <cmath>
+#include <optional>
 
 #include "game/simulation/AnimationUtils.h"
 #include "game/simulation/ConfigUtils.h"
@@ -245,31 +246,40 @@ void CropUtils::SellCrop(const Entity& entity, bool takeReward) {
   UiUtils::UpdateDailyChallengeButton();
 }
 
-void CropUtils::BuyCrop(const std::string& id, int level, bool spendCoin) {
+namespace {
+
+// Buys a crop onto the cell, or onto a random free spot without one; false
+// when nothing was placed.
+bool BuyCropOn(const std::string& id, int level, bool spendCoin, const std::optional<IntVector2>& cell) {
   const CropConfigData* config = nullptr;
   try {
-    config = &GetCropConfig(id);
+    config = &CropUtils::GetCropConfig(id);
   } catch (const ConfigurationError& e) {
     Platform::Console::LogError(std::string(e.what()) + " Nothing is bought.");
-    return;
+    return false;
   }
   // A crop above its top level could never merge and would sell at a price
   // meant for another level: the buy is abandoned.
   if (level < 1 || level > config->maxLevel || static_cast<size_t>(level) > config->purchaseCost.size()) {
     Platform::Console::LogError("[Config] crops." + id + " has no level " + std::to_string(level) + " (top level " +
                                 std::to_string(config->maxLevel) + "). Nothing is bought.");
-    return;
+    return false;
   }
+  Pool& pool = RuleSupport::GamePool();
+  // A crop let go where it does not fit is simply not bought.
+  if (cell && !GridUtils::FitsAt(RuleSupport::GridEntityOf(pool), *cell, config->gridSize)) return false;
   int price = Entry(*config, config->purchaseCost, level, "purchaseCost");
   auto player = Player();
+  bool placed = false;
   if (spendCoin && player->softCurrency < price) {
     RuleSupport::ShowInfoPopup("not enough gold!");
     Platform::Console::Log("Don't have enough currency.");
   } else {
-    Pool& pool = RuleSupport::GamePool();
     bool seedBoost = level == 1 && pool.GetGroup(GameMatcher::SeedBoost())->count() > 0;
-    Entity e = CreateCropEntityAtRandomPosition(pool, CreateCropData(id, level, seedBoost));
-    if (e.valid()) {
+    auto data = CropUtils::CreateCropData(id, level, seedBoost);
+    Entity e = cell ? CropUtils::CreateCropEntity(pool, *cell, data) : CropUtils::CreateCropEntityAtRandomPosition(pool, data);
+    placed = e.valid();
+    if (placed) {
       GameAudio::PlayEffect("productpurchasedsmall");
       if (spendCoin) {
         PlayerUtils::SpendSoftCurrency(price);
@@ -282,6 +292,15 @@ void CropUtils::BuyCrop(const std::string& id, int level, bool spendCoin) {
     }
   }
   UiUtils::UpdateDailyChallengeButton();
+  return placed;
+}
+
+}  // namespace
+
+void CropUtils::BuyCrop(const std::string& id, int level, bool spendCoin) { BuyCropOn(id, level, spendCoin, std::nullopt); }
+
+bool CropUtils::BuyCropAt(const std::string& id, int level, bool spendCoin, const IntVector2& cell) {
+  return BuyCropOn(id, level, spendCoin, cell);
 }
 
 void CropUtils::AccelerateCrop(const Entity& entity) {

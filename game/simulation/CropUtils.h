@@ -57,6 +57,9 @@ class CropUtils {
   static void SellCrop(const Entity& entity, bool takeReward);
   // A new crop at a random free spot, paid for when `spendCoin`.
   static void BuyCrop(const std::string& id, int level, bool spendCoin);
+  // A new crop with its origin on the cell, paid for when `spendCoin`; nothing
+  // (and false) when it does not fit there.
+  static bool BuyCropAt(const std::string& id, int level, bool spendCoin, const IntVector2& cell);
   // After a watched rewarded video: a seed sprouts, a plant fills at once.
   static void AccelerateCrop(const Entity& entity);
 

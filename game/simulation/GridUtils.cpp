@@ -174,6 +174,10 @@ IntVector2 GridUtils::GetRandomEmptyTileFrom(const Entity& grid) {
   return cells[static_cast<size_t>(Platform::Random::Range(0, static_cast<int>(cells.size())))];
 }
 
+bool GridUtils::FitsAt(const Entity& grid, const IntVector2& origin, const IntVector2& size) {
+  return IsGrid(grid) && FootprintFits(grid, origin, size);
+}
+
 IntVector2 GridUtils::GetRandomEmptyTileWithSize(const Entity& grid, const IntVector2& size) {
   std::vector<IntVector2> origins;
   if (IsGrid(grid)) {

@@ -46,6 +46,9 @@ class GridUtils {
   // there is no grid.
   static void Remove(const Entity& grid, const IntVector2& cell);
 
+  // Whether a footprint of that size fits with its origin at the cell: in
+  // bounds, on bought tiles, over free cells (false without a grid).
+  static bool FitsAt(const Entity& grid, const IntVector2& origin, const IntVector2& size);
   // Some bought cell is free.
   static bool HasEmptyTile(const Entity& grid);
   // A free bought cell drawn at random; (-1, -1), logged, when there is none.

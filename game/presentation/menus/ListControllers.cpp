@@ -1,12 +1,14 @@
 #include "game/presentation/menus/ListControllers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/core/services/ServiceLocator.h"
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/MenuSupport.h"
 #include "game/presentation/menus/Widgets.h"
+#include "game/presentation/input/InputController.h"
 #include "game/simulation/AnimalUtils.h"
 #include "game/simulation/AnimationUtils.h"
 #include "game/simulation/BuildingUtils.h"
@@ -21,12 +23,15 @@
 #include "platform/Graphics.h"
 #include "platform/Touch.h"
 #include "platform/Tween.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/ScrollRect.h"
 
 namespace TarvellGames::Sowmere {
 
 using DataBinding::Core::Context;
 using DataBinding::Core::ContextManager;
 using namespace MenuSupport;
+using Platform::Vector2;
 
 namespace {
 
@@ -121,6 +126,65 @@ void CatalogueUIController::OnItemClicked(ListItemButton& item) {
   const std::string id = ItemText(item, ".id"), type = ItemText(item, ".type");
   if (id.empty() || type.empty() || type != "crop") return;
   CropUtils::BuyCrop(id, 1, true);
+}
+
+void CatalogueUIController::RegisterButtons() {
+  ListController::RegisterButtons();
+  for (auto* button : registeredList()) {
+    auto& go = button->gameObject();
+    auto* drag = go.GetComponent<CatalogueItemDrag>();
+    if (!drag) drag = &go.AddComponent<CatalogueItemDrag>();
+    itemDrops_.push_back(drag->OnDropped.Subscribe([this, item = button->ref<ListItemButton>()](const Vector2& p) {
+      if (auto* b = item.get()) OnItemDropped(*b, p);
+    }));
+  }
+}
+
+void CatalogueUIController::UnregisterButtons() {
+  itemDrops_.clear();
+  ListController::UnregisterButtons();
+}
+
+void CatalogueUIController::OnItemDropped(ListItemButton& item, const Vector2& screenPosition) {
+  const std::string id = ItemText(item, ".id"), type = ItemText(item, ".type");
+  if (id.empty() || type != "crop") return;
+  // Let go over the HUD (the catalogue itself included): nothing is bought.
+  if (Platform::UI::EventSystem::IsPointerOverGameObject(screenPosition)) return;
+  const Entity tile = InputUtils::GetTile(InputUtils::GetWorldPosition(screenPosition));
+  if (!tile.valid() || !tile.hasTile()) return;
+  CropUtils::BuyCropAt(id, 1, true, tile.tile().position);
+}
+
+Platform::GameObject* CatalogueItemDrag::ScrollOwner() const {
+  Platform::GameObject* owner = nullptr;
+  if (auto* parent = gameObject().parent()) Platform::UI::FindHandler<Platform::UI::IBeginDragHandler>(parent, &owner);
+  return owner;
+}
+
+void CatalogueItemDrag::OnBeginDrag(Platform::UI::PointerEventData& data) {
+  const Vector2 moved = data.position - data.pressPosition;
+  auto* owner = ScrollOwner();
+  auto* scroll = owner ? owner->GetComponent<Platform::UI::ScrollRect>() : nullptr;
+  const bool along = scroll && (scroll->horizontal ? std::abs(moved.x) > std::abs(moved.y)
+                                                   : std::abs(moved.y) > std::abs(moved.x));
+  scrolling_ = along;
+  if (scrolling_) scroll->OnBeginDrag(data);
+}
+
+void CatalogueItemDrag::OnDrag(Platform::UI::PointerEventData& data) {
+  if (!scrolling_) return;
+  if (auto* owner = ScrollOwner())
+    if (auto* scroll = owner->GetComponent<Platform::UI::ScrollRect>()) scroll->OnDrag(data);
+}
+
+void CatalogueItemDrag::OnEndDrag(Platform::UI::PointerEventData& data) {
+  if (scrolling_) {
+    scrolling_ = false;
+    if (auto* owner = ScrollOwner())
+      if (auto* scroll = owner->GetComponent<Platform::UI::ScrollRect>()) scroll->OnEndDrag(data);
+    return;
+  }
+  OnDropped.Invoke(data.position);
 }
 
 ShopUIController::ShopUIController(ListComponentBinding* list) : ListController(list) {

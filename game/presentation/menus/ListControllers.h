@@ -44,11 +44,39 @@ class ListController {
   Platform::Subscription created_;
 };
 
-// The HUD's crop catalogue: a click buys a level-1 crop with gold.
+// A catalogue item's drag: one mostly along the list scrolls the list as
+// before; any other is carried out of it and reported where it is let go.
+class CatalogueItemDrag : public Platform::Component,
+                          public Platform::UI::IBeginDragHandler,
+                          public Platform::UI::IDragHandler,
+                          public Platform::UI::IEndDragHandler {
+ public:
+  // The screen point where a drag out of the list was let go.
+  Platform::Event<const Platform::Vector2&> OnDropped;
+
+  void OnBeginDrag(Platform::UI::PointerEventData& data) override;
+  void OnDrag(Platform::UI::PointerEventData& data) override;
+  void OnEndDrag(Platform::UI::PointerEventData& data) override;
+
+ private:
+  // The list's scroll view above the item, which takes a drag along the list.
+  Platform::GameObject* ScrollOwner() const;
+  bool scrolling_ = false;
+};
+
+// The HUD's crop catalogue: a click buys a level-1 crop with gold, at a free
+// spot; a crop dragged onto a free bought cell of the board is bought there.
 class CatalogueUIController : public ListController {
  public:
   explicit CatalogueUIController(ListComponentBinding* list);
+  // Wires every current item's click and drag.
+  void RegisterButtons() override;
+  void UnregisterButtons() override;
   void OnItemClicked(ListItemButton& item) override;
+  void OnItemDropped(ListItemButton& item, const Platform::Vector2& screenPosition);
+
+ private:
+  std::vector<Platform::Subscription> itemDrops_;
 };
 
 // The shop: a click buys a building, decoration or pen, and a purchase closes the shop.

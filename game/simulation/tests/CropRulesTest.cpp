@@ -309,6 +309,32 @@ TEST_F(CropRulesTest, BuyingPlacesANewCropOrRefusesWithoutChangingAnything) {
   EXPECT_EQ(player->softCurrency, 1000);
 }
 
+TEST_F(CropRulesTest, BuyingOntoACellPlacesTheCropThereOnlyWhenTheCellIsFreeAndBought) {
+  Crop("tomato", 2, {1, 1});
+  grid.grid().tiles.at(2, 2).tile().data->isBought = false;
+  struct Case {
+    IntVector2 cell;
+    int gold;
+    bool bought;
+  };
+  for (const Case c : {Case{{0, 2}, 150, true}, Case{{1, 1}, 150, false}, Case{{2, 2}, 150, false},
+                       Case{{3, 0}, 150, false}, Case{{-1, 0}, 150, false}, Case{{0, 0}, 9, false}}) {
+    player->softCurrency = c.gold;
+    const size_t before = Crops().size();
+    EXPECT_EQ(CropUtils::BuyCropAt("tomato", 1, true, c.cell), c.bought) << c.cell.x << "," << c.cell.y;
+    EXPECT_EQ(Crops().size(), before + (c.bought ? 1 : 0));
+    EXPECT_EQ(player->softCurrency, c.bought ? c.gold - 10 : c.gold);
+    if (c.bought) {
+      const Entity e = GridUtils::ItemAt(grid, c.cell);
+      ASSERT_TRUE(e.valid() && e.hasCrop());
+      EXPECT_EQ(e.crop().data->level, 1);
+      EXPECT_EQ(e.gridElement().origin, c.cell);
+    }
+  }
+  // Short of gold the refusal shows as for any purchase.
+  EXPECT_TRUE(ui->calls.Has("ShowCustomPopup Info|not enough gold!|-|okay|500|close"));
+}
+
 TEST_F(CropRulesTest, AcceleratingSproutsASeedOrFillsAPlantWithoutTakingGold) {
   PinTomato();
   Entity seed = Crop("tomato", 1, {0, 0});
