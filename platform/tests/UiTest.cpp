@@ -338,7 +338,7 @@ TEST_F(UiTest, AspectRatioFitterAndImageState) {
 
   image.setFillAmount(1.5f);
   EXPECT_FLOAT_EQ(image.fillAmount(), 1.0f);
-  image.sprite = std::make_shared<Sprite>(Sprite{"coin", 64, 32, 100});
+  image.sprite = std::make_shared<Sprite>(Sprite{.name = "coin", .width = 64, .height = 32, .pixelsPerUnit = 100, .texture = nullptr});
   image.SetNativeSize();
   EXPECT_EQ(image.rectTransform().sizeDelta(), Vector2(64, 32));
 }

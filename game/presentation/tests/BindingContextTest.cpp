@@ -45,7 +45,7 @@ TEST_F(ContextTest, OnlyARealChangeNotifies) {
     Value first, second;
     int notices;
   };
-  auto sprite = std::make_shared<Sprite>(Sprite{"coin"});
+  auto sprite = std::make_shared<Sprite>(Sprite{.name = "coin", .texture = nullptr});
   const Case cases[] = {
       {"same int", Value(5), Value(5), 1},
       {"int then float", Value(5), Value(5.0f), 2},
@@ -131,7 +131,7 @@ TEST_F(ContextTest, TypedReadsConvertOrFailAsTheEngineDoes) {
   EXPECT_THROW(ui->GetValue<int32_t>("t.bad"), Core::FormatException);
   ui->SetValue("t.big", Value("99999999999"));
   EXPECT_THROW(ui->GetValue<int32_t>("t.big"), Core::OverflowException);
-  ui->SetValue("t.sprite", Value(std::make_shared<Sprite>(Sprite{"coin"})));
+  ui->SetValue("t.sprite", Value(std::make_shared<Sprite>(Sprite{.name = "coin", .texture = nullptr})));
   try {
     ui->GetValue<int32_t>("t.sprite");
     FAIL() << "no error";

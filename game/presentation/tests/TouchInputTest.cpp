@@ -173,7 +173,9 @@ TEST_F(TouchInputTest, DropsMoveMergeOrPutTheItemBackAndChangeNothingElse) {
     EXPECT_EQ(pool->GetGroup(GameMatcher::Selected())->count(), 0);
     // No element without a board is left on it.
     for (Entity e : pool->GetGroup(GameMatcher::Crop())->GetEntities())
-      if (!e.isDestroy()) EXPECT_TRUE(e.gridElement().gridEntity == grid);
+      if (!e.isDestroy()) {
+        EXPECT_TRUE(e.gridElement().gridEntity == grid);
+      }
   }
 }
 

@@ -273,7 +273,9 @@ TEST_F(CraftingTest, FeedingNeedsTheFeedInStockAndABuiltPenThatIsNotFed) {
     EXPECT_TRUE(sounds.lines.empty());
     EXPECT_TRUE(analytics->calls.lines.empty());
     EXPECT_EQ(ui->calls.Has("ShowCustomPopup Info|not enough resources|-|okay|500|close"), c.popup);
-    if (!c.popup) EXPECT_TRUE(ui->calls.lines.empty());
+    if (!c.popup) {
+      EXPECT_TRUE(ui->calls.lines.empty());
+    }
     GridUtils::Remove(grid, pen.gridElement().origin);
   }
 }

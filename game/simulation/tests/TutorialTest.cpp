@@ -121,7 +121,9 @@ TEST_F(TutorialTest, EachStepStartsOnItsTriggerShowsItsOverlayAndEndsOnWhatDismi
     EXPECT_TRUE(Has("after_S"));
     EXPECT_TRUE(Has("S_completed"));
     EXPECT_TRUE(manager->calls.Has("tutorial_complete_S"));
-    if (std::string(c.dismissWhen) == "tap_highlight") EXPECT_EQ(hudClicks, 1) << "the press reaches the button";
+    if (std::string(c.dismissWhen) == "tap_highlight") {
+      EXPECT_EQ(hudClicks, 1) << "the press reaches the button";
+    }
     controller.reset();
     Frame();
   }
