@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/core/utils/Base64.h"
+#include "framework/core/utils/MD5Tool.h"
 #include "platform/Resources.h"
 
 namespace TarvellGames::Framework::Services::Database {
@@ -142,17 +143,9 @@ std::string MD5Tool::CalculateMD5Hash(const std::string& input) {
     size_t extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : 0;
     while (extra-- > 0 && i + 1 < input.size() && (static_cast<unsigned char>(input[i + 1]) & 0xC0) == 0x80) ++i;
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(ascii.data(), ascii.size(), digest, &size, EVP_md5(), nullptr) != 1 || size != 16)
-    throw std::runtime_error("MD5 digest failed");
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(32);
-  for (unsigned int i = 0; i < size; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 0x0f];
-  }
+  // The framework's digest, in upper-case hexadecimal.
+  std::string out = TarvellGames::Framework::Core::MD5Tool::CalculateMD5Hash(ascii);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -56,7 +56,7 @@ using Crypter = TarvellGames::Framework::Services::Database::Crypter;
 
 // The event SDK's digest (also the legacy store's signature): MD5 of the
 // text's ASCII bytes, a character outside ASCII counting as "?", as 32
-// upper-case hex digits. Not the framework core's MD5Tool (UTF-8, lower case).
+// upper-case hex digits: the framework core's MD5Tool over the folded text.
 class MD5Tool {
  public:
   static std::string CalculateMD5Hash(const std::string& input);
