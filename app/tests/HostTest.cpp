@@ -390,6 +390,34 @@ TEST_F(HostTest, ACropDraggedFromTheCatalogueOntoAFreeBoughtCellIsBoughtThere) {
   }
 }
 
+TEST_F(HostTest, ACropTheLevelHasNotOpenedCannotBeBoughtFromTheCatalogue) {
+  namespace Sim = TarvellGames::Sowmere;
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  ASSERT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\nwait 2\n")), 0);
+  auto* list = Platform::GameObject::Find("CatalogueScrollRect")
+                   ->GetComponent<TarvellGames::DataBinding::Components::ListComponentBinding>();
+  ASSERT_TRUE(list && list->GetCurrentListItems().size() > 1);
+  // The second crop opens at level 2; a new player is at level 1.
+  Platform::Vector3 corners[4];
+  Platform::UI::RectTransform::Of(list->GetCurrentListItems()[1]->gameObject()).GetWorldCorners(corners);
+  const Platform::Vector2 item((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
+  const Sim::Entity board = Sim::RuleSupport::GridEntityOf(*Sim::Pools::sharedInstance().game);
+  const auto p = Platform::Camera::main()->WorldToScreenPoint(Sim::GridUtils::GetWorldGridPosition(board.gridConfig(), {4, 4}));
+  std::ostringstream script;
+  script << "state\ntouch down " << item.x << " " << item.y << "\ntouch up " << item.x << " " << item.y << "\nframes 3\n";
+  script << "touch down " << item.x << " " << item.y << "\n";
+  for (int i = 1; i <= 4; ++i)
+    script << "touch move " << item.x + (p.x - item.x) * i / 4 << " " << item.y + (p.y - item.y) * i / 4 << "\n";
+  script << "touch up " << p.x << " " << p.y << "\nframes 3\nstate\n";
+  ASSERT_EQ(host.RunScript(Parse(script.str())), 0) << out.str();
+  const auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[1]["board"]["crops"], states[0]["board"]["crops"]) << states[1]["board"].dump();
+  EXPECT_EQ(states[1]["player"]["gold"], states[0]["player"]["gold"]);
+}
+
 TEST_F(HostTest, TutorialDoneEndsTheWelcomeSoTheGameRunsOn) {
   // Before the welcome shows (it waits a second) and while it pauses the game.
   for (const char* before : {"frames 1\n", "wait 5\n"}) {

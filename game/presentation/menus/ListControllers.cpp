@@ -148,6 +148,8 @@ void CatalogueUIController::UnregisterButtons() {
 void CatalogueUIController::OnItemDropped(ListItemButton& item, const Vector2& screenPosition) {
   const std::string id = ItemText(item, ".id"), type = ItemText(item, ".type");
   if (id.empty() || type != "crop") return;
+  // A locked item's button is off: it cannot be bought by a drag either.
+  if (auto* button = item.gameObject().GetComponent<Platform::UI::Button>(); button && !button->IsInteractable()) return;
   // Let go over the HUD (the catalogue itself included): nothing is bought.
   if (Platform::UI::EventSystem::IsPointerOverGameObject(screenPosition)) return;
   const Entity tile = InputUtils::GetTile(InputUtils::GetWorldPosition(screenPosition));

@@ -186,6 +186,8 @@ void CatalogueItem(GameObject& item) {
   Bind<Comp::ImageBinding>(image, "image");
   Bind<Comp::ImageColorBinding>(image, "image.color");
   Bind<Comp::TextBinding>(Label(Box(item, "Price", {0.5f, 0}, {0, 30}, {180, 50}), "Text", "", 36).gameObject(), "price");
+  // A crop the player's level has not opened cannot be bought from here.
+  Bind<Comp::ButtonStateBinding>(item, "state").buttonStates = {{"locked", {}, {}, false}, {"unlocked", {}, {}, true}};
 }
 
 void OrderItem(GameObject& item) {
