@@ -5,6 +5,7 @@
 #include "game/ads/RewardBalanceUi.h"
 #include "game/ads/RewardedBoosts.h"
 #include "game/presentation/binding/Components.h"
+#include "game/presentation/menus/LayoutKit.h"
 #include "platform/Graphics.h"
 #include "platform/WebView.h"
 #include "platform/ui/UI.h"
@@ -17,60 +18,18 @@ namespace Comp = DataBinding::Components;
 
 namespace {
 
-const Color kPanel(0.98f, 0.94f, 0.84f, 1.0f);
-const Color kButton(0.95f, 0.66f, 0.2f, 1.0f);
-const Color kDim(0.0f, 0.0f, 0.0f, 0.55f);
-const Color kInk(0.2f, 0.15f, 0.1f, 1.0f);
+using namespace LayoutKit;
+
 const Color kCash(0.3f, 0.7f, 0.3f, 1.0f);
 
-GameObject& Box(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size) {
-  auto& go = GameObject::Create(name, &parent);
-  go.setLayer(LayerMask::NameToLayer("UI"));
-  auto& rt = go.AddComponent<RectTransform>();
-  rt.setAnchors(anchor, anchor);
-  rt.setSizeDelta(size);
-  rt.setAnchoredPosition(pos);
-  return go;
-}
-
-GameObject& Fill(GameObject& parent, const std::string& name) {
-  auto& go = GameObject::Create(name, &parent);
-  go.setLayer(LayerMask::NameToLayer("UI"));
-  auto& rt = go.AddComponent<RectTransform>();
-  rt.setAnchors({0, 0}, {1, 1});
-  rt.setSizeDelta({0, 0});
-  return go;
-}
-
-void Paint(GameObject& go, const Color& c) { go.AddComponent<Image>().color = c; }
-
+// The ads' labels sit flush with their parent.
 Text& Label(GameObject& parent, const std::string& name, const std::string& text, int size) {
-  auto& t = Fill(parent, name).AddComponent<Text>();
-  t.text = text;
-  t.fontSize = size;
-  t.alignment = TextAnchor::MiddleCenter;
-  t.color = kInk;
-  t.resizeTextForBestFit = true;
-  t.resizeTextMinSize = 14;
-  t.resizeTextMaxSize = size;
-  t.raycastTarget = false;
-  return t;
+  return LayoutKit::Label(parent, name, text, size, TextAnchor::MiddleCenter, kInk, 0.0f);
 }
 
 Button& MakeButton(GameObject& parent, const std::string& name, const std::string& text, Vector2 anchor, Vector2 pos,
                    Vector2 size) {
-  auto& go = Box(parent, name, anchor, pos, size);
-  Paint(go, kButton);
-  auto& b = go.AddComponent<Button>();
-  if (!text.empty()) Label(go, "Label", text, 40);
-  return b;
-}
-
-template <class B>
-B& Bind(GameObject& go, const std::string& path) {
-  auto& b = go.AddComponent<B>();
-  b.path = path;
-  return b;
+  return LayoutKit::MakeButton(parent, name, text, anchor, pos, size, kButton, 0.0f);
 }
 
 GameObject& Panel(GameObject& parent, Vector2 size, Button** close) {

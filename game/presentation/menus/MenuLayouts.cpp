@@ -13,6 +13,7 @@
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/Widgets.h"
 #include "game/presentation/screenshot/Screenshot.h"
+#include "game/presentation/menus/LayoutKit.h"
 #include "platform/Graphics.h"
 #include "platform/ui/UI.h"
 
@@ -24,71 +25,7 @@ namespace Comp = DataBinding::Components;
 
 namespace {
 
-const Color kPanel(0.98f, 0.94f, 0.84f, 1.0f);
-const Color kBar(0.33f, 0.55f, 0.25f, 1.0f);
-const Color kButton(0.95f, 0.66f, 0.2f, 1.0f);
-const Color kDim(0.0f, 0.0f, 0.0f, 0.55f);
-const Color kInk(0.2f, 0.15f, 0.1f, 1.0f);
-const Color kWhite = Color::white();
-
-// A rectangle anchored at `anchor` of its parent, its centre at `pos` from there.
-GameObject& Box(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size) {
-  auto& go = GameObject::Create(name, &parent);
-  go.setLayer(LayerMask::NameToLayer("UI"));
-  auto& rt = go.AddComponent<RectTransform>();
-  rt.setAnchors(anchor, anchor);
-  rt.setSizeDelta(size);
-  rt.setAnchoredPosition(pos);
-  return go;
-}
-
-// A rectangle stretched over its parent, inset by `inset` on every side.
-GameObject& Fill(GameObject& parent, const std::string& name, float inset = 0.0f) {
-  auto& go = GameObject::Create(name, &parent);
-  go.setLayer(LayerMask::NameToLayer("UI"));
-  auto& rt = go.AddComponent<RectTransform>();
-  rt.setAnchors({0, 0}, {1, 1});
-  rt.setSizeDelta({-2 * inset, -2 * inset});
-  rt.setAnchoredPosition({0, 0});
-  return go;
-}
-
-Image& Paint(GameObject& go, const Color& c) {
-  auto& image = go.AddComponent<Image>();
-  image.color = c;
-  return image;
-}
-
-Text& Label(GameObject& parent, const std::string& name, const std::string& text, int size,
-            TextAnchor align = TextAnchor::MiddleCenter, const Color& color = kInk) {
-  auto& go = Fill(parent, name, 6.0f);
-  auto& t = go.AddComponent<Text>();
-  t.text = text;
-  t.fontSize = size;
-  t.alignment = align;
-  t.color = color;
-  t.resizeTextForBestFit = true;
-  t.resizeTextMinSize = 14;
-  t.resizeTextMaxSize = size;
-  t.raycastTarget = false;
-  return t;
-}
-
-template <class B>
-B& Bind(GameObject& go, const std::string& path) {
-  auto& b = go.AddComponent<B>();
-  b.path = path;
-  return b;
-}
-
-Button& MakeButton(GameObject& parent, const std::string& name, const std::string& text, Vector2 anchor, Vector2 pos,
-                   Vector2 size, const Color& color = kButton) {
-  auto& go = Box(parent, name, anchor, pos, size);
-  Paint(go, color);
-  auto& b = go.AddComponent<Button>();
-  if (!text.empty()) Label(go, "Label", text, 40);
-  return b;
-}
+using namespace LayoutKit;
 
 Ref<Button> RefOf(Button& b) { return b.ref<Button>(); }
 Ref<GameObject> RefOf(GameObject& go) { return go.ref(); }
