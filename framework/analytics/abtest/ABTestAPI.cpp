@@ -97,50 +97,49 @@ void NotifyStatusRequest::WriteJson(ordered_json& out) const {
 BaseResponse::BaseResponse()
     : ResponseKey(::Platform::Random::NewGuid()), ResponseTimestamp(Core::TimeUtils::GetEpochTimestamp()) {}
 
-std::shared_ptr<NotifyStatusResponse> NotifyStatusResponse::FromJsonText(const std::string& text) {
+namespace {
+
+// A reply object read field by field; null for text that is not a JSON object
+// or a field of the wrong kind.
+template <class T, class Fields>
+std::shared_ptr<T> ReadResponse(const std::string& text, Fields fields) {
   auto parsed = Parse(text);
   if (!parsed || !parsed->is_object()) return nullptr;
-  auto response = std::make_shared<NotifyStatusResponse>();
+  auto response = std::make_shared<T>();
   try {
     TGRESTJsonReader reader(*parsed);
-    reader.Read("status", response->ResponseStatus);
-    reader.Read("testKey", response->TestKey);
-    reader.Read("testInstanceStatus", response->TestInstanceStatus);
+    fields(reader, *response);
   } catch (const TGRESTReadError&) {
     return nullptr;
   }
   return response;
+}
+
+}  // namespace
+
+std::shared_ptr<NotifyStatusResponse> NotifyStatusResponse::FromJsonText(const std::string& text) {
+  return ReadResponse<NotifyStatusResponse>(text, [](TGRESTJsonReader& reader, NotifyStatusResponse& r) {
+    reader.Read("status", r.ResponseStatus);
+    reader.Read("testKey", r.TestKey);
+    reader.Read("testInstanceStatus", r.TestInstanceStatus);
+  });
 }
 
 std::shared_ptr<GetTestStatusResponse> GetTestStatusResponse::FromJsonText(const std::string& text) {
-  auto parsed = Parse(text);
-  if (!parsed || !parsed->is_object()) return nullptr;
-  auto response = std::make_shared<GetTestStatusResponse>();
-  try {
-    TGRESTJsonReader reader(*parsed);
-    reader.Read("status", response->ResponseStatus);
-    reader.Read("testStatus", response->TestStatus);
-  } catch (const TGRESTReadError&) {
-    return nullptr;
-  }
-  return response;
+  return ReadResponse<GetTestStatusResponse>(text, [](TGRESTJsonReader& reader, GetTestStatusResponse& r) {
+    reader.Read("status", r.ResponseStatus);
+    reader.Read("testStatus", r.TestStatus);
+  });
 }
 
 std::shared_ptr<ErrorResponse> ErrorResponse::FromJsonText(const std::string& text) {
-  auto parsed = Parse(text);
-  if (!parsed || !parsed->is_object()) return nullptr;
-  auto response = std::make_shared<ErrorResponse>();
-  try {
-    TGRESTJsonReader reader(*parsed);
-    reader.Read("status", response->ResponseStatus);
+  return ReadResponse<ErrorResponse>(text, [](TGRESTJsonReader& reader, ErrorResponse& r) {
+    reader.Read("status", r.ResponseStatus);
     int32_t code = 0;
     reader.Read("errorCode", code);
-    response->ErrorCode = code;
-    reader.Read("errorMessage", response->ErrorMessage);
-  } catch (const TGRESTReadError&) {
-    return nullptr;
-  }
-  return response;
+    r.ErrorCode = code;
+    reader.Read("errorMessage", r.ErrorMessage);
+  });
 }
 
 TarvellGamesABTestAPIAdapter::TarvellGamesABTestAPIAdapter(float i_timeoutValue)
