@@ -668,6 +668,11 @@ TEST_F(HostTest, TheConsentAnswerReachesTheAds) {
     EXPECT_EQ(LastState(out.str())["ads"]["consent"], "unknown");
     ASSERT_EQ(host.RunScript(Parse(std::string("press ") + c.button + "\nframes 5\nstate\n")), 0);
     EXPECT_EQ(LastState(out.str())["ads"]["consent"], c.consent) << c.button;
+    // At the next start the stored decision reaches the ads as well.
+    ASSERT_EQ(host.RunScript(Parse("restart\nframes 120\nstate\n")), 0);
+    const auto state = LastState(out.str());
+    EXPECT_EQ(state["consent"]["consent"], c.button == std::string("AcceptButton") ? "ACCEPT" : "DENY");
+    EXPECT_EQ(state["ads"]["consent"], c.consent) << c.button << " after a restart";
     host.Stop();
   }
 }
