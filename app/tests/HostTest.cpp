@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/Host.h"
@@ -15,6 +17,7 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/testing/EngineFixture.h"
+#include "platform/testing/LoopbackServer.h"
 #include "platform/testing/ResourceLimits.h"
 
 using namespace Sowmere::Host;
@@ -646,6 +649,38 @@ TEST_F(HostTest, WithTestAdsAPlayerBuysASeedBoostWithARewardedVideo) {
     // Five minutes, run down by the frames since the reward.
     EXPECT_NEAR(ads["seedBoost"].get<double>(), 300.0, 1.0);
     EXPECT_LT(ads["seedBoost"].get<double>(), 300.0);
+    host.Stop();
+  }
+}
+
+// With the remote flag "show_addon" set through its setting and a balance
+// service on this machine, the balance shows in the running game.
+TEST_F(HostTest, TheRemoteFlagSettingOpensTheRewardBalance) {
+  Platform::Testing::LoopbackServer server;
+  server.Reply("POST", "/api_get_user.php", 200, R"({"data":{"rewards":{"amount":2.125}}})");
+  server.Reply("POST", "/api_get_rewards.php", 200,
+               R"({"data":[{"id":1,"type":"video","next_count":1,"reward":0.05,"placement_key":"pk"}]})");
+  for (const bool flag : {false, true}) {
+    Platform::Engine::Reset();
+    Platform::Testing::TempDir folder, assets;
+    std::filesystem::copy(Platform::Testing::AssetsDir(), assets.path(), std::filesystem::copy_options::recursive);
+    const auto settingsFile = assets.path() / "settings.json";
+    nlohmann::ordered_json settings;
+    std::ifstream(settingsFile) >> settings;
+    settings["RewardBalance.Url"] = server.url("");
+    if (flag) settings["RemoteConfig.show_addon"] = 1;
+    std::ofstream(settingsFile) << settings.dump(2);
+    std::ostringstream out;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    o.assetsDir = assets.str();
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    ASSERT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "wait 2\nstate\n")), 0);
+    const auto state = LastState(out.str());
+    EXPECT_EQ(state["analyticsManager"]["showBalance"], flag);
+    EXPECT_EQ(state["ads"]["balance"]["shown"], flag);
+    EXPECT_EQ(state["ads"]["balance"]["amount"], "2.12$");
     host.Stop();
   }
 }
