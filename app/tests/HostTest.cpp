@@ -6,6 +6,8 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
+#include "framework/datapolicy/AdNetworkList.h"
+#include "game/ads/AdPartners.h"
 #include "game/presentation/binding/ListBindings.h"
 #include "game/simulation/GridUtils.h"
 #include "game/simulation/Main.h"
@@ -681,6 +683,40 @@ TEST_F(HostTest, TheRemoteFlagSettingOpensTheRewardBalance) {
     EXPECT_EQ(state["analyticsManager"]["showBalance"], flag);
     EXPECT_EQ(state["ads"]["balance"]["shown"], flag);
     EXPECT_EQ(state["ads"]["balance"]["amount"], "2.12$");
+    host.Stop();
+  }
+}
+
+// A player who answered the consent question under an older build's partner
+// list is asked again by a build that ships another one, and only once.
+TEST_F(HostTest, ANewAdPartnerListAsksTheConsentQuestionAgain) {
+  Platform::Testing::TempDir folder, oldAssets;
+  std::filesystem::copy(Platform::Testing::AssetsDir(), oldAssets.path(), std::filesystem::copy_options::recursive);
+  auto older = TarvellGames::Sowmere::AdPartners::List();
+  older.pop_back();
+  std::ofstream(oldAssets.path() / "NetworkList.json", std::ios::trunc)
+      << TarvellGames::Framework::Services::DataPolicy::AdNetworkList(older).ToJson();
+  struct Run {
+    std::string assets;
+    const char* answer;  // pressed when the dialog shows
+    const char* dialog;  // shown at the start
+  };
+  for (const Run& r : {Run{oldAssets.str(), "AcceptButton", "Consent"}, Run{oldAssets.str(), nullptr, "None"},
+                       Run{Platform::Testing::AssetsDir().string(), "DenyButton", "Consent"},
+                       Run{Platform::Testing::AssetsDir().string(), nullptr, "None"}}) {
+    Platform::Engine::Reset();
+    std::ostringstream out;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    o.assetsDir = r.assets;
+    o.language = "de_DE";
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    ASSERT_EQ(host.RunScript(Parse("frames 5\nstate\n")), 0);
+    EXPECT_EQ(LastState(out.str())["consent"]["dialog"], r.dialog) << r.assets;
+    if (r.answer) {
+      ASSERT_EQ(host.RunScript(Parse(std::string("press ") + r.answer + "\nframes 5\n")), 0);
+    }
     host.Stop();
   }
 }
