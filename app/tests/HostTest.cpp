@@ -7,7 +7,10 @@
 #include "app/Host.h"
 #include "app/Script.h"
 #include "framework/datapolicy/AdNetworkList.h"
+#include "framework/core/errors/TGException.h"
 #include "game/ads/AdPartners.h"
+#include "game/ads/AdServices.h"
+#include "game/simulation/entry/GameServices.h"
 #include "game/presentation/binding/ListBindings.h"
 #include "game/simulation/GridUtils.h"
 #include "game/simulation/Main.h"
@@ -719,6 +722,18 @@ TEST_F(HostTest, ANewAdPartnerListAsksTheConsentQuestionAgain) {
     }
     host.Stop();
   }
+}
+
+// The game's services serve the ads area's ad manager once the game runs.
+TEST_F(HostTest, TheGameServicesServeTheAdManager) {
+  EXPECT_THROW(::GameServices::GetAdManager(), TarvellGames::Framework::Core::TGException);  // nothing loaded
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  ASSERT_EQ(host.RunScript(Parse("frames 30\n")), 0);
+  const std::shared_ptr<TarvellGames::Sowmere::IAdManagerPort> expected = TarvellGames::Sowmere::AdServices::adManager();
+  EXPECT_EQ(::GameServices::GetAdManager(), expected);
+  host.Stop();
 }
 
 TEST_F(HostTest, TheConsentAnswerReachesTheAds) {
