@@ -165,6 +165,8 @@ std::shared_ptr<HttpOperation> Http::Start(HttpRequest request,
     return op;
   };
 
+  // libcurl reads the address as a C string: a NUL would send it cut short.
+  if (r.url.find('\0') != std::string::npos) return fail("Invalid request address");
   // A line break in a header would let the caller's data write headers of its own.
   for (const auto& [name, value] : r.headers)
     if (name.empty() || HasLineBreak(name) || HasLineBreak(value) ||

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/Host.h"
 #include "app/Script.h"
+#include "framework/datapolicy/AdNetworkList.h"
+#include "framework/core/errors/TGException.h"
+#include "game/ads/AdPartners.h"
+#include "game/ads/AdServices.h"
+#include "game/simulation/entry/GameServices.h"
 #include "game/presentation/binding/ListBindings.h"
 #include "game/simulation/GridUtils.h"
 #include "game/simulation/Main.h"
@@ -15,6 +22,7 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/testing/EngineFixture.h"
+#include "platform/testing/LoopbackServer.h"
 #include "platform/testing/ResourceLimits.h"
 
 using namespace Sowmere::Host;
@@ -650,6 +658,84 @@ TEST_F(HostTest, WithTestAdsAPlayerBuysASeedBoostWithARewardedVideo) {
   }
 }
 
+// With the remote flag "show_addon" set through its setting and a balance
+// service on this machine, the balance shows in the running game.
+TEST_F(HostTest, TheRemoteFlagSettingOpensTheRewardBalance) {
+  Platform::Testing::LoopbackServer server;
+  server.Reply("POST", "/api_get_user.php", 200, R"({"data":{"rewards":{"amount":2.125}}})");
+  server.Reply("POST", "/api_get_rewards.php", 200,
+               R"({"data":[{"id":1,"type":"video","next_count":1,"reward":0.05,"placement_key":"pk"}]})");
+  for (const bool flag : {false, true}) {
+    Platform::Engine::Reset();
+    Platform::Testing::TempDir folder, assets;
+    std::filesystem::copy(Platform::Testing::AssetsDir(), assets.path(), std::filesystem::copy_options::recursive);
+    const auto settingsFile = assets.path() / "settings.json";
+    nlohmann::ordered_json settings;
+    std::ifstream(settingsFile) >> settings;
+    settings["RewardBalance.Url"] = server.url("");
+    if (flag) settings["RemoteConfig.show_addon"] = 1;
+    std::ofstream(settingsFile) << settings.dump(2);
+    std::ostringstream out;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    o.assetsDir = assets.str();
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    ASSERT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "wait 2\nstate\n")), 0);
+    const auto state = LastState(out.str());
+    EXPECT_EQ(state["analyticsManager"]["showBalance"], flag);
+    EXPECT_EQ(state["ads"]["balance"]["shown"], flag);
+    EXPECT_EQ(state["ads"]["balance"]["amount"], "2.12$");
+    host.Stop();
+  }
+}
+
+// A player who answered the consent question under an older build's partner
+// list is asked again by a build that ships another one, and only once.
+TEST_F(HostTest, ANewAdPartnerListAsksTheConsentQuestionAgain) {
+  Platform::Testing::TempDir folder, oldAssets;
+  std::filesystem::copy(Platform::Testing::AssetsDir(), oldAssets.path(), std::filesystem::copy_options::recursive);
+  auto older = TarvellGames::Sowmere::AdPartners::List();
+  older.pop_back();
+  std::ofstream(oldAssets.path() / "NetworkList.json", std::ios::trunc)
+      << TarvellGames::Framework::Services::DataPolicy::AdNetworkList(older).ToJson();
+  struct Run {
+    std::string assets;
+    const char* answer;  // pressed when the dialog shows
+    const char* dialog;  // shown at the start
+  };
+  for (const Run& r : {Run{oldAssets.str(), "AcceptButton", "Consent"}, Run{oldAssets.str(), nullptr, "None"},
+                       Run{Platform::Testing::AssetsDir().string(), "DenyButton", "Consent"},
+                       Run{Platform::Testing::AssetsDir().string(), nullptr, "None"}}) {
+    Platform::Engine::Reset();
+    std::ostringstream out;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    o.assetsDir = r.assets;
+    o.language = "de_DE";
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    ASSERT_EQ(host.RunScript(Parse("frames 5\nstate\n")), 0);
+    EXPECT_EQ(LastState(out.str())["consent"]["dialog"], r.dialog) << r.assets;
+    if (r.answer) {
+      ASSERT_EQ(host.RunScript(Parse(std::string("press ") + r.answer + "\nframes 5\n")), 0);
+    }
+    host.Stop();
+  }
+}
+
+// The game's services serve the ads area's ad manager once the game runs.
+TEST_F(HostTest, TheGameServicesServeTheAdManager) {
+  EXPECT_THROW(::GameServices::GetAdManager(), TarvellGames::Framework::Core::TGException);  // nothing loaded
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  ASSERT_EQ(host.RunScript(Parse("frames 30\n")), 0);
+  const std::shared_ptr<TarvellGames::Sowmere::IAdManagerPort> expected = TarvellGames::Sowmere::AdServices::adManager();
+  EXPECT_EQ(::GameServices::GetAdManager(), expected);
+  host.Stop();
+}
+
 TEST_F(HostTest, TheConsentAnswerReachesTheAds) {
   struct Case {
     const char* button;
@@ -668,6 +754,11 @@ TEST_F(HostTest, TheConsentAnswerReachesTheAds) {
     EXPECT_EQ(LastState(out.str())["ads"]["consent"], "unknown");
     ASSERT_EQ(host.RunScript(Parse(std::string("press ") + c.button + "\nframes 5\nstate\n")), 0);
     EXPECT_EQ(LastState(out.str())["ads"]["consent"], c.consent) << c.button;
+    // At the next start the stored decision reaches the ads as well.
+    ASSERT_EQ(host.RunScript(Parse("restart\nframes 120\nstate\n")), 0);
+    const auto state = LastState(out.str());
+    EXPECT_EQ(state["consent"]["consent"], c.button == std::string("AcceptButton") ? "ACCEPT" : "DENY");
+    EXPECT_EQ(state["ads"]["consent"], c.consent) << c.button << " after a restart";
     host.Stop();
   }
 }

@@ -50,7 +50,9 @@ void AdListeners::Fire(AdEvent e, const AdEventData* data) {
   auto table = lists_;  // stays alive even when a callback resets the listeners
   const auto index = static_cast<size_t>(e);
   if (index >= table->size()) return;
-  while (!(*table)[index].once.empty()) {
+  // Only what was queued when the firing began: a callback that queues itself
+  // again waits for the next event instead of running without end.
+  for (size_t due = (*table)[index].once.size(); due > 0 && !(*table)[index].once.empty(); --due) {
     AdListener next = std::move((*table)[index].once.front());
     (*table)[index].once.pop_front();
     next(e, data);

@@ -2,8 +2,8 @@
 // The listener table of an ad adapter: per event a FIFO of single-fire
 // callbacks and a list of persistent ones.
 //
-// Firing runs the single-fire queue until it is empty (one added for the same
-// event meanwhile runs in this firing), then a snapshot of the persistent
+// Firing runs the single-fire callbacks queued when it began (one added for the
+// same event meanwhile waits for the next firing), then a snapshot of the persistent
 // list: a listener added during the firing waits for the next one, a listener
 // removed during the firing is not called any more.
 #include <deque>

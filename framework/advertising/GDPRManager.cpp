@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "framework/core/events/EventDispatcher.h"
+#include "framework/core/datapolicy/IGDPRClientService.h"
 #include "platform/ads/AndroidBridge.h"
 #include "platform/ads/MediationSdk.h"
 
@@ -10,8 +10,6 @@ namespace TarvellGames::Framework::Advertising {
 
 namespace {
 const char* TrueFalse(bool v) { return v ? "True" : "False"; }
-constexpr const char* CONSENT_EVENT = "gdpr-consent-change";
-constexpr const char* CONSENT_PAYLOAD = "gdpr-consent-change-payload-concent-status";
 constexpr int32_t ACCEPT = 1;
 constexpr int32_t DENY = 2;
 }  // namespace
@@ -57,14 +55,22 @@ void GDPRManager::ApplyDataPolicyConsent(int32_t status) {
   else if (status == DENY) RevokeConsent();
 }
 
-Platform::Subscription GDPRManager::FollowDataPolicyConsent() {
-  return Core::EventSystem::EventDispatcher::AddScopedEventListener(
-      CONSENT_EVENT, [this](const std::string&, const Core::EventSystem::EventPayload* payload) {
-        if (!payload) return;
-        auto it = payload->find(CONSENT_PAYLOAD);
-        if (it == payload->end()) return;
-        if (const auto* status = std::any_cast<int32_t>(&it->second)) ApplyDataPolicyConsent(*status);
-      });
+std::optional<int32_t> GDPRManager::DataPolicyStatusOf(const Core::EventSystem::EventPayload* payload,
+                                                       const std::string& key) {
+  if (!payload) return std::nullopt;
+  auto it = payload->find(key);
+  if (it == payload->end()) return std::nullopt;
+  if (const auto* status = std::any_cast<int32_t>(&it->second)) return *status;
+  if (const auto* status = std::any_cast<Services::DataPolicy::ConsentStatus>(&it->second))
+    return static_cast<int32_t>(*status);
+  return std::nullopt;
+}
+
+std::optional<int32_t> GDPRManager::ApplyDataPolicyConsent(const Core::EventSystem::EventPayload* payload,
+                                                           const std::string& key) {
+  const auto status = DataPolicyStatusOf(payload, key);
+  if (status) ApplyDataPolicyConsent(*status);
+  return status;
 }
 
 void GDPRManager::OnConsentDialogLoadedEvent() { FireEvent(GDPREventData(GDPREvent::ConsentDialogLoaded)); }

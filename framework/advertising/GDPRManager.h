@@ -5,15 +5,17 @@
 // SDK. Its listener table is copied on every change, so a listener that adds
 // or removes listeners during a firing does not disturb that firing.
 //
-//   GDPRManager ads;
-//   Platform::Subscription s = ads.FollowDataPolicyConsent();   // "gdpr-consent-change"
+//   GDPRManager ads;   // in the handler of "gdpr-consent-change" or "gdpr-boot-complete":
+//   ads.ApplyDataPolicyConsent(payload, "gdpr-boot-complete-payload-concent-status");
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/core/events/EventDispatcher.h"
 #include "framework/core/events/ListenerKey.h"
 #include "platform/Event.h"
 #include "platform/Scene.h"
@@ -78,8 +80,12 @@ class GDPRManager {
   void RevokeConsent();
   // ACCEPT (1) grants, DENY (2) revokes, anything else changes nothing.
   void ApplyDataPolicyConsent(int32_t dataPolicyStatus);
-  // Follows "gdpr-consent-change" while the subscription lives.
-  [[nodiscard]] Platform::Subscription FollowDataPolicyConsent();
+  // The data-policy status a consent event carries under `key` (a boxed int
+  // or the data-policy status itself); null when it carries none.
+  static std::optional<int32_t> DataPolicyStatusOf(const Core::EventSystem::EventPayload* payload,
+                                                   const std::string& key);
+  // Reads the event's status and applies it; the status read, if any.
+  std::optional<int32_t> ApplyDataPolicyConsent(const Core::EventSystem::EventPayload* payload, const std::string& key);
 
   void OnConsentDialogLoadedEvent();
   void OnConsentDialogFailedEvent(const std::string& errorMessage);

@@ -1,5 +1,7 @@
 #include "framework/advertising/NetworkAdAdapter.h"
 
+#include <algorithm>
+
 #include "framework/core/events/EventDispatcher.h"
 #include "framework/core/events/SceneAttachment.h"
 #include "framework/core/logger/TGLogger.h"
@@ -113,12 +115,15 @@ void NetworkAdAdapter::HideBannerWhenInterstitialShown(bool value) {
 bool NetworkAdAdapter::Defer(const std::string& operation, const std::string& argument, std::function<void()> run) {
   if (sdkReady_) return false;
   const std::string key = operation + "\n" + argument;
-  for (const auto& p : lateQueue_)
-    if (p.key == key) {
-      log_.Debug("SDK is not ready. " + operation + "() Already in queue.");
-      return true;
-    }
-  log_.Debug("SDK is not ready. " + operation + "() Putting into queue.");
+  // The equal request waiting earlier goes, so the queue stays bounded and
+  // the caller's last request (Show after Hide) is replayed last.
+  const auto waiting = std::find_if(lateQueue_.begin(), lateQueue_.end(), [&](const Pending& p) { return p.key == key; });
+  if (waiting != lateQueue_.end()) {
+    log_.Debug("SDK is not ready. " + operation + "() Already in queue; moved to its end.");
+    lateQueue_.erase(waiting);
+  } else {
+    log_.Debug("SDK is not ready. " + operation + "() Putting into queue.");
+  }
   lateQueue_.push_back({key, std::move(run)});
   return true;
 }

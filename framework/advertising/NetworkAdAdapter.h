@@ -2,7 +2,8 @@
 // The framework's ad service over an ad SDK that reports through an event
 // relay (Platform::Ads::AdSdkRelay). Until the relay reports the SDK
 // initialised, every request waits in the late queue (an identical request
-// that is already waiting is not queued again); banner steps run one at a
+// that is already waiting moves to the queue's end: it is held once and
+// runs in the caller's order); banner steps run one at a
 // time through a queue that a create step locks until the banner loaded or
 // failed. No request reaches an SDK: none is linked, so in the game the
 // adapter never becomes ready.

@@ -27,7 +27,8 @@ void AdServices::Install() {
   RewardedUi::Register();
   S().layouts = MenuLayouts::AddExtension([](Platform::GameObject& manager) { AdsLayouts::Build(manager); });
   S().adManager = std::make_shared<AdManager>();
-  ::GameServices::SetAdManager([](Framework::Services::ServiceBatch& batch) { AddAdManager(batch); });
+  ::GameServices::SetAdManager([](Framework::Services::ServiceBatch& batch) { AddAdManager(batch); },
+                               Framework::Common::Type::Of<AdManager>());
 }
 
 void AdServices::Uninstall() {

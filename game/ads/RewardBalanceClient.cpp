@@ -1,6 +1,9 @@
 #include "game/ads/RewardBalanceClient.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "framework/core/utils/Base64.h"
@@ -35,16 +38,30 @@ const Json* Member(const Json& object, const char* key) {
   return nullptr;
 }
 
-float ReadFloat(const Json& v) {
-  if (v.is_number()) return v.get<float>();
-  if (v.is_string()) return std::stof(v.get<std::string>());
+// A number, or a text that is a number as a whole ("2abc" is not).
+double ReadNumber(const Json& v) {
+  if (v.is_number_integer() && !v.is_number_unsigned()) return static_cast<double>(v.get<int64_t>());
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) {
+    const std::string& text = v.get_ref<const std::string&>();
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size() && !text.empty()) return value;
+  }
   throw std::invalid_argument("not a number");
 }
+float ReadAmount(const Json& v) {
+  const double value = ReadNumber(v);
+  if (!std::isfinite(value) || value < 0 || value > RewardBalanceClient::MAX_AMOUNT)
+    throw std::invalid_argument("an amount out of range");
+  return static_cast<float>(value);
+}
 int ReadInt(const Json& v) {
-  if (v.is_number_integer()) return v.get<int>();
-  if (v.is_number()) return static_cast<int>(v.get<double>());
-  if (v.is_string()) return std::stoi(v.get<std::string>());
-  throw std::invalid_argument("not a number");
+  const double value = ReadNumber(v);
+  if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) ||
+      value != std::floor(value))
+    throw std::invalid_argument("not a whole number in range");
+  return static_cast<int>(value);
 }
 std::string ReadText(const Json& v) { return v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump(); }
 
@@ -56,7 +73,7 @@ UserInfo ParseUserInfo(const std::string& text) {
   if (!amount) throw std::invalid_argument("the reply has no data.rewards.amount");
   UserInfo info;
   info.data.emplace();
-  info.data->rewards.amount = ReadFloat(*amount);
+  info.data->rewards.amount = ReadAmount(*amount);
   if (const Json* id = Member(*data, "user_id"); id && id->is_string()) info.data->user_id = id->get<std::string>();
   return info;
 }
@@ -74,7 +91,7 @@ AdsInfoData ParseAdsInfo(const std::string& text) {
       if (const Json* v = Member(e, "id"); v && !v->is_null()) entry.id = ReadInt(*v);
       if (const Json* v = Member(e, "type")) entry.type = ReadText(*v);
       if (const Json* v = Member(e, "next_count"); v && !v->is_null()) entry.next_count = ReadInt(*v);
-      if (const Json* v = Member(e, "reward"); v && !v->is_null()) entry.reward = ReadFloat(*v);
+      if (const Json* v = Member(e, "reward"); v && !v->is_null()) entry.reward = ReadAmount(*v);
       if (const Json* v = Member(e, "placement_key")) entry.placement_key = ReadText(*v);
       info.data->push_back(std::move(entry));
     }

@@ -5,7 +5,9 @@
 // sends form data) to the base address in the setting "RewardBalance.Url";
 // without one nothing is sent and the offers stay hidden. Every request times
 // out ("RewardBalance.TimeoutSeconds", 20 by default); a reply that cannot be
-// read is a failure and changes nothing. The device id is the account's only
+// read is a failure and changes nothing: numbers must be whole texts or JSON
+// numbers, counts and ids whole and within int, amounts finite and within
+// [0, MAX_AMOUNT]. The device id is the account's only
 // key, so no log line shows it.
 #include <functional>
 #include <memory>
@@ -46,6 +48,8 @@ class RewardBalanceClient {
   static constexpr const char* REWARDS_PATH = "/api_get_rewards.php";
   static constexpr const char* CALLBACK_PATH = "/api_get_ccb.php";
   static constexpr const char* PAYMENT_PATH = "/api_get_payment.php";
+  // The largest balance or reward read (a float still holds its cents).
+  static constexpr double MAX_AMOUNT = 100000.0;
 
   // onBalance: the balance to show after each balance reply.
   explicit RewardBalanceClient(std::function<void(float)> onBalance = {});

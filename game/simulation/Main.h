@@ -29,6 +29,7 @@ class Main : public Platform::Component {
 
   static inline const char* GAME_MODULE = "Modules/GameModule";
   static inline const char* CONSENT_STATUS_KEY = "gdpr-consent-change-payload-concent-status";
+  static inline const char* BOOT_CONSENT_STATUS_KEY = "gdpr-boot-complete-payload-concent-status";
   static constexpr int TargetFrameRate = 60;
   static constexpr float AdPreloadSeconds = 60.0f;
 
@@ -37,7 +38,8 @@ class Main : public Platform::Component {
   // The game's tutorial, made by Play; null before.
   static std::shared_ptr<TutorialController>& tutorialController();
 
-  // The ad consent manager, told of every consent change.
+  // The ad consent manager, told of the stored consent at the boot's end and
+  // of every consent change.
   Framework::Advertising::GDPRManager gdprManager;
   // The full-screen blocker the tutorial shows while it blocks input, and the
   // menu presenter's object, over which the tutorial's overlay goes (both set
@@ -74,6 +76,7 @@ class Main : public Platform::Component {
  private:
   Platform::Ref<Platform::GameObject> game_;
   std::string consentListener_;
+  std::string bootListener_;
   Platform::Subscription stepComplete_;
 };
 

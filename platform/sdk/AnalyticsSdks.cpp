@@ -1,17 +1,25 @@
 #include "platform/sdk/AnalyticsSdks.h"
 
+#include <charconv>
+
+#include "platform/Console.h"
 #include "platform/Engine.h"
+#include "platform/Resources.h"
 
 namespace Platform::Sdk {
 
 namespace {
+
+const std::string SETTING_PREFIX = "RemoteConfig.";
 
 class NoNetworkMobileAnalytics : public IMobileAnalytics {
  public:
   void LogEvent(const std::string&) override {}
 };
 
-// Defaults are kept and served; a fetch cannot reach the back end.
+// Defaults are kept and served, each overridden by a setting
+// "RemoteConfig.<key>" holding a whole number (so a person can switch a remote
+// flag on); a fetch cannot reach the back end.
 class NoNetworkRemoteConfig : public IRemoteConfig {
  public:
   void SetDefaults(const Defaults& defaults, std::function<void()> done) override {
@@ -31,6 +39,13 @@ class NoNetworkRemoteConfig : public IRemoteConfig {
     });
   }
   int64_t GetLong(const std::string& key) override {
+    if (auto setting = Settings::GetString(SETTING_PREFIX + key)) {
+      int64_t value = 0;
+      const char* end = setting->data() + setting->size();
+      const auto [at, error] = std::from_chars(setting->data(), end, value);
+      if (error == std::errc() && at == end && !setting->empty()) return value;
+      Console::LogError("RemoteConfig: the setting " + SETTING_PREFIX + key + " is not a whole number; its default applies");
+    }
     auto it = values_.find(key);
     return it == values_.end() ? 0 : it->second;
   }

@@ -3,7 +3,9 @@
 // analytics SDK (bare events) with its remote configuration, a social network
 // SDK (app events) and a session-recording SDK. No SDK is linked here: the
 // defaults do what the SDKs do with no network set up (events dropped, a
-// fetch that fails, a social SDK that initialises on its own), and tests
+// fetch that fails, a social SDK that initialises on its own; the remote
+// configuration serves its defaults, each overridden by a setting
+// "RemoteConfig.<key>" with a whole number), and tests
 // install recording doubles. Asynchronous steps report back on the main
 // thread. The SDKs in use belong to the engine, so a fresh engine starts with
 // the defaults again.

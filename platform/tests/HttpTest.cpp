@@ -209,6 +209,10 @@ TEST_F(HttpTest, FailuresWithoutReplyAreNetworkErrors) {
       {"header injection",
        {HttpMethod::Post, server.url("/x"), {{"X-A", "1\r\nX-Injected: 2"}}, "b", 5.0f},
        "Invalid request header"},
+      // Sent, it would reach "/x" with the rest of the address cut off.
+      {"NUL in the address",
+       {HttpMethod::Get, server.url("/x") + std::string("\0/y", 3), {}, "", 5.0f},
+       "Invalid request address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,8 @@
 // stand-alone adapter.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/advertising/AdListeners.h"
 #include "framework/advertising/AdUtility.h"
 #include "framework/advertising/DummyAdAdapter.h"
@@ -37,12 +39,51 @@ TEST_F(AdContractTest, SingleFireRunsFirstThenPersistentAndListenersChangedDurin
             }), true);
 
   table.Fire(AdEvent::REWARDED_LOADED, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"once1", "once0", "once2", "p1", "p2"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"once1", "once0", "p1", "p2"}));
 
+  // once2, queued during the first firing, waits for this one.
   trace.clear();
   table.Fire(AdEvent::REWARDED_LOADED, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"p1", "p2", "p4"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"once2", "p1", "p2", "p4"}));
   EXPECT_EQ(table.PersistentCount(AdEvent::REWARDED_LOADED), 3u);  // p4 is kept once
+  EXPECT_EQ(table.SingleFireCount(AdEvent::REWARDED_LOADED), 0u);
+}
+
+// "Wait for the next event too": a single-fire callback that queues itself
+// again runs once per event, in the table and through an adapter.
+TEST_F(AdContractTest, ASingleFireListenerThatQueuesItselfAgainRunsOncePerEvent) {
+  for (const bool dedupe : {true, false}) {
+    AdListeners table(dedupe);
+    int calls = 0;
+    std::function<void()> addSelf;
+    addSelf = [&] {
+      table.Add(AdEvent::BANNER_SHOWN, AdListener(&calls, "again", [&](AdEvent, const AdEventData*) {
+                  if (++calls > 50) return;  // bounds the old endless loop
+                  addSelf();
+                }), true);
+    };
+    addSelf();
+    table.Fire(AdEvent::BANNER_SHOWN, nullptr);
+    EXPECT_EQ(calls, 1) << dedupe;
+    EXPECT_EQ(table.SingleFireCount(AdEvent::BANNER_SHOWN), 1u) << dedupe;
+    table.Fire(AdEvent::BANNER_SHOWN, nullptr);
+    EXPECT_EQ(calls, 2) << dedupe;
+  }
+
+  DummyAdAdapter dummy;
+  int calls = 0;
+  std::function<void()> addSelf;
+  addSelf = [&] {
+    dummy.AddListener(AdEvent::BANNER_SHOWN, AdListener(&calls, "again", [&](AdEvent, const AdEventData*) {
+                        if (++calls > 50) return;
+                        addSelf();
+                      }), true);
+  };
+  addSelf();
+  dummy.ShowBanner();
+  EXPECT_EQ(calls, 1);
+  dummy.ShowBanner();
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(AdContractTest, RegistrationsAreKeyedByReceiverAndOperation) {

@@ -1,15 +1,18 @@
 // The ad consent manager: its listener table and the consent hand-over.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "framework/advertising/GDPRManager.h"
 #include "framework/advertising/tests/AdTestSupport.h"
+#include "framework/core/datapolicy/IGDPRClientService.h"
 #include "platform/ads/MediationSdk.h"
 
 namespace AdTests {
 namespace {
 
 using namespace TarvellGames::Framework::Advertising;
-using Fw::Core::EventSystem::EventDispatcher;
 using Fw::Core::EventSystem::EventPayload;
 
 class GDPRManagerTest : public AdFixture {};
@@ -53,25 +56,40 @@ TEST_F(GDPRManagerTest, ListenerTableAndTextForms) {
             "GDPREventStatusChangedData(OldStatus=Unknown, NewStatus=Consented, CanCollectPersonalInformation=True)");
 }
 
+// The one reading of a consent event's payload, for the change and the boot
+// event alike: ACCEPT grants, DENY revokes, anything else changes nothing.
 TEST_F(GDPRManagerTest, TheDataPolicyDecisionReachesTheMediationSdk) {
+  namespace DP = Fw::Services::DataPolicy;
   GDPRManager m;
-  auto follow = m.FollowDataPolicyConsent();
   auto& sdk = Platform::Ads::MediationSdk::Instance();
   EXPECT_EQ(sdk.consent(), std::nullopt);
-  const char* key = "gdpr-consent-change-payload-concent-status";
-  EventDispatcher::DispatchEvent("gdpr-consent-change", EventPayload{{key, int32_t{1}}});
-  EXPECT_EQ(sdk.consent(), true);
-  EventDispatcher::DispatchEvent("gdpr-consent-change", EventPayload{{key, int32_t{2}}});
-  EXPECT_EQ(sdk.consent(), false);
-  EventDispatcher::DispatchEvent("gdpr-consent-change", EventPayload{{key, int32_t{0}}});
-  EventDispatcher::DispatchEvent("gdpr-consent-change", EventPayload{{key, std::string("1")}});
-  EXPECT_EQ(sdk.consent(), false);
+  const std::string key = "gdpr-boot-complete-payload-concent-status";
+  struct Case {
+    std::optional<EventPayload> payload;
+    std::optional<int32_t> read;
+    std::optional<bool> consent;  // what the SDK holds afterwards
+  };
+  const std::vector<Case> cases = {
+      {EventPayload{{key, int32_t{1}}}, 1, true},
+      {EventPayload{{key, DP::ConsentStatus::DENY}}, 2, false},
+      {EventPayload{{key, DP::ConsentStatus::ACCEPT}}, 1, true},
+      {EventPayload{{key, int32_t{2}}, {"sdk_version", std::string("0.4.0")}}, 2, false},
+      {EventPayload{{key, int32_t{0}}}, 0, false},
+      {EventPayload{{key, int32_t{7}}}, 7, false},
+      {EventPayload{{key, std::string("1")}}, std::nullopt, false},
+      {EventPayload{{"gdpr-consent-change-payload-concent-status", int32_t{1}}}, std::nullopt, false},
+      {EventPayload{}, std::nullopt, false},
+      {std::nullopt, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    const EventPayload* payload = c.payload ? &*c.payload : nullptr;
+    EXPECT_EQ(GDPRManager::DataPolicyStatusOf(payload, key), c.read);
+    EXPECT_EQ(m.ApplyDataPolicyConsent(payload, key), c.read);
+    EXPECT_EQ(sdk.consent(), c.consent) << (c.read ? *c.read : -1);
+  }
   // The queries keep their fixed answers.
   EXPECT_EQ(m.CurrentConsentStatus(), ConsentStatus::DoNotTrack);
   EXPECT_FALSE(m.CanCollectPersonalInfo());
-  follow.Cancel();
-  EventDispatcher::DispatchEvent("gdpr-consent-change", EventPayload{{key, int32_t{1}}});
-  EXPECT_EQ(sdk.consent(), false);
 }
 
 }  // namespace

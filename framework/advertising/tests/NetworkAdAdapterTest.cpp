@@ -72,6 +72,28 @@ TEST_F(NetworkAdAdapterTest, RequestsWaitUntilTheSdkIsReadyAndAnIdenticalRequest
   EXPECT_TRUE(Logged("Flushing Queue for API calls."));
 }
 
+// The caller's last banner request wins, however the requests interleave
+// before the SDK is ready.
+TEST_F(NetworkAdAdapterTest, TheLastBannerRequestBeforeReadinessDecidesTheBanner) {
+  struct Case {
+    std::vector<bool> shows;  // true: ShowBanner, false: HideBanner
+    bool visible;
+  };
+  for (const Case& c : {Case{{true, false, true}, true}, Case{{true, false}, false},
+                        Case{{true, false, true, false}, false}, Case{{false, true}, true}}) {
+    adapter->Destroy();
+    adapter = std::make_unique<NetworkAdAdapter>(NetworkAdConfig::IDs(), "BANNER", true);
+    adapter->Awake();
+    adapter->Start();
+    for (bool show : c.shows) show ? adapter->ShowBanner() : adapter->HideBanner();
+    EXPECT_LE(adapter->lateQueueLength(), 2u);
+    Ready();
+    AdSdkRelay::Instance().BannerLoaded.Invoke(Id("BANNER"), 320, 50, "net", std::nullopt);
+    EXPECT_TRUE(adapter->bannerExists());
+    EXPECT_EQ(adapter->bannerVisible(), c.visible) << c.shows.size();
+  }
+}
+
 TEST_F(NetworkAdAdapterTest, BannerStepsWaitForTheLoadedBanner) {
   Ready();
   fired.clear();

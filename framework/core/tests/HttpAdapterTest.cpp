@@ -183,6 +183,18 @@ TEST_F(HttpAdapterTest, FailedRequestsReportTheErrorTextAndTheBodyAsPayload) {
   for (auto* r : {&post, &put, &refused}) EXPECT_EQ(r->count(), 1u);
 }
 
+// An address with a NUL is refused through the error path, never sent cut short.
+TEST_F(HttpAdapterTest, AnAddressWithANulFailsWithoutARequest) {
+  server.Reply("POST", "/x", 200, "ok");
+  auto http = Adapter();
+  Recorder post;
+  http->Post(server.url("/x") + std::string("\0?y=1", 5), HttpBytes("{}"), post.handler(), false, std::nullopt);
+  ASSERT_TRUE(Platform::Testing::StepUntil([&] { return post.count() > 0; }, 300));
+  EXPECT_EQ(post.at(0).error, HttpError::Client);
+  EXPECT_EQ(post.at(0).text, "Invalid request address");
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
 // With 5 s and 1 s frames the clock reads 1 after the first frame waited, and
 // the request gives up at the seventh step (the first runs at the call), when it
 // reads 6. The frame the call is made in does not count, however long it was.

@@ -98,3 +98,46 @@ std::string Helper::Join(const std::vector<std::string>& parts, const std::strin
 }
 
 }  // namespace TarvellGames::Framework::Services::Database::QueryBuilder
+
+namespace TarvellGames::Framework::Services::Database::QueryBuilder {
+
+namespace {
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the text has the word OR at depth 0, outside quoted text and names.
+bool HasTopLevelOr(const std::string& text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      const size_t end = text.find(close, i + 1);
+      if (end == std::string::npos) return false;
+      i = end;  // a doubled quote is two quoted runs in a row
+      continue;
+    }
+    if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0 && (c == 'O' || c == 'o') && i + 1 < text.size() && (text[i + 1] == 'R' || text[i + 1] == 'r') &&
+             (i == 0 || !IsWordChar(text[i - 1])) && (i + 2 == text.size() || !IsWordChar(text[i + 2])))
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+std::string Helper::ApplyRawCondition(const std::string& expression) {
+  return HasTopLevelOr(expression) ? "(" + expression + ")" : expression;
+}
+
+std::vector<std::string> Helper::ApplyRawConditions(const std::vector<std::string>& expressions) {
+  std::vector<std::string> out;
+  out.reserve(expressions.size());
+  for (const auto& e : expressions) out.push_back(ApplyRawCondition(e));
+  return out;
+}
+
+}  // namespace TarvellGames::Framework::Services::Database::QueryBuilder

@@ -59,6 +59,12 @@ class Helper {
   static std::string LeftLogicalOprTrim(const std::string& token);
 
   static std::string Join(const std::vector<std::string>& parts, const std::string& separator);
+
+  // A raw condition as one term among AND-joined ones: in parentheses when it
+  // holds an OR outside parentheses and quotes (which binds looser than AND),
+  // else as given.
+  static std::string ApplyRawCondition(const std::string& expression);
+  static std::vector<std::string> ApplyRawConditions(const std::vector<std::string>& expressions);
 };
 
 }  // namespace TarvellGames::Framework::Services::Database::QueryBuilder

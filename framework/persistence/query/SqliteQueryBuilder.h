@@ -14,7 +14,8 @@
 // (they are the program's SQL, never outside input); values given to the
 // comparisons become literals. Where the plain reading of a chain would render
 // SQL that means something else, the rendering keeps the meaning: an AND/OR
-// group is one parenthesised term, several condition clauses are joined with
+// group is one parenthesised term, a raw condition holding an OR is one
+// parenthesised term, several condition clauses are joined with
 // AND (each scope's text in parentheses), Not() negates LIKE, GLOB, IN and
 // BETWEEN too, and a scope or group with nothing in it renders nothing.
 #include <cstdint>
@@ -167,9 +168,9 @@ class SelectBuilder : public QueryCore {
     return Join("FULL OUTER JOIN", t, a);
   }
 
-  // Each expression is raw SQL, joined to the clause with AND.
+  // Each expression is raw SQL, joined to the clause with AND as one term.
   Self& Where(const std::vector<std::string>& expressions) {
-    for (const auto& e : expressions) whereTokens_.push_back({"AND " + e, false});
+    for (const auto& e : expressions) whereTokens_.push_back({"AND " + Helper::ApplyRawCondition(e), false});
     return self();
   }
   ConditionalExprScope<Self>& Where() { return arena().template Make<ConditionalExprScope<Self>>(&self(), &arena()); }
@@ -194,7 +195,7 @@ class SelectBuilder : public QueryCore {
   SelectOrderBy<Self>& OrderBy() { return arena().template Make<SelectOrderBy<Self>>(&self()); }
 
   Self& Having(const std::vector<std::string>& expressions) {
-    for (const auto& e : expressions) havingTokens_.push_back({"AND " + e, false});
+    for (const auto& e : expressions) havingTokens_.push_back({"AND " + Helper::ApplyRawCondition(e), false});
     return self();
   }
   HavingExprScope<Self>& Having() { return arena().template Make<HavingExprScope<Self>>(&self(), &arena()); }
@@ -454,13 +455,13 @@ class BasicConditionalScope final : public ScopeBase {
         tableName_(std::move(tableName)),
         tableAlias_(std::move(tableAlias)) {}
 
-  // Raw SQL expressions, joined by the connective.
+  // Raw SQL expressions, joined by the connective, each one term.
   Self& And(const std::vector<std::string>& expressions) {
-    if (!expressions.empty()) tokens_.push_back("AND " + Helper::Join(expressions, " AND "));
+    if (!expressions.empty()) tokens_.push_back("AND " + Helper::Join(Helper::ApplyRawConditions(expressions), " AND "));
     return *this;
   }
   Self& Or(const std::vector<std::string>& expressions) {
-    if (!expressions.empty()) tokens_.push_back("OR " + Helper::Join(expressions, " OR "));
+    if (!expressions.empty()) tokens_.push_back("OR " + Helper::Join(Helper::ApplyRawConditions(expressions), " OR "));
     return *this;
   }
   GroupType& And() { return arena_->template Make<GroupType>(this, arena_, "AND"); }

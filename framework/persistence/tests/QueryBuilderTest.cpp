@@ -245,7 +245,32 @@ TEST(QueryBuilderText, CombinedQueriesAndFailures) {
               "SELECT * \nFROM D\n\n\n\n\n");
   }
   EXPECT_THROW(q.ApplySubSelect(TokenSource::SubQuery, "x"), std::logic_error);
-  EXPECT_EQ(q.GetCommandText(), q.GetCommandText());  // rendering changes nothing
+  // Neither the refused sub-query nor rendering changed the statement.
+  EXPECT_EQ(q.GetCommandText(), "SELECT * \nFROM A\nUNION\nSELECT * \nFROM B\n\n\n");
+}
+
+// A raw condition that holds an OR stays one term among AND-joined ones.
+TEST(QueryBuilderText, RawConditionsWithAnOrAreOneTerm) {
+  const std::vector<TextCase> cases = {
+      {"where", Build([](SqliteQueryBuilder& q) { q.Select("T").Where({"a = 1 OR b = 2", "c = 3"}); }),
+       "SELECT * \nFROM T\nWHERE \n\t(a = 1 OR b = 2)\n\tAND c = 3 \n\n"},
+      {"having", Build([](SqliteQueryBuilder& q) { q.Select("T").Having({"c = 3", "a = 1 or b = 2"}); }),
+       "SELECT * \nFROM T\nHAVING \n\tc = 3\n\tAND (a = 1 or b = 2) \n\n"},
+      {"scope and", Build([](SqliteQueryBuilder& q) { q.Select("T").Where().Expr("x").Equals(0).And({"a = 1 OR b = 2", "c = 3"}).End(); }),
+       "SELECT * \nFROM T\nWHERE \n\tx = 0 AND (a = 1 OR b = 2) AND c = 3 \n\n"},
+      {"scope or", Build([](SqliteQueryBuilder& q) { q.Select("T").Where().Expr("x").Equals(0).Or({"a = 1 OR b = 2"}).End(); }),
+       "SELECT * \nFROM T\nWHERE \n\tx = 0 OR (a = 1 OR b = 2) \n\n"},
+      // OR inside parentheses, quotes or a longer word is no connective.
+      {"no top-level or",
+       Build([](SqliteQueryBuilder& q) {
+         q.Select("T").Where({"(a = 1 OR b = 2)", "name = 'x OR y'", "\"or\" = 1", "ORDER_NO = 2", "color = 3", "[a or b] = 4"});
+       }),
+       "SELECT * \nFROM T\nWHERE \n\t(a = 1 OR b = 2)\n\tAND name = 'x OR y'\n\tAND \"or\" = 1\n\tAND ORDER_NO = 2"
+       "\n\tAND color = 3\n\tAND [a or b] = 4 \n\n"},
+      {"or after a closed group", Build([](SqliteQueryBuilder& q) { q.Select("T").Where({"(a = 1) OR b = 2"}); }),
+       "SELECT * \nFROM T\nWHERE \n\t((a = 1) OR b = 2) \n\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.render(), c.expected) << c.name;
 }
 
 TEST(QueryBuilderText, Helpers) {
@@ -368,6 +393,15 @@ TEST_F(QueryBuilderOnSqlite, StatementsSelectTheExpectedRows) {
     q.Select("users", "u").Fields({"u.id"}).Where().Exists().Select("orders", "o").Where({"o.userId = u.id", "o.amount > 6"}).End().End();
     q.OrderBy("u", "id", OrderType::ASC);
     EXPECT_EQ(Rows(q), (V{"1", "2"}));
+  }
+  {
+    // (id = 1 OR id = 2) AND age > 35: only O'Brien, not Ann as well.
+    SqliteQueryBuilder q;
+    q.Select("users").Fields({"id"}).Where({"id = 1 OR id = 2", "age > 35"});
+    EXPECT_EQ(Rows(q), V{"2"});
+    SqliteQueryBuilder scoped;
+    scoped.Select("users").Fields({"id"}).Where().Expr("age").GreaterThan(35).And({"id = 1 OR id = 2"}).End();
+    EXPECT_EQ(Rows(scoped), V{"2"});
   }
   {
     SqliteQueryBuilder q;

@@ -101,6 +101,30 @@ TEST_F(AdsScreensTest, TheItemDiscoveredPopupOffersCashAndClosesOnceTheVideoPaid
   EXPECT_TRUE(reported);
 }
 
+// Without a paid placement (no list yet, or an empty one) the popup offers no
+// video: "COOL" closes it, as the upgrade offer stays hidden then.
+TEST_F(AdsScreensTest, TheItemDiscoveredPopupOffersNoVideoWithoutAReward) {
+  for (const bool emptyList : {false, true}) {
+    SCOPED_TRACE(emptyList);
+    auto& balance = Sowmere::MediationManager::instance()->rewardBalance();
+    balance.adsData = {};
+    if (emptyList) balance.adsData.data.emplace();
+    manager->PresentMenu(MenuType::ItemDiscovered);
+    Step();
+    Step();
+    auto* popup = dynamic_cast<Sowmere::ItemDiscoveredMenu*>(manager->activeMenu());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->watchText.get()->text, "COOL");
+    EXPECT_EQ(popup->adsText.get()->text, "");
+    popup->OkButton.get()->Press();
+    Step();
+    EXPECT_NE(manager->activeMenu(), popup);
+    EXPECT_EQ(MediationSdk::Instance().showing(), "");
+    Run(6.0f);
+    for (const auto& r : server.requests()) EXPECT_NE(r.path, "/api_get_ccb.php");
+  }
+}
+
 TEST_F(AdsScreensTest, TheSettingsWithdrawButtonOpensThePage) {
   manager->PresentMenu(MenuType::Settings);
   Step();

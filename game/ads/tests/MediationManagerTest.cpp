@@ -63,12 +63,14 @@ TEST_F(MediationManagerTest, ARewardRunsThePendingCallbackOnceAndOnlyAfterTheVid
   Run(1.1f);
   EXPECT_TRUE(m.IsRewardedReady());  // the next video loaded by itself
 
-  // Closed early: no payout, and the callback is not kept for a later video.
+  // Closed early: no payout; the callback stays pending until the next show
+  // replaces it.
   m.ShowRewardedVideo([&] { paid += 10; });
   Run(2.0f);
   PressAdClose();
   Run(6.0f);
   EXPECT_EQ(paid, 1);
+  EXPECT_TRUE(m.hasPendingReward());
   EXPECT_EQ(bare->names, (std::vector<std::string>{"AD_REWARD_BUTTON_SHOW", "AD_REWARD_BUTTON_CLOSE",
                                                    "AD_REWARD_BUTTON_SUCCESS", "AD_REWARD_BUTTON_SUCCESS",
                                                    "AD_REWARD_BUTTON_SHOW",

@@ -118,6 +118,18 @@ TEST_F(RewardBalanceClientTest, RepliesReplaceTheStateOnlyWhenTheyCanBeRead) {
       {200, "<html>oops</html>", "[1,2", 1.25f, 1},                                   // nor does an unreadable reply
       {200, R"({"data":{}})", R"({"header_status_code":200})", 1.25f, std::nullopt},  // no list in the reply
       {200, R"({"data":{"rewards":{"amount":"3.5"}}})", R"({"data":[]})", 3.5f, 0},
+      // Hostile numbers are unreadable replies: nothing changes, nothing shows.
+      {200, R"({"data":{"rewards":{"amount":1e30}}})", R"({"data":[{"id":3e9,"reward":0.05}]})", 3.5f, 0},
+      {200, R"({"data":{"rewards":{"amount":1000000000000000000000000000000}}})",
+       R"({"data":[{"id":1,"reward":0.05}],"header_status_code":1e30})", 3.5f, 0},
+      {200, R"({"data":{"rewards":{"amount":"nan"}}})", R"({"data":[{"id":"2abc","reward":0.05}]})", 3.5f, 0},
+      {200, R"({"data":{"rewards":{"amount":"inf"}}})", R"({"data":[{"id":1,"reward":"inf"}]})", 3.5f, 0},
+      {200, R"({"data":{"rewards":{"amount":"2abc"}}})", R"({"data":[{"id":1,"next_count":2.5,"reward":0.05}]})", 3.5f, 0},
+      {200, R"({"data":{"rewards":{"amount":-4}}})", R"({"data":[{"id":1,"reward":-0.05}]})", 3.5f, 0},
+      {200, R"({"data":{"rewards":{"amount":" 7"}}})", R"({"data":[{"id":1,"reward":100000.01}]})", 3.5f, 0},
+      // The edges of the ranges still read.
+      {200, R"({"data":{"rewards":{"amount":"100000"}}})",
+       R"({"data":[{"id":2147483647,"next_count":"-2147483648","reward":"0"}],"header_status_code":200.0})", 100000.0f, 1},
   };
   for (const auto& c : cases) {
     server.Reply("POST", "/api_get_user.php", c.status, c.userReply);
@@ -129,8 +141,14 @@ TEST_F(RewardBalanceClientTest, RepliesReplaceTheStateOnlyWhenTheyCanBeRead) {
     EXPECT_EQ(client.adsData.data ? std::optional<size_t>(client.adsData.data->size()) : std::nullopt, c.offers)
         << c.adsReply;
   }
+  ASSERT_NE(client.FirstOffer(), nullptr);
+  EXPECT_EQ(client.FirstOffer()->id, 2147483647);
+  EXPECT_EQ(client.FirstOffer()->next_count, -2147483648LL);
+  EXPECT_EQ(shown, (std::vector<float>{1.25f, 3.5f, 100000.0f}));
+  server.Reply("POST", "/api_get_rewards.php", 200, R"({"data":[]})");
+  client.SendAdsInfo();
+  ASSERT_TRUE(Settle(client));
   EXPECT_EQ(client.FirstOffer(), nullptr);  // an empty list offers nothing
-  EXPECT_EQ(shown, (std::vector<float>{1.25f, 3.5f}));
 }
 
 TEST_F(RewardBalanceClientTest, AStalledServerTimesOutAndARefusedOneChangesNothing) {

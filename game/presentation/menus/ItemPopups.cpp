@@ -250,14 +250,16 @@ void DecorationInfoMenu::OnSell() {
 void ItemDiscoveredMenu::Start() {
   clicks_.On(CloseButton, [this] { OnClose(); }, "ItemDiscoveredMenu");
   clicks_.On(OkButton, [this] { OnOk(); }, "ItemDiscoveredMenu");
-  // Set once: a later change of the offer does not reach this popup.
-  const bool cash = RewardBalancePort::IsShowBalance();
-  if (auto* t = adsText.get()) t->text = cash ? RewardBalancePort::OfferSentence() : "";
-  if (auto* t = watchText.get()) t->text = cash ? "WATCH" : "COOL";
+  // Set once: a later change of the offer does not reach this popup. Without
+  // a paid placement there is no offer, and no video that would pay nothing.
+  const std::string offer = RewardBalancePort::IsShowBalance() ? RewardBalancePort::OfferSentence() : "";
+  cashOffer_ = !offer.empty();
+  if (auto* t = adsText.get()) t->text = offer;
+  if (auto* t = watchText.get()) t->text = cashOffer_ ? "WATCH" : "COOL";
 }
 
 void ItemDiscoveredMenu::OnOk() {
-  if (!RewardBalancePort::IsShowBalance()) {
+  if (!cashOffer_ || !RewardBalancePort::IsShowBalance()) {
     OnClose();
     return;
   }

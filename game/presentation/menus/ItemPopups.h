@@ -64,8 +64,12 @@ class ItemDiscoveredMenu : public InstantMenu {
   void OnMenuWillAppear() override;
   void OnMenuDidDisappear() override;
   void OnClose();
-  // "COOL" closes; with the reward balance on, "WATCH" plays the cash offer.
+  // "COOL" closes; with the reward balance on and a paid placement, "WATCH"
+  // plays the cash offer.
   void OnOk();
+
+ private:
+  bool cashOffer_ = false;
 };
 
 class CustomPopupMenu : public InstantMenu {

@@ -1,5 +1,7 @@
 #include "game/simulation/entry/GameServices.h"
 
+#include <typeinfo>
+
 #include "framework/advertising/AdUnitIDStore.h"
 #include "framework/advertising/NetworkAdAdapter.h"
 #include "framework/analytics/abtest/ABTestService.h"
@@ -12,6 +14,7 @@
 #include "game/simulation/OrderProvider.h"
 #include "game/simulation/challenges/AlarmProvider.h"
 #include "game/simulation/challenges/DailyChallengeProvider.h"
+#include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/world/SaveGate.h"
 #include "platform/Console.h"
@@ -29,6 +32,7 @@ struct State {
   GameServices::Callback callback;
   std::optional<TGAppServiceFactories> testFactories;
   GameServices::AdManagerMaker adManager;
+  Fw::Common::Type adManagerKey;
 };
 
 State& S() {
@@ -46,7 +50,10 @@ std::shared_ptr<Fw::TaskController::ITaskController> Tasks() {
 
 }  // namespace
 
-void GameServices::SetAdManager(AdManagerMaker maker) { S().adManager = std::move(maker); }
+void GameServices::SetAdManager(AdManagerMaker maker, Fw::Common::Type key) {
+  S().adManager = std::move(maker);
+  S().adManagerKey = S().adManager ? std::move(key) : Fw::Common::Type();
+}
 
 std::shared_ptr<Fw::Advertising::IAdvertising> GameServices::InitAdProvider() {
   return std::make_shared<Fw::Advertising::NetworkAdAdapter>(Fw::Advertising::NetworkAdConfig::IDs(), "BANNER", true,
@@ -129,6 +136,11 @@ std::shared_ptr<Sim::OrderProvider> GameServices::GetOrders() {
 }
 std::shared_ptr<Sim::AlarmProvider> GameServices::GetAlarm() {
   return ServiceLocator::Instance().GetService<Sim::AlarmProvider>();
+}
+std::shared_ptr<Sim::IAdManagerPort> GameServices::GetAdManager() {
+  auto service = std::dynamic_pointer_cast<Sim::IAdManagerPort>(ServiceLocator::Instance().GetService(S().adManagerKey));
+  if (!service) throw std::bad_cast();
+  return service;
 }
 std::shared_ptr<Sim::DailyChallengeProvider> GameServices::GetDailyChallenge() {
   return ServiceLocator::Instance().GetService<Sim::DailyChallengeProvider>();

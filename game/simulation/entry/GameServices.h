@@ -9,8 +9,9 @@
 //   OrderProvider (also as IOrderProvider), [the ad manager],
 //   DailyChallengeProvider (also as IDailyChallengeProvider),
 // hands the analytics service to the ad service and runs the callback once.
-// The ad manager comes from the ads area, which installs its maker with
-// SetAdManager before the game starts; without one the batch loads without it.
+// The ad manager comes from the ads area, which installs its maker and its
+// service key with SetAdManager before the game starts; without one the batch
+// loads without it. GetAdManager serves it as the simulation knows it.
 //
 // Every getter raises framework error 10002 while its service is not loaded.
 #include <functional>
@@ -33,6 +34,7 @@ namespace TarvellGames::Sowmere {
 class AlarmProvider;
 class OrderProvider;
 class DailyChallengeProvider;
+class IAdManagerPort;
 }  // namespace TarvellGames::Sowmere
 
 class GameServices {
@@ -41,9 +43,9 @@ class GameServices {
   static inline const char* APP_ID = "sowmerea";
   static inline const char* INIT_COMPLETE_EVENT = "tgapp-init-complete";
 
-  // Adds the ad manager to the game's batch (fifth).
+  // Adds the ad manager to the game's batch (fifth), under `key`.
   using AdManagerMaker = std::function<void(TarvellGames::Framework::Services::ServiceBatch&)>;
-  static void SetAdManager(AdManagerMaker maker);
+  static void SetAdManager(AdManagerMaker maker, TarvellGames::Framework::Common::Type key = {});
 
   static void Initialize(Callback callback);
   static void InitTGAppCallback(const std::string& eventType,
@@ -67,6 +69,9 @@ class GameServices {
   static std::shared_ptr<TarvellGames::Sowmere::OrderProvider> GetOrders();
   static std::shared_ptr<TarvellGames::Sowmere::AlarmProvider> GetAlarm();
   static std::shared_ptr<TarvellGames::Sowmere::DailyChallengeProvider> GetDailyChallenge();
+  // The game's ad manager (the ads area's AdManager), through the interface
+  // the simulation sees: the simulation cannot name the ads area's type.
+  static std::shared_ptr<TarvellGames::Sowmere::IAdManagerPort> GetAdManager();
 
   // After the back end accepted a delete of the player's data: nothing saves
   // the player or the world any more, the analytics data goes, every stored

@@ -91,6 +91,13 @@ void Main::Awake() {
         if (auto* m = self.get()) m->GdprConsentChanged(type, payload);
       },
       false);
+  // A decision stored in an earlier run reaches the ads only through the boot event.
+  bootListener_ = Framework::Core::EventSystem::EventDispatcher::AddEventListener(
+      "gdpr-boot-complete",
+      [self = ref<Main>()](const std::string&, const Framework::Core::EventSystem::EventPayload* payload) {
+        if (auto* m = self.get()) m->gdprManager.ApplyDataPolicyConsent(payload, BOOT_CONSENT_STATUS_KEY);
+      },
+      true);
   ContextInitializer::Initialize();
   GameServices::Initialize([self = ref<Main>()] {
     if (auto* m = self.get()) m->InitialCall();
@@ -105,6 +112,7 @@ void Main::OnApplicationQuit() {
 
 void Main::OnDestroy() {
   Framework::Core::EventSystem::EventDispatcher::RemoveEventListener("gdpr-consent-change", consentListener_);
+  Framework::Core::EventSystem::EventDispatcher::RemoveEventListener("gdpr-boot-complete", bootListener_);
   stepComplete_.Cancel();
   tutorialController().reset();
   if (gInstance == this) gInstance = nullptr;
@@ -182,16 +190,10 @@ void Main::SetInputDisabler(bool val) {
 }
 
 void Main::GdprConsentChanged(const std::string&, const Framework::Core::EventSystem::EventPayload* payload) {
-  if (!payload) return;
-  auto it = payload->find(CONSENT_STATUS_KEY);
-  if (it == payload->end()) return;
-  ConsentStatus status;
-  if (auto* s = std::any_cast<ConsentStatus>(&it->second)) status = *s;
-  else if (auto* i = std::any_cast<int32_t>(&it->second)) status = static_cast<ConsentStatus>(*i);
-  else return;
-  Platform::Console::Log(std::string("Consent Status Changed To : ") + ConsentName(status));
-  if (status == ConsentStatus::DENY) gdprManager.RevokeConsent();
-  else if (status == ConsentStatus::ACCEPT) gdprManager.GrantConsent();
+  const auto status = Framework::Advertising::GDPRManager::DataPolicyStatusOf(payload, CONSENT_STATUS_KEY);
+  if (!status) return;
+  Platform::Console::Log(std::string("Consent Status Changed To : ") + ConsentName(static_cast<ConsentStatus>(*status)));
+  gdprManager.ApplyDataPolicyConsent(*status);
 }
 
 void Main::TutorialController_OnStepComplete(const std::string& stepId) {
