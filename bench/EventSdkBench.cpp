@@ -1,4 +1,9 @@
 // The event SDK's hot paths.
+//   BM_EnqueueAtTheCap: one event made and handed to the synchronous buffer
+//     while it holds 5,000 events (its cap, so each event also drops the
+//     oldest), against a bare append of an encrypted line with its sync to a
+//     file on the same disk, timed in turns in the same run; "ratio" = the
+//     event's time / the bare append's. Aim: at most 2.
 //   BM_TrackEventLine: stamping an event (session, device, configuration and
 //     payload additions), writing its JSON line, encrypting it and appending it
 //     to the buffer's list; "ratio" = its time / a bare AES-128-CBC encryption
@@ -7,9 +12,13 @@
 //     the main thread sleeps; "cpu_ms_per_s" is the process's CPU time per
 //     second of wall time (it must be near zero: the worker waits, never polls).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <deque>
@@ -17,11 +26,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/analytics/sdk/Buffer.h"
 #include "framework/analytics/sdk/DictionaryFile.h"
 #include "framework/analytics/sdk/Event.h"
 #include "framework/analytics/sdk/SdkSettings.h"
+#include "framework/core/crypto/LineFiles.h"
 #include "framework/core/logger/TGLogger.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -100,6 +111,56 @@ void BM_TrackEventLine(benchmark::State& state) {
   state.counters["line_bytes"] = static_cast<double>(sample.size());
 }
 BENCHMARK(BM_TrackEventLine);
+
+// The comparison: an encrypted line appended and synced, nothing else.
+double BareAppendSeconds(const std::string& path, const std::string& line) {
+  const auto start = Clock::now();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
+    ::fdatasync(fd);
+    ::close(fd);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_EnqueueAtTheCap(benchmark::State& state) {
+  Setup setup;
+  Platform::Engine::Reset();
+  const size_t held = SdkSettings::MaxBufferedEvents();
+  auto store = std::make_shared<DictionaryFile>("tarvell_analytics_store", "", "");
+  Session session(store);
+  auto config = std::make_shared<TAConfig>(Config());  // no back end: the events stay
+  const Crypter crypter = SdkSettings::MakeCrypter();
+  {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < held; ++i)
+      lines.push_back(EventFactory::CreateEvent(session, EventType::EVENT, kParameters, "ui", 0, *config)->ToJsonText());
+    std::string error;
+    TarvellGames::Framework::Services::Database::EncryptedLineFile::WriteAll(
+        std::filesystem::path(setup.dir) / "tarvell_analytics_buffer", lines, crypter, error);
+  }
+  auto buffer = BufferSync::Create("tarvell_analytics_buffer", config, {});
+  const std::string line =
+      crypter.encrypt(EventFactory::CreateEvent(session, EventType::EVENT, kParameters, "ui", 0, *config)->ToJsonText()) +
+      "\n";
+  const std::string barePath = setup.dir + "/bare_lines";
+  double event = 0, bare = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    buffer->Send(EventFactory::CreateEvent(session, EventType::EVENT, kParameters, "ui", 0, *config));
+    event += std::chrono::duration<double>(Clock::now() - start).count();
+    bare += BareAppendSeconds(barePath, line);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["held"] = static_cast<double>(buffer->queuedCount());
+  state.counters["event_us"] = event / n * 1e6;
+  state.counters["bare_us"] = bare / n * 1e6;
+  state.counters["ratio"] = event / bare;
+  std::printf("BM_EnqueueAtTheCap: %zu held, %.1f us per event, %.1f us per bare append: aim <= 2x, ratio %.2fx\n",
+              buffer->queuedCount(), event / n * 1e6, bare / n * 1e6, event / bare);
+}
+BENCHMARK(BM_EnqueueAtTheCap)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 double ProcessCpuSeconds() {
   timespec t{};

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/Host.h"
 #include "app/Script.h"
-#include "framework/datapolicy/AdNetworkList.h"
+#include "framework/analytics/sdk/SdkSettings.h"
+#include "framework/core/crypto/LineFiles.h"
 #include "framework/core/errors/TGException.h"
+#include "framework/datapolicy/AdNetworkList.h"
 #include "game/ads/AdPartners.h"
 #include "game/ads/AdServices.h"
 #include "game/simulation/entry/GameServices.h"
@@ -537,6 +542,41 @@ TEST_F(HostTest, TheAnalyticsManagerCountsEachOpeningOfTheGame) {
   EXPECT_EQ(states[0]["analyticsManager"]["openGameCount"], 1);
   EXPECT_EQ(states[1]["analyticsManager"]["openGameCount"], 2);
   EXPECT_FALSE(states[1]["analyticsManager"]["showBalance"].get<bool>());
+}
+
+// The events in the event SDK's buffer file, decrypted; the names of the game's events.
+std::vector<std::string> BufferedEventNames(const std::filesystem::path& dataDir) {
+  std::vector<std::string> names;
+  const auto read = TarvellGames::Framework::Services::Database::EncryptedLineFile::ReadAll(
+      dataDir / "tarvell_analytics_buffer", TGAnalytics::SDK::SdkSettings::MakeCrypter());
+  for (const auto& line : read.lines) {
+    auto event = nlohmann::json::parse(line, nullptr, false);
+    if (event.is_object() && event["d"].contains("ev")) names.push_back(event["d"]["ev"].get<std::string>());
+  }
+  return names;
+}
+
+TEST_F(HostTest, EveryPauseStoresTheSessionSummaryInTheEventBuffer) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  auto endgames = [&] {
+    const auto names = BufferedEventNames(data.path());
+    return std::count(names.begin(), names.end(), "endgame");
+  };
+  const struct {
+    const char* script;
+    long endgames;
+  } steps[] = {{"frames 10\n", 0}, {"pause\nframes 2\n", 1}, {"resume\nframes 5\naway 300\nframes 2\n", 2}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(host.RunScript(Parse(step.script)), 0) << out.str();
+    // The buffer's worker thread writes the file at its own pace: a wait for
+    // that thread, not for game time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (endgames() < step.endgames && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(endgames(), step.endgames) << step.script;
+  }
 }
 
 TEST_F(HostTest, ButtonsListsWhatCanBePressedWhereATouchReachesIt) {

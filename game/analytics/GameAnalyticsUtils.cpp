@@ -133,11 +133,11 @@ void GameAnalyticsUtils::SendEconSpendEvent(const std::string& type, const std::
 }
 
 void GameAnalyticsUtils::SendEconSpendEventWithoutItem(const std::string& type, int amount) {
-  // Parameters are texts: the item fields are present with no value.
+  // The item fields are present with no value.
   AnalyticsParameters p;
   p.insert_or_assign("type", type);
-  p.insert_or_assign("item_fid", std::string());
-  p.insert_or_assign("item_level", std::string());
+  p.insert_or_assign("item_fid", Framework::Services::Analytics::ANALYTICS_NULL_VALUE);
+  p.insert_or_assign("item_level", Framework::Services::Analytics::ANALYTICS_NULL_VALUE);
   p.insert_or_assign("amount", AnalyticsText::Of(amount));
   Track("econ_spend", p);
 }

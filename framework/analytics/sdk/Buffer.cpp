@@ -3,6 +3,7 @@
 #include "framework/analytics/sdk/HTTPAdapter.h"
 #include "framework/analytics/sdk/SdkSettings.h"
 #include "framework/core/crypto/LineFiles.h"
+#include "framework/core/events/ThreadUtils.h"
 #include "framework/core/logger/TGLogger.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
@@ -24,40 +25,92 @@ AbstractBuffer::AbstractBuffer(const std::string& fileName, std::shared_ptr<TACo
       maxEvents_(SdkSettings::MaxBufferedEvents()) {}
 
 void AbstractBuffer::LoadFromFileLocked() {
-  const auto read = EncryptedLineFile::ReadAll(m_filename, crypter_);
+  auto read = EncryptedLineFile::ReadAll(m_filename, crypter_);
   size_t unreadable = read.damaged;
-  for (const auto& line : read.lines) {
-    if (auto event = Event::FromJsonText(line))
-      m_buffer.push_back(std::move(event));
+  for (size_t i = 0; i < read.lines.size(); ++i) {
+    if (auto event = Event::FromJsonText(read.lines[i]))
+      m_buffer.push_back({std::move(event), std::move(read.encrypted[i])});
     else
       ++unreadable;
   }
   if (unreadable > 0)
     logger.Critical("Failed to load from buffer: " + std::to_string(unreadable) +
                     " line(s) cannot be read and are left out; the other events are kept");
+  unwritten_ = 0;
+  staleLines_ = 0;
+  ApplyCapLocked();
+  // A file with damaged lines, a torn end or events past the cap is written
+  // again, so that appends go after whole lines only.
+  rewrite_ = unreadable > 0 || read.torn || staleLines_ > 0;
+  if (rewrite_ && !WriteFile(TakeWriteLocked(true))) WriteFailedLocked();
+}
+
+std::string AbstractBuffer::Encode(const Event& event) const {
+  try {
+    return crypter_.encrypt(event.ToJsonText());
+  } catch (const std::exception& e) {
+    logger.Warning(std::string("An event cannot be encrypted and is kept in memory only: ") + e.what());
+    return "";
+  }
+}
+
+void AbstractBuffer::AddLocked(Held held) {
+  m_buffer.push_back(std::move(held));
+  ++unwritten_;
   ApplyCapLocked();
 }
 
-std::vector<std::string> AbstractBuffer::LinesLocked() const {
-  std::vector<std::string> lines;
-  lines.reserve(m_buffer.size());
-  for (const auto& event : m_buffer) lines.push_back(event->ToJsonText());
-  return lines;
+void AbstractBuffer::ReencodeHeadLocked() {
+  if (m_buffer.empty()) return;
+  m_buffer.front().line = Encode(*m_buffer.front().event);
+  if (WrittenLocked(0)) rewrite_ = true;
 }
 
-void AbstractBuffer::WriteLines(const std::vector<std::string>& lines) {
+AbstractBuffer::FileWrite AbstractBuffer::TakeWriteLocked(bool closing) {
+  FileWrite write;
+  // Shed the dropped events' lines once they are a quarter of the cap (and at
+  // the end of a run), so the file stays bounded at little cost per event.
+  const bool shed = staleLines_ > 0 && (closing || staleLines_ * 4 >= maxEvents_ || m_buffer.empty());
+  const size_t from = (rewrite_ || shed) ? 0 : m_buffer.size() - unwritten_;
+  write.replace = rewrite_ || shed;
+  if (!write.replace && from == m_buffer.size()) return write;
+  size_t bytes = 0;
+  for (size_t i = from; i < m_buffer.size(); ++i) bytes += m_buffer[i].line.size() + 1;
+  write.lines.reserve(bytes);
+  for (size_t i = from; i < m_buffer.size(); ++i) {
+    if (m_buffer[i].line.empty()) continue;
+    write.lines += m_buffer[i].line;
+    write.lines += '\n';
+  }
+  unwritten_ = 0;
+  if (write.replace) {
+    staleLines_ = 0;
+    rewrite_ = false;
+  }
+  return write;
+}
+
+bool AbstractBuffer::WriteFile(const FileWrite& write) {
+  if (write.empty()) return true;
   std::string error;
-  if (!EncryptedLineFile::WriteAll(m_filename, lines, crypter_, error))
-    logger.Warning("The event buffer cannot be written: " + error);
+  const bool ok = write.replace ? EncryptedLineFile::ReplaceWithEncrypted(m_filename, write.lines, error)
+                                : EncryptedLineFile::AppendEncrypted(m_filename, write.lines, error);
+  if (!ok) logger.Warning("The event buffer cannot be written: " + error);
+  return ok;
 }
 
 void AbstractBuffer::ApplyCapLocked() {
   size_t dropped = 0;
   while (m_buffer.size() > maxEvents_) {
     // The event on its way to the back end stays; the oldest behind it goes.
-    auto victim = (uploading_ && m_buffer.front() == uploading_ && m_buffer.size() > 1) ? m_buffer.begin() + 1
-                                                                                         : m_buffer.begin();
-    m_buffer.erase(victim);
+    const size_t victim = (uploading_ && m_buffer.front().event == uploading_ && m_buffer.size() > 1) ? 1 : 0;
+    if (!WrittenLocked(victim))
+      --unwritten_;
+    else if (victim == 0 && !rewrite_)
+      ++staleLines_;  // a load drops the oldest line past the cap just the same
+    else
+      rewrite_ = true;
+    m_buffer.erase(m_buffer.begin() + static_cast<std::ptrdiff_t>(victim));
     ++dropped;
   }
   if (dropped > 0) {
@@ -68,7 +121,14 @@ void AbstractBuffer::ApplyCapLocked() {
 }
 
 void AbstractBuffer::RemoveHeadLocked() {
-  if (!m_buffer.empty() && m_buffer.front() == uploading_) m_buffer.pop_front();
+  if (!m_buffer.empty() && m_buffer.front().event == uploading_) {
+    // Taken by the back end: it must not come back from the file.
+    if (WrittenLocked(0))
+      rewrite_ = true;
+    else
+      --unwritten_;
+    m_buffer.pop_front();
+  }
   uploading_.reset();
 }
 
@@ -94,18 +154,22 @@ void BufferSync::Send(std::shared_ptr<Event> event) {
   if (!event) return;
   EventUtils::AddEventCreateClientTimestampToPayload(event.get());
   EventUtils::AddOnlineStatusToPayload(event.get(), isSDKOnline_);
-  m_buffer.push_back(std::move(event));
-  ApplyCapLocked();
+  std::string line = Encode(*event);
+  AddLocked({std::move(event), std::move(line)});
   Persist();
   SendFirstInQueue();
 }
 
-void BufferSync::Persist() { WriteLines(LinesLocked()); }
+void BufferSync::Persist() {
+  if (!WriteFile(TakeWriteLocked(false))) WriteFailedLocked();
+}
+
+void BufferSync::DestroyBuffer() { WriteFile(TakeWriteLocked(true)); }
 
 void BufferSync::SendFirstInQueue() {
   if (m_isInProgress || m_buffer.empty() || !CanUpload()) return;
   m_isInProgress = true;
-  uploading_ = m_buffer.front();
+  uploading_ = m_buffer.front().event;
   std::weak_ptr<AbstractBuffer> self = shared_from_this();
   HTTPAdapter::SendEvent(
       m_adapter.get(), *m_config, *uploading_,
@@ -128,9 +192,14 @@ void BufferSync::OnSuccess() {
 
 void BufferSync::OnFailure() {
   isSDKOnline_ = TAConfig::ANALYTICS_EVENT_PAYLOAD_VALUE__CLIENT_OFFLINE;
-  if (!m_buffer.empty() && m_buffer.front()->p &&
-      m_buffer.front()->p->contains(TAConfig::ANALYTICS_EVENT_PAYLOAD_KEY__EVENT_CREATE_IS_CLIENT_ONLINE))
-    m_buffer.front()->p->insert_or_assign(TAConfig::ANALYTICS_EVENT_PAYLOAD_KEY__EVENT_CREATE_IS_CLIENT_ONLINE, "0");
+  if (!m_buffer.empty()) {
+    auto& payload = m_buffer.front().event->p;
+    const char* key = TAConfig::ANALYTICS_EVENT_PAYLOAD_KEY__EVENT_CREATE_IS_CLIENT_ONLINE;
+    if (payload && payload->contains(key) && payload->at(key) != "0") {
+      payload->insert_or_assign(key, "0");
+      ReencodeHeadLocked();
+    }
+  }
   uploading_.reset();
   m_isInProgress = false;
 }
@@ -169,7 +238,7 @@ void BufferAsync::StopWorker() {
 
 void BufferAsync::Begin() {
   m_queueRunning = true;
-  taskQueueThread = std::thread([this] { RunWorker(); });
+  taskQueueThread = TarvellGames::Framework::Threading::ThreadUtils::runOnThread([this] { RunWorker(); });
   if (auto* adapter = m_adapter.get())
     sendTask_ = adapter->AttachCoroutine(SendTask(std::weak_ptr<AbstractBuffer>(shared_from_this())));
 }
@@ -177,16 +246,13 @@ void BufferAsync::Begin() {
 void BufferAsync::Enqueue(BufferTask task) {
   {
     std::lock_guard lock(syncLock);
-    (m_isInProgress ? waitTaskQueue : taskQueue).push_back(std::move(task));
+    (m_isInProgress ? waitTaskQueue : taskQueue).Enqueue(std::move(task));
   }
   wake_.notify_one();
 }
 
 void BufferAsync::MoveWaitingTasksLocked() {
-  while (!waitTaskQueue.empty()) {
-    taskQueue.push_back(std::move(waitTaskQueue.front()));
-    waitTaskQueue.pop_front();
-  }
+  while (waitTaskQueue.Count() > 0) taskQueue.Enqueue(waitTaskQueue.Dequeue());
 }
 
 void BufferAsync::Send(std::shared_ptr<Event> event) {
@@ -216,7 +282,7 @@ void BufferAsync::RunWorker() {
     // Sleeps until there is a task it may take, or the buffer stops.
     wake_.wait(lock, [this] {
       return !m_queueRunning ||
-             (!m_processSendEvent && (!priorityTaskQueue.empty() || !taskQueue.empty()));
+             (!m_processSendEvent && (priorityTaskQueue.Count() > 0 || taskQueue.Count() > 0));
     });
     if (!m_queueRunning) return;
     ProcessNextTaskLocked(lock, false);
@@ -225,17 +291,22 @@ void BufferAsync::RunWorker() {
 
 bool BufferAsync::ProcessNextTaskLocked(std::unique_lock<std::mutex>& lock, bool destroying) {
   if (m_processSendEvent && !destroying) return false;
-  auto& queue = !priorityTaskQueue.empty() ? priorityTaskQueue : taskQueue;
-  if (queue.empty()) return false;
-  BufferTask task = std::move(queue.front());
-  queue.pop_front();
+  auto& queue = priorityTaskQueue.Count() > 0 ? priorityTaskQueue : taskQueue;
+  if (queue.Count() == 0) return false;
+  BufferTask task = queue.Dequeue();
   ++processed_;
   switch (task.type) {
-    case BufferTaskType::ADD:
-      m_buffer.push_back(std::move(task.taskEvent));
-      ApplyCapLocked();
+    case BufferTaskType::ADD: {
+      if (!task.taskEvent) break;
+      // Only this task holds the event yet: it is written and encrypted
+      // outside the lock, once.
+      lock.unlock();
+      std::string line = Encode(*task.taskEvent);
+      lock.lock();
+      AddLocked({std::move(task.taskEvent), std::move(line)});
       m_processSendEvent = false;
       break;
+    }
     case BufferTaskType::REMOVE_HEAD:
       RemoveHeadLocked();
       m_processSendEvent = false;
@@ -243,12 +314,13 @@ bool BufferAsync::ProcessNextTaskLocked(std::unique_lock<std::mutex>& lock, bool
     case BufferTaskType::PERSIST:
       m_processSendEvent = false;
       if (!destroying) {
-        // The list is copied under the lock; the file is written outside it.
-        const auto lines = LinesLocked();
+        // What the file lacks is taken under the lock; the file is written outside it.
+        const FileWrite write = TakeWriteLocked(false);
         m_isWriteFileInProgress = true;
         lock.unlock();
-        WriteLines(lines);
+        const bool ok = WriteFile(write);
         lock.lock();
+        if (!ok) WriteFailedLocked();
         m_isWriteFileInProgress = false;
       }
       break;
@@ -289,7 +361,7 @@ void BufferAsync::SendFirstInQueue() {
   {
     std::lock_guard lock(syncLock);
     if (m_buffer.empty()) return;
-    head = m_buffer.front();
+    head = m_buffer.front().event;
     uploading_ = head;
     m_isInProgress = true;
   }
@@ -317,10 +389,10 @@ void BufferAsync::OnSuccess() {
     std::lock_guard lock(syncLock);
     m_isInProgress = false;
     m_processSendEvent = false;
-    priorityTaskQueue.push_back({BufferTaskType::REMOVE_HEAD, nullptr});
-    priorityTaskQueue.push_back({BufferTaskType::PERSIST, nullptr});
+    priorityTaskQueue.Enqueue({BufferTaskType::REMOVE_HEAD, nullptr});
+    priorityTaskQueue.Enqueue({BufferTaskType::PERSIST, nullptr});
     MoveWaitingTasksLocked();
-    if (!m_buffer.empty()) taskQueue.push_back({BufferTaskType::SEND, nullptr});
+    if (!m_buffer.empty()) taskQueue.Enqueue({BufferTaskType::SEND, nullptr});
   }
   wake_.notify_one();
 }
@@ -330,9 +402,15 @@ void BufferAsync::OnFailure() {
   m_config->SetSDKOffline();
   {
     std::lock_guard lock(syncLock);
-    if (!m_buffer.empty() && m_buffer.front()->p)
-      m_buffer.front()->p->insert_or_assign(TAConfig::ANALYTICS_EVENT_PAYLOAD_KEY__EVENT_CREATE_IS_CLIENT_ONLINE,
-                                            m_config->IsSDKOnline());
+    if (!m_buffer.empty() && m_buffer.front().event->p) {
+      auto& payload = *m_buffer.front().event->p;
+      const char* key = TAConfig::ANALYTICS_EVENT_PAYLOAD_KEY__EVENT_CREATE_IS_CLIENT_ONLINE;
+      const std::string online = m_config->IsSDKOnline();
+      if (!payload.contains(key) || payload.at(key) != online) {
+        payload.insert_or_assign(key, online);
+        ReencodeHeadLocked();
+      }
+    }
     uploading_.reset();
     m_isInProgress = false;
     m_processSendEvent = false;
@@ -343,7 +421,7 @@ void BufferAsync::OnFailure() {
 
 bool BufferAsync::HasPendingEvents() {
   std::lock_guard lock(syncLock);
-  return !taskQueue.empty() || !waitTaskQueue.empty() || !priorityTaskQueue.empty() || !m_buffer.empty() ||
+  return taskQueue.Count() > 0 || waitTaskQueue.Count() > 0 || priorityTaskQueue.Count() > 0 || !m_buffer.empty() ||
          m_processSendEvent;
 }
 
@@ -354,7 +432,7 @@ size_t BufferAsync::queuedCount() {
 
 size_t BufferAsync::waitingTaskCount() {
   std::lock_guard lock(syncLock);
-  return waitTaskQueue.size();
+  return static_cast<size_t>(waitTaskQueue.Count());
 }
 
 void BufferAsync::DestroyBuffer() {
@@ -368,9 +446,9 @@ void BufferAsync::DestroyBuffer() {
   while (ProcessNextTaskLocked(lock, true)) {
   }
   m_processSendEvent = false;
-  const auto lines = LinesLocked();
+  const FileWrite write = TakeWriteLocked(true);
   lock.unlock();
-  WriteLines(lines);
+  WriteFile(write);
   logger.Info("BufferTaskQueue destroyed after ticks: 0");
 }
 

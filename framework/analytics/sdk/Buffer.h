@@ -5,13 +5,19 @@
 // BufferAsync on a worker thread that sleeps until it has work, while its
 // uploads start from a per-frame task on the main thread.
 //
-// The file is replaced by one rename at each persist, so a crash leaves the
-// old or the new list. A line that cannot be read is skipped and the rest
-// kept. The buffer keeps at most SdkSettings::MaxBufferedEvents() events: past
-// that the oldest waiting event is dropped, with a warning. With no back-end
-// address configured nothing is uploaded and the events stay in the file.
-// An event whose "ok" arrives after DestroyBuffer is still in the file and is
-// sent again in the next run.
+// Each event is written as JSON and encrypted once, when it enters the
+// buffer, and a persist appends the lines not yet in the file (synced). The
+// file is rewritten whole, in one rename, only when it no longer matches the
+// list: after an upload took the first event off, when a failed upload marked
+// the first event offline, after a failed write, at start when the file held
+// damaged lines, and now and then to shed the lines of events dropped at the
+// cap (a load drops the same oldest events again, so they never return). A
+// line torn by a kill during an append is a damaged line: skipped at load,
+// the lines before it kept. The buffer keeps at most
+// SdkSettings::MaxBufferedEvents() events: past that the oldest waiting event
+// is dropped, with a warning. With no back-end address configured nothing is
+// uploaded and the events stay in the file. An event whose "ok" arrives after
+// DestroyBuffer is still in the file and is sent again in the next run.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -21,12 +27,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "framework/analytics/sdk/Event.h"
 #include "framework/analytics/sdk/SceneAdapter.h"
 #include "framework/analytics/sdk/TAConfig.h"
 #include "framework/core/crypto/Crypter.h"
+#include "framework/core/events/ConcurrentQueue.h"
 #include "framework/core/logger/LogWriter.h"
 #include "platform/Scene.h"
 
@@ -57,19 +63,44 @@ class AbstractBuffer : public IBuffer, public std::enable_shared_from_this<Abstr
   // Throws std::invalid_argument when the key or IV setting cannot be read.
   AbstractBuffer(const std::string& fileName, std::shared_ptr<TAConfig> config, Platform::Ref<SceneAdapter> adapter,
                  const char* category);
+
+  // An event and its encrypted JSON line.
+  struct Held {
+    std::shared_ptr<Event> event;
+    std::string line;
+  };
+  // What one write does to the file: replace it whole, or append lines.
+  struct FileWrite {
+    bool replace = false;
+    std::string lines;
+    bool empty() const { return !replace && lines.empty(); }
+  };
+
   // Callers hold the lock that guards m_buffer (or are the only thread).
+  // Reads the file, and rewrites it when it did not match what was kept.
   void LoadFromFileLocked();
-  // The events as JSON lines, oldest first (under the lock), and their file.
-  std::vector<std::string> LinesLocked() const;
-  void WriteLines(const std::vector<std::string>& lines);
+  // The event's JSON line, encrypted (empty, with a warning, when it cannot be).
+  std::string Encode(const Event& event) const;
+  void AddLocked(Held held);
+  // The first event changed after it was written: its line is made again.
+  void ReencodeHeadLocked();
+  // What the file lacks now, marked as written. `closing` also sheds the lines
+  // of events dropped at the cap.
+  FileWrite TakeWriteLocked(bool closing);
+  // False, with a warning, when the write failed; the caller then marks the
+  // file for a whole rewrite under the lock.
+  bool WriteFile(const FileWrite& write);
+  void WriteFailedLocked() { rewrite_ = true; }
   // Drops the oldest events past the cap, never the one being uploaded.
   void ApplyCapLocked();
   // Removes the uploaded event when it is still first.
   void RemoveHeadLocked();
   bool CanUpload() const;
+  // Whether the event at `index` already stands in the file.
+  bool WrittenLocked(size_t index) const { return index + unwritten_ < m_buffer.size(); }
 
   std::filesystem::path m_filename;
-  std::deque<std::shared_ptr<Event>> m_buffer;
+  std::deque<Held> m_buffer;
   std::shared_ptr<Event> uploading_;
   std::shared_ptr<TAConfig> m_config;
   Platform::Ref<SceneAdapter> m_adapter;
@@ -78,6 +109,12 @@ class AbstractBuffer : public IBuffer, public std::enable_shared_from_this<Abstr
   size_t maxEvents_;
   std::atomic<uint64_t> sent_{0};
   std::atomic<uint64_t> dropped_{0};
+  // The file holds, in order: staleLines_ lines of events the cap dropped,
+  // then the events of m_buffer but its newest unwritten_ ones; unless
+  // rewrite_ says it no longer matches.
+  size_t unwritten_ = 0;
+  size_t staleLines_ = 0;
+  bool rewrite_ = false;
 };
 
 class BufferSync : public AbstractBuffer {
@@ -88,7 +125,8 @@ class BufferSync : public AbstractBuffer {
   void Send(std::shared_ptr<Event> event) override;
   void Persist() override;
   void KickQueue() override { SendFirstInQueue(); }
-  void DestroyBuffer() override {}
+  // Sheds the lines of events dropped at the cap.
+  void DestroyBuffer() override;
   bool HasPendingEvents() override { return !m_buffer.empty(); }
   size_t queuedCount() override { return m_buffer.size(); }
 
@@ -146,10 +184,13 @@ class BufferAsync : public AbstractBuffer {
   static Platform::Task SendTask(std::weak_ptr<AbstractBuffer> buffer);
   void SendStep();
 
-  std::deque<BufferTask> taskQueue;
-  std::deque<BufferTask> waitTaskQueue;
-  std::deque<BufferTask> priorityTaskQueue;
-  std::thread taskQueueThread;
+  using TaskQueue = TarvellGames::Framework::Collections::Concurrent::ConcurrentQueue<BufferTask>;
+  // Each queue has its own lock; the worker takes from them under syncLock too,
+  // so a task seen in a queue is still there when it is taken.
+  TaskQueue taskQueue;
+  TaskQueue waitTaskQueue;
+  TaskQueue priorityTaskQueue;
+  std::jthread taskQueueThread;
   std::mutex syncLock;
   std::condition_variable wake_;
   std::atomic<bool> m_queueRunning{false};

@@ -19,6 +19,13 @@ ordered_json MapJson(const TextMap& map) {
   return out;
 }
 
+// Parameters may be present without a value.
+ordered_json PayloadJson(const TextMap& map) {
+  ordered_json out = ordered_json::object();
+  for (const auto& [k, v] : map) out[k] = v == NULL_VALUE ? ordered_json(nullptr) : ordered_json(v);
+  return out;
+}
+
 }  // namespace
 
 ordered_json Event::ToJson() const {
@@ -29,7 +36,7 @@ ordered_json Event::ToJson() const {
   out["e"] = e;
   out["s"] = MapJson(s);
   out["d"] = MapJson(d);
-  out["p"] = p ? MapJson(*p) : ordered_json(nullptr);
+  out["p"] = p ? PayloadJson(*p) : ordered_json(nullptr);
   return out;
 }
 
@@ -45,19 +52,23 @@ std::shared_ptr<Event> Event::FromJsonText(const std::string& text) {
     event->u = parsed.at("u").get<std::string>();
     event->a = parsed.at("a").get<std::string>();
     event->e = parsed.at("e").get<std::string>();
-    auto readMap = [](const ordered_json& value, TextMap& out) {
+    auto readMap = [](const ordered_json& value, TextMap& out, bool nulls) {
       if (!value.is_object()) return false;
       for (auto it = value.begin(); it != value.end(); ++it) {
+        if (nulls && it.value().is_null()) {
+          out.insert_or_assign(it.key(), NULL_VALUE);
+          continue;
+        }
         if (!it.value().is_string()) return false;
         out.insert_or_assign(it.key(), it.value().get<std::string>());
       }
       return true;
     };
-    if (!readMap(parsed.at("s"), event->s) || !readMap(parsed.at("d"), event->d)) return nullptr;
+    if (!readMap(parsed.at("s"), event->s, false) || !readMap(parsed.at("d"), event->d, false)) return nullptr;
     const auto& p = parsed.at("p");
     if (!p.is_null()) {
       event->p.emplace();
-      if (!readMap(p, *event->p)) return nullptr;
+      if (!readMap(p, *event->p, true)) return nullptr;
     }
   } catch (const json::exception&) {
     return nullptr;

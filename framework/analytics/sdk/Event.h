@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/analytics/sdk/TAConfig.h"
+#include "framework/core/analytics/IAnalyticsService.h"
 #include "framework/core/logger/LogWriter.h"
 #include "platform/OrderedMap.h"
 
@@ -20,6 +21,8 @@ class DictionaryFile;
 enum class EventType : int32_t { INSTALL = 0, LOGIN = 1, EVENT = 2, REVENUE = 3, SERVER_REVENUE = 4 };
 
 using TextMap = Platform::OrderedMap<std::string, std::string>;
+// A parameter of this value is written as null.
+inline const std::string& NULL_VALUE = TarvellGames::Framework::Services::Analytics::ANALYTICS_NULL_VALUE;
 
 // Written with its fields as JSON keys, in this order.
 class Event {

@@ -51,6 +51,7 @@ TAnalytics::~TAnalytics() {
 void TAnalytics::StartSession() {
   if (m_session) KillSession();
   m_session = std::make_unique<Session>(m_storage);
+  m_endedSession.reset();
   logger.Log(LogLevel::Custom, "Creating session", "#ffff00ff");
   if (m_lastIndex != -1 && m_lastIndex != m_session->GetIndex()) {
     logger.Log(LogLevel::Custom, "Session is a new session, tracking new login.", "#ffff00ff");
@@ -63,7 +64,13 @@ void TAnalytics::KillSession() {
   m_lastIndex = m_session->GetIndex();
   m_session->EndSession();
   m_storage->Write();
-  m_session.reset();
+  // Kept for what is tracked while paused (the game's session summary comes
+  // after this notice); the next session replaces it.
+  m_endedSession = std::move(m_session);
+}
+
+const Session* TAnalytics::TrackingSession() const {
+  return m_session ? m_session.get() : m_endedSession.get();
 }
 
 void TAnalytics::SendEvent(const std::shared_ptr<Event>& event) {
@@ -74,30 +81,34 @@ void TAnalytics::SendEvent(const std::shared_ptr<Event>& event) {
 }
 
 void TAnalytics::TrackEvent(const std::string& eventType, const std::optional<TextMap>& parameters) {
-  if (analyticsDataDestroyed || terminated_ || !m_session) return;
+  const Session* session = TrackingSession();
+  if (analyticsDataDestroyed || terminated_ || !session) return;
   if (m_mode == Mode::DEBUG) logger.Info("Tracking Event.");
-  SendEvent(EventFactory::CreateEvent(*m_session, EventType::EVENT, parameters.value_or(TextMap{}), eventType, 0,
+  SendEvent(EventFactory::CreateEvent(*session, EventType::EVENT, parameters.value_or(TextMap{}), eventType, 0,
                                       *m_config));
 }
 
 void TAnalytics::TrackRevenue(int amount, const std::optional<TextMap>& parameters) {
-  if (analyticsDataDestroyed || terminated_ || !m_session) return;
+  const Session* session = TrackingSession();
+  if (analyticsDataDestroyed || terminated_ || !session) return;
   if (m_mode == Mode::DEBUG) logger.Info("Tracking Revenue.");
-  SendEvent(EventFactory::CreateEvent(*m_session, EventType::REVENUE, parameters.value_or(TextMap{}), "", amount,
+  SendEvent(EventFactory::CreateEvent(*session, EventType::REVENUE, parameters.value_or(TextMap{}), "", amount,
                                       *m_config));
 }
 
 std::shared_ptr<Event> TAnalytics::CreateServerRevenueEvent(int amount, const std::optional<TextMap>& parameters) {
-  if (analyticsDataDestroyed || !m_session) return nullptr;
+  const Session* session = TrackingSession();
+  if (analyticsDataDestroyed || !session) return nullptr;
   if (m_mode == Mode::DEBUG) logger.Info("Creating Server Revenue Event.");
-  return EventFactory::CreateEvent(*m_session, EventType::SERVER_REVENUE, parameters.value_or(TextMap{}), "", amount,
+  return EventFactory::CreateEvent(*session, EventType::SERVER_REVENUE, parameters.value_or(TextMap{}), "", amount,
                                    *m_config);
 }
 
 void TAnalytics::TrackAttribution(const std::string& attributionId, const std::string& idfa, const std::string&) {
-  if (analyticsDataDestroyed || terminated_ || !m_session) return;
+  const Session* session = TrackingSession();
+  if (analyticsDataDestroyed || terminated_ || !session) return;
   if (m_mode == Mode::DEBUG) logger.Info("Tracking Attribution.");
-  auto event = EventFactory::CreateEvent(*m_session, EventType::EVENT,
+  auto event = EventFactory::CreateEvent(*session, EventType::EVENT,
                                          TextMap{{"adid", attributionId}, {"idfa", idfa}, {"platform", "android"}},
                                          "id_mapping", 0, *m_config);
   logger.Debug("Sending attribution: " + event->ToJsonText());

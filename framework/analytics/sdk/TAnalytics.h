@@ -3,7 +3,8 @@
 // its buffer and the player's session, sends the install event once per
 // device and a login per new session, and turns the game's calls into events
 // that wait in the buffer until the back end took them. A pause of 300
-// seconds or more starts a new session. DestroyAnalyticsData deletes every
+// seconds or more starts a new session; what is tracked while paused belongs
+// to the session the pause ended. DestroyAnalyticsData deletes every
 // local file of the SDK; the facade does nothing from then on.
 //
 //   auto sdk = std::make_shared<TAnalytics>(config);
@@ -61,11 +62,14 @@ class TAnalytics {
   void StartSession();
   void KillSession();
   void Terminate();
+  // The running session, or while paused the one the pause ended.
+  const Session* TrackingSession() const;
 
   Platform::Ref<SceneAdapter> m_adapter;
   std::shared_ptr<IBuffer> m_buffer;
   SDK::Mode m_mode;
   std::unique_ptr<Session> m_session;
+  std::unique_ptr<Session> m_endedSession;
   std::shared_ptr<TAConfig> m_config;
   std::shared_ptr<DictionaryFile> m_storage;
   int64_t m_lastIndex = -1;

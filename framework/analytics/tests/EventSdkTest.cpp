@@ -186,6 +186,55 @@ TEST_F(EventSdkTest, InstallOnceThenLoginPerNewSessionWithoutABackEnd) {
   EXPECT_EQ(BufferedEvents().back()["s"]["st"], "10");
 }
 
+// The game reports its session summary after the SDK heard of the pause.
+TEST_F(EventSdkTest, EventsTrackedWhilePausedBelongToTheSessionThePauseEnded) {
+  sdk = std::make_unique<TAnalytics>(Config());
+  struct Case {
+    double away;
+    std::string pausedIndex, nextIndex;
+  };
+  for (const Case& c : std::vector<Case>{{10, "1", "1"}, {300, "1", "2"}, {5, "2", "2"}}) {
+    SCOPED_TRACE(c.away);
+    sdk->OnApplicationPause(true);
+    sdk->TrackEvent("endgame", TextMap{{"duration", "12"}});
+    ASSERT_NE(sdk->CreateServerRevenueEvent(3, std::nullopt), nullptr);
+    EXPECT_EQ(sdk->sessionIndex(), std::nullopt) << "no session runs while paused";
+    clock->Advance(c.away);
+    sdk->OnApplicationPause(false);
+    sdk->TrackEvent("after", std::nullopt);
+    const auto events = BufferedEvents();
+    ASSERT_GE(events.size(), 2u);
+    const json& paused = events[events.size() - (c.nextIndex == c.pausedIndex ? 2 : 3)];
+    EXPECT_EQ(Codes({paused}), std::vector<std::string>{"c:endgame"});
+    EXPECT_EQ(paused["s"]["i"], c.pausedIndex);
+    EXPECT_EQ(paused["p"]["duration"], "12");
+    EXPECT_EQ(events.back()["s"]["i"], c.nextIndex);
+  }
+  EXPECT_EQ(Codes(BufferedEvents()), (std::vector<std::string>{"i", "l", "c:endgame", "c:after", "c:endgame", "l",
+                                                               "c:after", "c:endgame", "c:after"}));
+}
+
+// A parameter present with no value reaches the back end as null, also after a restart.
+TEST_F(EventSdkTest, AParameterWithoutAValueIsWrittenAsNull) {
+  sdk = std::make_unique<TAnalytics>(Config());
+  sdk->TrackEvent("econ_spend", TextMap{{"type", "expand_grid"}, {"item_fid", NULL_VALUE}, {"amount", "50"}});
+  auto check = [&](const json& event) {
+    EXPECT_EQ(event["p"]["type"], "expand_grid");
+    EXPECT_TRUE(event["p"].contains("item_fid"));
+    EXPECT_TRUE(event["p"]["item_fid"].is_null()) << event.dump();
+  };
+  check(BufferedEvents().back());
+  Quit();
+  Serve();
+  Answer("ok");
+  sdk = std::make_unique<TAnalytics>(Config());
+  ASSERT_TRUE(StepUntil([&] { return BufferedEvents().empty(); }, 120));
+  const auto sent = Uploaded();
+  ASSERT_EQ(Codes(sent), (std::vector<std::string>{"i", "l", "c:econ_spend", "l"}));
+  check(sent[2]);
+  EXPECT_FALSE(Logged("Failed to load from buffer: "));
+}
+
 TEST_F(EventSdkTest, PayloadAdditionsGiveWayToTheCallersParameters) {
   auto config = Config();
   config.AddToPayload("game_index", [] { return std::string("3"); });
@@ -335,6 +384,99 @@ TEST_F(EventSdkTest, FullBufferDropsTheOldestEvents) {
   EXPECT_EQ(Codes(BufferedEvents()), (std::vector<std::string>{"c:a", "c:b", "c:c"}));
   EXPECT_EQ(sdk->buffer()->droppedCount(), 2u);
   EXPECT_TRUE(Logged("oldest event(s) dropped"));
+}
+
+// The lines of the buffer file as they stand, encrypted.
+std::vector<std::string> RawLines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+TEST_F(EventSdkTest, AnEventIsAppendedAsOneLineAndTheHeldLinesStayAsTheyWere) {
+  for (BufferType type : {BufferType::SYNC, BufferType::ASYNC}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    sdk = std::make_unique<TAnalytics>(Config(type));
+    for (const char* name : {"a", "b", "c"}) sdk->TrackEvent(name, std::nullopt);
+    const fs::path file = DataFile("tarvell_analytics_buffer");
+    ASSERT_TRUE(StepWhileWorking([&] { return RawLines(file).size() == 5; }));
+    const auto before = RawLines(file);
+    sdk->TrackEvent("d", std::nullopt);
+    ASSERT_TRUE(StepWhileWorking([&] { return RawLines(file).size() == 6; }));
+    // Encryption pads with random bytes: a line written again would differ.
+    const auto after = RawLines(file);
+    EXPECT_EQ(std::vector<std::string>(after.begin(), after.end() - 1), before) << "the held lines were rewritten";
+    EXPECT_EQ(Codes(BufferedEvents()), (std::vector<std::string>{"i", "l", "c:a", "c:b", "c:c", "c:d"}));
+    Quit();
+    TAnalytics::DeleteLocalFiles(false);
+  }
+}
+
+// A kill during an append leaves a part of the last line, or a whole line
+// without its line end: the lines before it are kept, and the next lines are
+// appended after whole lines only.
+TEST_F(EventSdkTest, ALineTornByAKillIsSkippedAndTheLinesBeforeItAreKept) {
+  const fs::path file = DataFile("tarvell_analytics_buffer");
+  struct Case {
+    const char* name;
+    size_t keep;  // characters of the last line that reached the disk
+    bool lineEnd;
+    std::vector<std::string> loaded;
+  };
+  for (const Case& c : std::vector<Case>{{"half a line", 20, false, {"i", "l", "c:a"}},
+                                         {"a line without its end", std::string::npos, false, {"i", "l", "c:a", "c:b"}},
+                                         {"a whole line", std::string::npos, true, {"i", "l", "c:a", "c:b"}}}) {
+    SCOPED_TRACE(c.name);
+    sdk = std::make_unique<TAnalytics>(Config());
+    sdk->TrackEvent("a", std::nullopt);
+    sdk->TrackEvent("b", std::nullopt);
+    Quit();
+    auto lines = RawLines(file);
+    ASSERT_EQ(lines.size(), 4u);
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      for (size_t i = 0; i + 1 < lines.size(); ++i) out << lines[i] << "\n";
+      out << lines.back().substr(0, c.keep) << (c.lineEnd ? "\n" : "");
+    }
+    sdk = std::make_unique<TAnalytics>(Config());
+    sdk->TrackEvent("next", std::nullopt);
+    Quit();
+    auto expected = c.loaded;
+    expected.insert(expected.end(), {"l", "c:next"});
+    const auto read = EncryptedLineFile::ReadAll(file, SdkSettings::MakeCrypter());
+    EXPECT_EQ(read.damaged, 0u);
+    EXPECT_EQ(Codes(BufferedEvents()), expected);
+    TAnalytics::DeleteLocalFiles(false);
+  }
+}
+
+// Events dropped at the cap may leave their lines in the file for a while; a
+// load, after a quit or a kill, gives exactly the events the buffer kept.
+TEST_F(EventSdkTest, AtTheCapALoadGivesTheEventsTheBufferKept) {
+  Platform::Settings::Set(SdkSettings::SETTING__MAX_BUFFERED_EVENTS, "8");
+  sdk = std::make_unique<TAnalytics>(Config());
+  std::vector<std::string> kept{"i", "l"};
+  for (int i = 0; i < 23; ++i) {
+    sdk->TrackEvent("e" + std::to_string(i), std::nullopt);
+    kept.push_back("c:e" + std::to_string(i));
+    if (kept.size() > 8) kept.erase(kept.begin());
+    // What a run killed now would find at its start.
+    fs::copy_file(DataFile("tarvell_analytics_buffer"), DataFile("killed_copy"), fs::copy_options::overwrite_existing);
+    const size_t lines = RawLines(DataFile("tarvell_analytics_buffer")).size();
+    EXPECT_LE(lines, 8u + 8u / 4u - 1u) << "bounded: the lines of a quarter of the cap are shed";
+    auto copy = BufferSync::Create("killed_copy", std::make_shared<TAConfig>(Config()), {});
+    EXPECT_EQ(copy->droppedCount(), lines - kept.size());
+    std::vector<std::string> loaded;
+    for (const auto& line : EncryptedLineFile::ReadAll(DataFile("killed_copy"), SdkSettings::MakeCrypter()).lines)
+      loaded.push_back(Codes({json::parse(line)}).front());
+    EXPECT_EQ(loaded, kept) << i;
+  }
+  EXPECT_EQ(sdk->buffer()->droppedCount(), 23u + 2u - 8u);
+  Quit();
+  EXPECT_EQ(Codes(BufferedEvents()), kept) << "the quit sheds the dropped events' lines";
+  sdk = std::make_unique<TAnalytics>(Config());
+  EXPECT_EQ(sdk->buffer()->droppedCount(), 1u) << "only this run's login pushed one out";
 }
 
 TEST_F(EventSdkTest, StoreSurvivesAWriteCutShortAndRefusesAnEditedFile) {

@@ -21,6 +21,10 @@ namespace TarvellGames::Framework::Services::Analytics {
 // Event and revenue parameters, text to text, in the order the caller added them.
 using AnalyticsParameters = Platform::OrderedMap<std::string, std::string>;
 
+// The value of a parameter that is present with no value: the event SDK sends
+// it as null. A lone NUL, which no parameter text holds.
+inline const std::string ANALYTICS_NULL_VALUE(1, '\0');
+
 // A notice from one analytics back end to the others, passed through the service.
 class AnalyticsImplementationEvent {
  public:

@@ -1,5 +1,11 @@
 #include "framework/core/crypto/LineFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/AtomicFile.h"
 
 namespace TarvellGames::Framework::Services::Database {
@@ -67,15 +73,70 @@ bool EncryptedLineFile::WriteAll(const fs::path& path, const std::vector<std::st
   return Platform::WriteFileAtomically(path, content, error);
 }
 
+bool EncryptedLineFile::ReplaceWithEncrypted(const fs::path& path, const std::string& encryptedLines,
+                                             std::string& error) {
+  return Platform::WriteFileAtomically(path, encryptedLines, error);
+}
+
+namespace {
+
+std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// The folder's entry of a file just made reaches the disk too.
+void SyncFolder(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool EncryptedLineFile::AppendEncrypted(const fs::path& path, const std::string& encryptedLines, std::string& error) {
+  if (encryptedLines.empty()) return true;
+  bool made = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    made = fd >= 0;
+  }
+  if (fd < 0) {
+    error = Reason("cannot open for appending");
+    return false;
+  }
+  size_t done = 0;
+  while (done < encryptedLines.size()) {
+    const ssize_t n = ::write(fd, encryptedLines.data() + done, encryptedLines.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = Reason("cannot append");
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fdatasync(fd) != 0) {
+    error = Reason("cannot flush the appended lines");
+    ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  if (made) SyncFolder(path);
+  return true;
+}
+
 EncryptedLineFile::ReadResult EncryptedLineFile::ReadAll(const fs::path& path, const Crypter& crypter) {
   ReadResult result;
   std::ifstream in(path, std::ios::binary);
   std::string line;
   while (in && std::getline(in, line)) {
+    result.torn = in.eof();  // the last line had no line end
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     try {
       result.lines.push_back(crypter.decrypt(line));
+      result.encrypted.push_back(line);
     } catch (const CrypterError&) {
       ++result.damaged;
     }

@@ -3,7 +3,8 @@
 // by a Crypter. A reader creates an empty file when there is none; a writer
 // empties the file and every line reaches the file at once. Both close when
 // they go. Stores that must survive a crash write through
-// EncryptedLineFile::WriteAll, which replaces the file in one rename.
+// EncryptedLineFile::WriteAll, which replaces the file in one rename, or
+// append whole synced lines with EncryptedLineFile::AppendEncrypted.
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -79,9 +80,22 @@ struct EncryptedLineFile {
   static bool WriteAll(const std::filesystem::path& path, const std::vector<std::string>& lines,
                        const Crypter& crypter, std::string& error);
 
+  // Already encrypted lines, each ending with a line end, written as one
+  // replacement of `path` (flushed and renamed, as WriteAll).
+  static bool ReplaceWithEncrypted(const std::filesystem::path& path, const std::string& encryptedLines,
+                                   std::string& error);
+  // Already encrypted lines, each ending with a line end, appended to `path`
+  // (made when missing) and flushed to the disk before it returns. A kill
+  // during the append tears at most the last line, which a reader counts as
+  // damaged; the lines before it stay whole.
+  static bool AppendEncrypted(const std::filesystem::path& path, const std::string& encryptedLines,
+                              std::string& error);
+
   struct ReadResult {
-    std::vector<std::string> lines;  // the deciphered lines, in file order
-    size_t damaged = 0;              // lines that could not be deciphered, left out
+    std::vector<std::string> lines;      // the deciphered lines, in file order
+    std::vector<std::string> encrypted;  // the same lines as they stand in the file
+    size_t damaged = 0;                  // lines that could not be deciphered, left out
+    bool torn = false;                   // the file does not end with a line end
   };
   // A missing file reads as no lines (it is not created).
   static ReadResult ReadAll(const std::filesystem::path& path, const Crypter& crypter);

@@ -170,7 +170,9 @@ TEST_F(GameAnalyticsTest, EconomyEventsFollowTheTypeRule) {
   EXPECT_EQ(ev[4].name, "econ_spend");
   EXPECT_EQ(ev[4].pairs(), (Pairs{{"type", "buy"}, {"item_fid", "bakery"}, {"item_level", "1"}, {"amount", "500"}}));
   EXPECT_EQ(ev[5].name, "econ_spend");
-  EXPECT_EQ(ev[5].pairs(), (Pairs{{"type", "expand_grid"}, {"item_fid", ""}, {"item_level", ""}, {"amount", "75"}}));
+  // A tile has no item: both fields are present with no value (null on the wire).
+  const std::string none = Services::Analytics::ANALYTICS_NULL_VALUE;
+  EXPECT_EQ(ev[5].pairs(), (Pairs{{"type", "expand_grid"}, {"item_fid", none}, {"item_level", none}, {"amount", "75"}}));
 }
 
 TEST_F(GameAnalyticsTest, ActionEventsCarryTheirParametersInOrder) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "framework/analytics/abtest/ABTestService.h"
 #include "framework/analytics/sdk/TAConfig.h"
 #include "framework/analytics/service/AnalyticsServiceConsts.h"
 #include "framework/core/context/Context.h"
@@ -44,6 +45,14 @@ void ContextInitializer::Initialize() {
       .PutData(Keys::KEY__ATTRIBUTION_CUSTOM_EVENT_TOKEN_MAP, std::move(customTokens))
       .PutData(Keys::KEY__PAYLOAD_EXTRAS, std::move(payloadExtras))
       .PutData(Keys::KEY__BUFFER_TYPE, TGAnalytics::SDK::BufferType::ASYNC);
+
+  // The game's one client test: an accepted data variant chooses the balance
+  // folder of the next start.
+  namespace ABTest = TarvellGames::Framework::Services::ABTest;
+  ContextBuilder::Create()
+      .BeginContext(ABTest::ABTestServiceConsts::CONTEXT)
+      .PutData(ABTest::ABTestServiceConsts::KEY__TEST_IMPLEMENTATIONS,
+               ABTest::TestImplementations{std::make_shared<ABTest::DataVariantTestImpl>()});
 
   ContextBuilder::Create()
       .BeginContext("GDPRClientService")

@@ -1,6 +1,6 @@
 #pragma once
-// Writes the configuration contexts of the analytics and data-policy services
-// before the bootstrap runs. The tokens and the data-policy API's shared secret
+// Writes the configuration contexts of the analytics, A/B test (the game's
+// data variant test) and data-policy services before the bootstrap runs. The tokens and the data-policy API's shared secret
 // are deployment configuration and come from the settings:
 //   "AnalyticsService.AttributionAppToken", "AnalyticsService.AttributionAttributionEventToken",
 //   "AnalyticsService.AttributionRevenueEventToken",

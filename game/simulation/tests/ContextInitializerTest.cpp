@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/analytics/abtest/ABTestService.h"
 #include "framework/analytics/sdk/TAConfig.h"
 #include "framework/analytics/service/AnalyticsServiceConsts.h"
 #include "framework/core/context/Context.h"
@@ -58,6 +59,14 @@ TEST_F(ContextInitializerTest, WritesTheServiceContextsWithTheDeploymentsValues)
   EXPECT_EQ(*secret, Platform::Settings::GetString("GDPRClientService.HashSecretCode", "-"));
   EXPECT_EQ(secret->size(), 32u);
   EXPECT_EQ(Get<float>("GDPRClientService", "RollbackTimeScaleValue"), 1.0f);
+
+  // The A/B test service finds the game's data variant test.
+  namespace ABTest = TarvellGames::Framework::Services::ABTest;
+  const auto tests = Get<ABTest::TestImplementations>("ctx/abservice", "testimplementations");
+  ASSERT_TRUE(tests);
+  ASSERT_EQ(tests->size(), 1u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<ABTest::DataVariantTestImpl>(tests->front()));
+  EXPECT_EQ(tests->front()->TestSlug(), "data_ab");
 }
 
 TEST_F(ContextInitializerTest, TheGameIndexIsReadWhenAnEventIsBuilt) {

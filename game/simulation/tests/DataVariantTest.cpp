@@ -1,5 +1,6 @@
-// The A/B test back end hands the player a data variant; the configuration of
-// the next start is loaded from that variant's balance folder.
+// The A/B test back end hands the player a data variant; the game's start
+// registers the test that takes it, and the configuration of the next start is
+// loaded from that variant's balance folder.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "framework/persistence/PersistencyService.h"
 #include "framework/persistence/PlatformPrefsAdapter.h"
 #include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/entry/ContextInitializer.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Http.h"
@@ -56,17 +58,14 @@ class DataVariantTest : public Platform::Testing::EngineFixture {
     Fw::Core::EventSystem::EventDispatcher::ResetForTests();
     Fw::Services::ServiceLocator::ResetForTests();
   }
-  // The A/B flow of one start, with the game's data variant test handed in.
+  // The A/B flow of one start, with the contexts the game's start writes.
   std::shared_ptr<Db::IPersistencyService> Boot() {
     Fw::Context::ContextBuilder::Create()
         .BeginContext(Keys::NAME)
         .PutData(Keys::KEY__TG_APP_ID, "sowmerea")
         .PutData(Keys::KEY__PLATFORM_STR, "android")
         .PutData(Keys::KEY__ENVIRONMENT, Fw::Core::TGEnvironment::PRODUCTION);
-    Fw::Context::ContextBuilder::Create()
-        .BeginContext(ABTest::ABTestServiceConsts::CONTEXT)
-        .PutData(ABTest::ABTestServiceConsts::KEY__TEST_IMPLEMENTATIONS,
-                 ABTest::TestImplementations{std::make_shared<ABTest::DataVariantTestImpl>()});
+    ContextInitializer::Initialize();
     auto store = std::make_shared<Db::PersistencyService>(
         std::vector<std::shared_ptr<Db::IDataStoreAdapter>>{std::make_shared<Db::PlatformPrefsAdapter>(false, "")});
     auto abTest = std::make_shared<ABTest::ABTestService>(
