@@ -113,7 +113,9 @@ void DebugOptions::AddXpAndOrderIds(int amount) {
   PlayerUtils::AddXp(static_cast<uint64_t>(amount));
   PlayerData& player = Player();
   if (!player.orders) player.orders = std::make_shared<OrdersData>();
-  player.orders->lastGivenOrderId += amount;
+  // An id at the top of the integer stays there, as new order ids do.
+  player.orders->lastGivenOrderId =
+      RuleSupport::ClampToInt(static_cast<long long>(player.orders->lastGivenOrderId) + amount);
 }
 
 void DebugOptions::Add10XP() { AddXpAndOrderIds(10); }

@@ -4,6 +4,8 @@
 // store), the game's services, the configuration and saved game, the game
 // module and its systems; a restart over the same data directory; the
 // consent relay, the banner, the personal-data delete and the debug options.
+#include <climits>
+
 #include "framework/app/tests/BootTestSupport.h"
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/CropUtils.h"
@@ -259,6 +261,12 @@ TEST_F(GameEntryTest, DebugOptionsAreCalledByName) {
   const int lastId = *debug.Call("LastGivenOrderId");
   debug.Call("Add100XP");
   EXPECT_EQ(*debug.Call("LastGivenOrderId"), lastId + 100);
+  // At the top of the integer the id stays there.
+  for (const char* option : {"Add10XP", "Add1000XP"}) {
+    debug.Call("LastGivenOrderId", "2147483647");
+    debug.Call(option);
+    EXPECT_EQ(*debug.Call("LastGivenOrderId"), INT_MAX) << option;
+  }
   EXPECT_EQ(debug.Call("SetCoin", "1234"), 1234);
   debug.Call("DebugMode_ON");
   EXPECT_TRUE(Sim::Main::DEBUG_MODE);
