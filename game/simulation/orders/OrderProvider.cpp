@@ -127,6 +127,8 @@ void OrderProvider::MigrateOldState() {
         order->rewardXp = quest.rewardXp;
         order->story = MigratedStory;
         StoredOrders::RepairRequirements(*order, "OrderProvider");
+        if (const auto& balance = ConfigUtils::config()->orders)
+          StoredOrders::RepairRewards(*order, balance->rewardXp, "OrderProvider");
         player->orders->activeOrders.push_back(order);
       }
     } catch (const std::exception& e) {

@@ -333,6 +333,16 @@ TEST_F(OrderProviderTest, CompletingPaysTakesTheItemsAndSavesTheWholeResultOnce)
   for (const auto& order : stored->orders->activeOrders) EXPECT_NE(order->id, 42);
 }
 
+TEST_F(OrderProviderTest, AnOrderPayingAHugeRewardCompletesWithAFewLevelUps) {
+  AddOrder(5, {{"tomato", 1}}, 10, UINT64_MAX);
+  Stock("tomato", 1);
+  ASSERT_TRUE(orders->tryCompleteQuest(5));
+  // The table names levels up to 4; one gain goes one past it.
+  EXPECT_EQ(player->xpLevel, 5);
+  EXPECT_EQ(ui->Count("PresentMenu"), 4u);
+  EXPECT_EQ(player->xpAfterCurrentLevel, 149u);
+}
+
 TEST_F(OrderProviderTest, CountsSavedAtTheEdgeOfTheIntegerSaturate) {
   // New orders after the last id there is: they keep that id, never a negative one.
   state().lastGivenOrderId = INT_MAX - 1;
@@ -378,16 +388,20 @@ TEST_F(OrderProviderTest, OldQuestsMoveIntoTheOrderList) {
   open.rewardGold = 33;
   open.rewardXp = 9;
   done = open;
+  QuestData greedy = open;  // a damaged reward is cut to what an order can pay
+  greedy.id = 13;
+  greedy.rewardXp = UINT64_MAX;
   done.id = 11;
   done.completionTime = now - TimeSpan::FromMinutes(1);
-  db->SetString(OrderProvider::activeOrdersDbKey, ToJson(std::vector<QuestData>{done, open}), true);
+  db->SetString(OrderProvider::activeOrdersDbKey, ToJson(std::vector<QuestData>{done, open, greedy}), true);
   db->SetInt(OrderProvider::lastGivenOrderIdDbKey, 12, true);
 
   orders->Init();
   ASSERT_TRUE(player->orders);
   EXPECT_EQ(state().version, 2);
   EXPECT_EQ(state().lastGivenOrderId, 12);
-  ASSERT_EQ(Active(), 1) << "the finished quest is dropped, no first orders";
+  ASSERT_EQ(Active(), 2) << "the finished quest is dropped, no first orders";
+  EXPECT_EQ(state().activeOrders[1]->rewardXp, 16u) << "the largest reward of the table";
   const auto& order = *state().activeOrders[0];
   EXPECT_EQ(order.id, 12);
   EXPECT_EQ(order.requirements.at("wheat"), 4);
