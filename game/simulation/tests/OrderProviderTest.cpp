@@ -225,6 +225,29 @@ TEST_F(OrderProviderTest, TheFailsafeListIsWhatTheBoardCanSupply) {
   EXPECT_EQ(orders->getFailsafeItemTypes(), (std::vector<std::string>{"corn", "wheat", "bread", "toast", "egg"}));
 }
 
+TEST_F(OrderProviderTest, AFailsafeOrderAsksOnlyForWhatIsOpenToOrders) {
+  PlaceCrop("corn");  // opens at order 25
+  PlaceCrop("wheat");
+  PlaceBuilding("bakery");  // bread and toast open at order 10
+  Platform::ConsoleCapture log;
+  for (int n : {9, 12}) {
+    state().activeOrders.clear();
+    state().lastGivenOrderId = n - 1;  // orders 9 and 12 are failsafe orders
+    orders->generate();
+    ASSERT_EQ(Active(), 1);
+    std::set<std::string> asked;
+    for (const auto& [product, units] : state().activeOrders[0]->requirements) asked.insert(product);
+    const std::set<std::string> open = n < 10 ? std::set<std::string>{"wheat"}
+                                              : std::set<std::string>{"wheat", "bread", "toast"};
+    for (const auto& product : asked) EXPECT_TRUE(open.contains(product)) << product << " at order " << n;
+  }
+  EXPECT_FALSE(log.Contains("Cannot match order number"));
+  state().lastGivenOrderId = 8;
+  PlaceCrop("tomato");
+  EXPECT_EQ(orders->getFailsafeItemTypes(), (std::vector<std::string>{"corn", "wheat", "tomato", "bread", "toast"}))
+      << "the list is still what the board can supply";
+}
+
 TEST_F(OrderProviderTest, UnlockedProductsNeedTheirOrderNumberLevelsAndACropInput) {
   player->xpLevel = 1;
   state().lastGivenOrderId = 9;
@@ -233,7 +256,10 @@ TEST_F(OrderProviderTest, UnlockedProductsNeedTheirOrderNumberLevelsAndACropInpu
   EXPECT_EQ(orders->getUnlockedItemTypes(), (std::vector<std::string>{"tomato", "wheat", "eggplant", "corn"}));
   player->xpLevel = 3;  // the chicken, but not the bakery
   EXPECT_EQ(orders->getUnlockedItemTypes(), (std::vector<std::string>{"tomato", "wheat", "eggplant", "corn", "egg"}));
+  state().lastGivenOrderId = 9;  // bread opens at 10, its wheat at 1
   player->xpLevel = 4;
+  EXPECT_EQ(orders->getUnlockedItemTypes(), (std::vector<std::string>{"tomato", "wheat", "egg"}));
+  state().lastGivenOrderId = 30;
   // Toast is made from bread, not from a crop: never asked for.
   EXPECT_EQ(orders->getUnlockedItemTypes(),
             (std::vector<std::string>{"tomato", "wheat", "eggplant", "corn", "bread", "egg"}));
