@@ -108,7 +108,13 @@ void DebugOptions::ClearAllData() {
     crop->level = 2;
     crop->fruitAmount = 0;
     crop->timer = 0;
-    const IntVector2 size = CropUtils::GetCropConfig(crop->id).gridSize;
+    IntVector2 size;
+    try {
+      size = CropUtils::GetCropConfig(crop->id).gridSize;
+    } catch (const ConfigurationError& e) {
+      Platform::Console::LogError(std::string(e.what()) + " No tomato is made.");
+      break;
+    }
     const IntVector2 cell =
         GridUtils::FitsAt(grid, wanted, size) ? wanted : GridUtils::GetRandomEmptyTileWithSize(grid, size);
     if (cell == IntVector2(-1, -1)) {
