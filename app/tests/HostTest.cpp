@@ -512,6 +512,26 @@ TEST_F(HostTest, AFarmSurvivesARestartInOneRun) {
   EXPECT_EQ(out.str().find("has no view controller"), std::string::npos);
 }
 
+TEST_F(HostTest, ClearedDataSavedAndReadAgainKeepsTheFarmAndReplaysTheTutorial) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // The cleared game is saved by the autosave (without the format flags) and
+  // read again by a new start; the tutorial starts over, so its first step
+  // pauses the game again until a tap.
+  EXPECT_EQ(host.RunScript(Parse(std::string(kPastWelcome) + "buy-tile 3 1\ndebug ClearAllData\n" + kPastWelcome +
+                                 "wait 31\nrestart\nframes 5\nstate\n")),
+            0)
+      << out.str();
+  auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0]["board"]["boughtTiles"], 10) << "the farm, not a new one";
+  EXPECT_EQ(states[0]["board"]["crops"], 2);
+  EXPECT_EQ(states[0]["board"]["items"].size(), 2u) << "both on the board";
+  EXPECT_EQ(states[0]["player"]["gold"], 100);
+  EXPECT_TRUE(states[0]["tutorial"]["completed"].empty()) << states[0]["tutorial"];
+}
+
 TEST_F(HostTest, FarmCommandsBeforeTheGameHasStartedStopTheScriptWithTheGamesReason) {
   // A French player is asked for consent first: until an answer the game is not loaded.
   for (const char* script : {"tutorial-done\n", "buy-crop tomato\n", "harvest 2 2\n", "complete-order 1\n",

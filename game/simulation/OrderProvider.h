@@ -61,7 +61,8 @@ class OrderProvider : public IOrderProvider, public virtual Framework::Services:
   void update() { controlledGenerate(); }
   // Up to `count` orders now, whatever the tutorial (after a rewarded video).
   void bulkGenerate(int count);
-  // One new order (see the .cpp for its steps).
+  // One new order (see the .cpp for its steps). It never asks for a product
+  // before that product's order number (nor before that of its input).
   void generate();
   void postGenerate();
   std::string GetOrderType();

@@ -137,6 +137,9 @@ void PlayerUtils::Sanitize(PlayerData& player) {
     }
   }
   if (!config) return;
+  if (config->orders && player.orders)
+    for (const auto& order : player.orders->activeOrders)
+      StoredOrders::RepairRewards(*order, config->orders->rewardXp, "PlayerUtils");
   if (config->orders) SanitizeExperience(player, config->orders->xpForNextLevel);
   SanitizeDiscovered(player.crops, config->crops, "crop");
   SanitizeDiscovered(player.buildings, config->buildings, "building");
@@ -238,15 +241,27 @@ void PlayerUtils::AddXp(uint64_t amount) {
   player->xpAfterCurrentLevel =
       player->xpAfterCurrentLevel > UINT64_MAX - amount ? UINT64_MAX : player->xpAfterCurrentLevel + amount;
   if (player->xpLevel < 1) player->xpLevel = 1;
-  while (player->xpLevel < INT_MAX) {
-    uint64_t threshold = xpForNextLevel();
-    // A threshold of 0 would level up for ever; it counts as 1.
-    if (threshold == 0) threshold = 1;
-    if (player->xpAfterCurrentLevel < threshold) break;
+  // A threshold of 0 would level up for ever; it counts as 1.
+  auto threshold = [] { return std::max<uint64_t>(xpForNextLevel(), 1); };
+  // One gain gives the levels the threshold table names and one more (past
+  // its last entry every level costs the same): a huge gain must not run
+  // millions of level-ups. What is left stays below the next threshold.
+  const int tableTop = static_cast<int>(ConfigUtils::config()->orders->xpForNextLevel.size()) - 1;
+  const int start = player->xpLevel;
+  const int last = std::max(start, tableTop) == INT_MAX ? INT_MAX : std::max(start, tableTop) + 1;
+  while (player->xpLevel < last) {
+    const uint64_t t = threshold();
+    if (player->xpAfterCurrentLevel < t) break;
     GameAudio::PlayEffect("levelup");
-    player->xpAfterCurrentLevel -= threshold;
+    player->xpAfterCurrentLevel -= t;
     AnalyticsManagerPort::LogEvent("level_end");
     LevelUp();
+  }
+  if (const uint64_t t = threshold(); player->xpAfterCurrentLevel >= t) {
+    Platform::Console::LogError("[PlayerUtils] The experience gained runs past level " +
+                                std::to_string(player->xpLevel) + "; " +
+                                std::to_string(player->xpAfterCurrentLevel - (t - 1)) + " of it is not kept.");
+    player->xpAfterCurrentLevel = t - 1;
   }
   UiUtils::Player::UpdateXp();
   Platform::Console::Log("[PlayerUtils] xpAfterCurrentLevel: " + std::to_string(player->xpAfterCurrentLevel));

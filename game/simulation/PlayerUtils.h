@@ -38,6 +38,9 @@ class PlayerUtils {
 
   static void EarnSoftCurrency(int amount);
   static void SpendSoftCurrency(int amount);
+  // Levels up while the experience reaches the threshold, but one gain goes
+  // at most one level past the higher of the current level and the last level
+  // the threshold table names; what is left stays below the next threshold.
   static void AddXp(uint64_t amount);
   static uint64_t xpForNextLevel();
   static void LevelUp();

@@ -55,6 +55,17 @@ int Util::GetMaxForRange(int range, int center) {
   return static_cast<int>(std::ceil(static_cast<float>(center) + static_cast<float>(range - 1) * 0.5f));
 }
 
+Platform::UI::Rect Util::GetScreen(const Platform::Camera& camera, float depth) {
+  const Platform::Vector3 a = camera.ViewportToWorldPoint(Platform::Vector3(0.0f, 0.0f, depth));
+  const Platform::Vector3 b = camera.ViewportToWorldPoint(Platform::Vector3(1.0f, 1.0f, depth));
+  Platform::UI::Rect r;
+  r.x = a.x;
+  r.y = b.z;
+  r.width = std::fabs(b.x - a.x);
+  r.height = std::fabs(a.z - b.z);
+  return r;
+}
+
 Platform::TaskHandle Util::DelayedCall(float delay, std::function<void()> action) {
   return Framework::SceneAttach::SceneAttachment::AttachTask(WaitOnAction(delay, std::move(action)));
 }

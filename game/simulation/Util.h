@@ -7,10 +7,12 @@
 #include <string>
 
 #include "platform/DateTime.h"
+#include "platform/Graphics.h"
 #include "platform/Math.h"
 #include "platform/OrderedMap.h"
 #include "platform/Random.h"
 #include "platform/Task.h"
+#include "platform/ui/RectTransform.h"
 
 namespace TarvellGames::Sowmere {
 
@@ -35,6 +37,11 @@ class Util {
                                                    float spacing);
   static int GetMinForRange(int range, int center);
   static int GetMaxForRange(int range, int center);
+
+  // What the camera sees at `depth`, from the world points of the viewport's
+  // corners (0, 0) and (1, 1), A and B, taken in the x-z plane: x = A.x,
+  // y = B.z (the top), width |B.x - A.x|, height |A.z - B.z|.
+  static Platform::UI::Rect GetScreen(const Platform::Camera& camera, float depth);
 
   // A key drawn with probability proportional to its weight, walking the
   // entries in their order; the key type's empty value when nothing can be

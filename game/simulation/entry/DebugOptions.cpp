@@ -10,12 +10,14 @@
 #include "framework/core/services/ServiceLocator.h"
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/CropUtils.h"
+#include "game/simulation/GridUtils.h"
 #include "game/simulation/Main.h"
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/ProductUtils.h"
 #include "game/simulation/RuleSupport.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"
+#include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/world/SaveGate.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
@@ -86,18 +88,50 @@ void DebugOptions::DebugMode_OFF() { Main::DEBUG_MODE = false; }
 void DebugOptions::ClearAllData() {
   DeleteEveryKey();
   Pool& pool = RuleSupport::GamePool();
-  for (Entity e : pool.GetGroup(GameMatcher::Crop())->GetEntities()) e.isDestroy(true);
+  // The crops leave the board at once (they are destroyed at the end of the
+  // frame), so their cells are free for the new tomatoes.
+  const Entity grid = RuleSupport::GridEntityOf(pool);
+  for (Entity e : pool.GetGroup(GameMatcher::Crop())->GetEntities()) {
+    if (grid.valid() && e.hasGridElement() && e.gridElement().gridEntity == grid)
+      GridUtils::Remove(grid, e.gridElement().origin);
+    e.isDestroy(true);
+  }
   PlayerData& player = Player();
   player.xpLevel = 1;
   player.xpAfterCurrentLevel = 0;
   player.softCurrency = 100;
-  for (const IntVector2 cell : {IntVector2(0, 5), IntVector2(1, 5)}) {
+  // Each tomato goes to its cell when that is bought and free, else to a
+  // random free bought cell; with none it is not made.
+  for (const IntVector2 wanted : {IntVector2(0, 5), IntVector2(1, 5)}) {
     auto crop = std::make_shared<CropGridData>();
     crop->id = PlayerUtils::TOMATO;
     crop->level = 2;
     crop->fruitAmount = 0;
     crop->timer = 0;
+    IntVector2 size;
+    try {
+      size = CropUtils::GetCropConfig(crop->id).gridSize;
+    } catch (const ConfigurationError& e) {
+      Platform::Console::LogError(std::string(e.what()) + " No tomato is made.");
+      break;
+    }
+    const IntVector2 cell =
+        GridUtils::FitsAt(grid, wanted, size) ? wanted : GridUtils::GetRandomEmptyTileWithSize(grid, size);
+    if (cell == IntVector2(-1, -1)) {
+      Platform::Console::LogWarning("[DebugOptions] The board has no free bought cell for a tomato; none is made.");
+      continue;
+    }
+    crop->gridPosition = cell;
     CropUtils::CreateCropEntity(pool, cell, crop);
+  }
+  // The configured steps too: a save copies their flags into the player. The
+  // running tutorial starts again from its first step.
+  const auto& steps = ConfigUtils::config()->tutorials;
+  if (auto* tutorial = TutorialController::current()) {
+    tutorial->RestartAll(steps);
+  } else {
+    for (const auto& step : steps)
+      if (step) step->isCompleted = false;
   }
   for (auto& [id, done] : player.tutorialData) done = false;
   player.crops.clear();
@@ -113,7 +147,9 @@ void DebugOptions::AddXpAndOrderIds(int amount) {
   PlayerUtils::AddXp(static_cast<uint64_t>(amount));
   PlayerData& player = Player();
   if (!player.orders) player.orders = std::make_shared<OrdersData>();
-  player.orders->lastGivenOrderId += amount;
+  // An id at the top of the integer stays there, as new order ids do.
+  player.orders->lastGivenOrderId =
+      RuleSupport::ClampToInt(static_cast<long long>(player.orders->lastGivenOrderId) + amount);
 }
 
 void DebugOptions::Add10XP() { AddXpAndOrderIds(10); }

@@ -20,7 +20,10 @@ class DebugOptions {
   void DebugMode_OFF();
   // Every stored key goes (the persistency service and the platform's
   // preferences); the crops go; level 1, no experience, 100 gold, two level-2
-  // tomatoes at (0, 5) and (1, 5), the tutorial flags and crop records cleared.
+  // tomatoes at (0, 5) and (1, 5) (each on a random free bought cell where
+  // that one is not bought and free), the crop records cleared, and the
+  // tutorial started again from its first step (its flags, the player's and
+  // the configuration's, cleared, so the next save keeps them cleared).
   void ClearAllData();
   // Every stored key goes and the application quits; nothing is saved on the
   // way out, so the data stays cleared.

@@ -41,6 +41,31 @@ int StockWeight(int amount, float modifier) {
   return std::max(OrderBalance::Ceiling(static_cast<float>(amount) / modifier), 1);
 }
 
+// Whether orders may ask for the product by order `orderId`: its own order
+// number and that of the input its amount is sized from are reached. Before
+// then its curve has no order number (it would be sized at 0 or less).
+bool OpenForOrders(const ConfigData& config, const std::string& id, int orderId) {
+  std::string product = id;
+  // A recipe chain that loops is cut short; sizing it fails on its own.
+  for (int depth = 0; depth < 16; ++depth) {
+    auto it = config.products.find(product);
+    if (it == config.products.end()) return true;  // sizing reports the missing product
+    if (orderId < it->second.unlockForOrdersAtOrderNumber) return false;
+    if (it->second.type == "recipe") {
+      const RecipeData* recipe = ProductSources::Recipe(config, product).recipe;
+      if (!recipe || recipe->inputId.empty()) return true;
+      product = recipe->inputId[0];
+    } else if (it->second.type == "animal") {
+      const AnimalConfigData* animal = ProductSources::Animal(config, product);
+      if (!animal) return true;
+      product = animal->animalFeed;
+    } else {
+      return true;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 OrderProvider::OrderProvider(std::shared_ptr<Framework::TaskController::ITaskController> tasks)
@@ -127,6 +152,8 @@ void OrderProvider::MigrateOldState() {
         order->rewardXp = quest.rewardXp;
         order->story = MigratedStory;
         StoredOrders::RepairRequirements(*order, "OrderProvider");
+        if (const auto& balance = ConfigUtils::config()->orders)
+          StoredOrders::RepairRewards(*order, balance->rewardXp, "OrderProvider");
         player->orders->activeOrders.push_back(order);
       }
     } catch (const std::exception& e) {
@@ -211,7 +238,15 @@ void OrderProvider::generate() {
   const std::string type = GetOrderType();
   std::vector<std::string> candidates =
       type == OrderType_failsafe ? getFailsafeItemTypes() : getUnlockedItemTypes();
-  if (candidates.empty()) candidates = getFailsafeItemTypes();
+  // What the board can supply may not be open to orders yet (a crop bought
+  // early, a bakery before bread's order number): orders wait for its number.
+  const auto closed = [&](const std::string& product) { return !OpenForOrders(*config, product, id); };
+  std::erase_if(candidates, closed);
+  if (candidates.empty()) {
+    candidates = getFailsafeItemTypes();
+    std::erase_if(candidates, closed);
+  }
+  if (candidates.empty()) candidates = {FailsafeProduct};
 
   Dictionary<int> weights;
   auto player = PlayerUtils::game()->player;
@@ -308,6 +343,7 @@ std::vector<std::string> OrderProvider::getUnlockedItemTypes() {
     if (crop->second.stockLevel.empty())
       throw std::out_of_range("[OrderProvider] The crop " + input + " has no stock level.");
     if (player.xpLevel >= unlockLevel && player.xpLevel >= crop->second.stockLevel[0] &&
+        lastGivenOrderId >= product.unlockForOrdersAtOrderNumber &&
         lastGivenOrderId >= config->products.at(input).unlockForOrdersAtOrderNumber)
       out.push_back(id);
   }

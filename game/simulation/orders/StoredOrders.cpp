@@ -1,5 +1,8 @@
 #include "game/simulation/orders/StoredOrders.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Console.h"
 
 namespace TarvellGames::Sowmere::StoredOrders {
@@ -14,6 +17,24 @@ int RepairRequirements(OrderData& order, const std::string& source) {
     ++repaired;
   }
   return repaired;
+}
+
+void RepairRewards(OrderData& order, const std::vector<float>& rewardXp, const std::string& source) {
+  if (order.rewardGold < 0) {
+    Platform::Console::LogError("[" + source + "] Saved order " + std::to_string(order.id) + " pays " +
+                                std::to_string(order.rewardGold) + " gold; it pays 0.");
+    order.rewardGold = 0;
+  }
+  if (rewardXp.empty()) return;
+  // As the reward is worked out when an order is made: the nearest whole number, not below 0.
+  const float largest = std::nearbyint(*std::max_element(rewardXp.begin(), rewardXp.end()));
+  const uint64_t cap = !(largest > 0.0f) ? 0 : largest >= 18446744073709551615.0f ? UINT64_MAX
+                                                                                   : static_cast<uint64_t>(largest);
+  if (order.rewardXp <= cap) return;
+  Platform::Console::LogError("[" + source + "] Saved order " + std::to_string(order.id) + " pays " +
+                              std::to_string(order.rewardXp) + " experience, more than any order; it pays " +
+                              std::to_string(cap) + ".");
+  order.rewardXp = cap;
 }
 
 }  // namespace TarvellGames::Sowmere::StoredOrders

@@ -3,6 +3,7 @@
 // repaired before anything can complete them: a requirement of zero or fewer
 // units would be met at once and, taken from the stock, would add to it.
 #include <string>
+#include <vector>
 
 #include "game/simulation/records/SavedRecords.h"
 
@@ -11,5 +12,11 @@ namespace TarvellGames::Sowmere::StoredOrders {
 // Raises every requirement below 1 unit to 1, logging each under `source`.
 // Returns how many were raised.
 int RepairRequirements(OrderData& order, const std::string& source);
+
+// An order pays at most the experience the largest entry of `rewardXp` (the
+// configured table) pays, and no gold below 0, logging each change under
+// `source`; no table leaves the experience as it is. A saved reward of
+// 2^64 - 1 would otherwise run level-ups for minutes.
+void RepairRewards(OrderData& order, const std::vector<float>& rewardXp, const std::string& source);
 
 }  // namespace TarvellGames::Sowmere::StoredOrders

@@ -11,7 +11,11 @@
 
 #include "game/simulation/OrderProvider.h"
 #include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/orders/ProductSources.h"
+#include "game/simulation/tasks/ComponentTaskController.h"
+#include "game/simulation/tests/OrdersTestSupport.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
+#include "platform/Console.h"
 #include "platform/Resources.h"
 
 using namespace TarvellGames::Sowmere;
@@ -95,6 +99,96 @@ TEST_F(BalanceConsistencyTest, OrdersAskOnlyForCropsThePlayerHasUnlocked) {
       ASSERT_TRUE(c->products.contains(id)) << id;
       EXPECT_LE(c->products.at(id).unlockForOrdersAtOrderNumber, kOrders) << id;
     }
+  }
+}
+
+// Orders drawn by the real generator over each shipped balance, on a board
+// that holds every crop, building and animal (so the board could supply
+// anything) and a player past every level gate: the only thing that holds a
+// product back is its order number.
+class OrderUnlockTest : public OrdersTesting::OrdersFixture {
+ protected:
+  std::vector<std::pair<std::string, std::shared_ptr<ConfigData>>> AllConfigs() {
+    std::vector<std::pair<std::string, std::shared_ptr<ConfigData>>> all;
+    for (bool debug : {false, true}) {
+      Platform::Settings::Set("debugBuild", debug ? "true" : "false");
+      std::vector<std::string> keys{""};
+      for (const auto& [key, v] : ConfigFactory::LoadVariantTable().variants) keys.push_back(key);
+      for (const auto& key : keys) all.emplace_back((debug ? "debug " : "") + key, ConfigFactory::Create(key));
+    }
+    Platform::Settings::Set("debugBuild", "false");
+    return all;
+  }
+  void Use(const std::shared_ptr<ConfigData>& c) {
+    using TarvellGames::Framework::Context::ContextBuilder;
+    ContextBuilder::Create().BeginContext(ConfigUtils::CONTEXT_NAME).PutData(ConfigUtils::DATA_KEY, c, true);
+    player = std::make_shared<PlayerData>();
+    player->xpLevel = 1000;
+    player->orders = OrderProvider::newOrdersData();
+    game->player = player;
+    Pools::sharedInstance().SetAllPools();
+    pool = Pools::sharedInstance().game.get();
+    for (const auto& [id, crop] : c->crops) {
+      auto data = std::make_shared<CropGridData>();
+      data->id = id;
+      data->level = 2;
+      pool->CreateEntity().AddCrop(data);
+    }
+    for (const auto& [id, building] : c->buildings) {
+      auto data = std::make_shared<BuildingGridData>();
+      data->id = id;
+      data->level = 1;
+      pool->CreateEntity().AddBuilding(0.0f, data);
+    }
+    for (const auto& [id, animal] : c->animals) {
+      auto data = std::make_shared<AnimalGridData>();
+      data->id = id;
+      data->level = 1;
+      pool->CreateEntity().AddAnimal(data);
+    }
+  }
+  // The order number from which orders may ask for the product: its own, and
+  // that of what it is made from (its amount is sized on that curve).
+  static int OpensAt(const ConfigData& c, const std::string& id) {
+    const ProductConfigData& p = c.products.at(id);
+    if (p.type == "recipe") return std::max(p.unlockForOrdersAtOrderNumber,
+                                            OpensAt(c, ProductSources::Recipe(c, id).recipe->inputId.at(0)));
+    if (p.type == "animal") return std::max(p.unlockForOrdersAtOrderNumber,
+                                            OpensAt(c, ProductSources::Animal(c, id)->animalFeed));
+    return p.unlockForOrdersAtOrderNumber;
+  }
+};
+
+struct OrderHost : Platform::Component {};
+
+TEST_F(OrderUnlockTest, NoProductIsAskedForBeforeItsOrderNumber) {
+  constexpr int kOrders = 250;
+  auto& host = Platform::GameObject::Create("Main").AddComponent<OrderHost>();
+  auto orders = std::make_shared<OrderProvider>(std::make_shared<ComponentTaskController>(host.ref<Platform::Component>()));
+  for (const auto& [name, c] : AllConfigs()) {
+    SCOPED_TRACE(name);
+    Use(c);
+    Platform::ConsoleCapture log;
+    std::map<std::string, int> first;
+    for (int n = 1; n <= kOrders; ++n) {
+      // A few orders stay open, as in play: the list never reaches the
+      // failsafe of a nearly full list, so the order types follow the number.
+      auto& active = player->orders->activeOrders;
+      if (active.size() >= 3) active.erase(active.begin());
+      orders->generate();
+      ASSERT_EQ(active.back()->id, n);
+      for (const auto& [product, units] : active.back()->requirements) first.try_emplace(product, n);
+    }
+    for (const auto& [id, p] : c->products) {
+      const int opens = OpensAt(*c, id);
+      if (opens > kOrders - 40) continue;
+      ASSERT_TRUE(first.contains(id)) << id << " opens at order " << opens << " and is never asked for";
+      EXPECT_GE(first.at(id), opens) << id << " is asked for at order " << first.at(id);
+    }
+    std::vector<std::string> unmatched;
+    for (const auto& line : log.lines())
+      if (line.text.find("Cannot match order number") != std::string::npos) unmatched.push_back(line.text);
+    EXPECT_TRUE(unmatched.empty()) << unmatched.size() << " times, first: " << unmatched.front();
   }
 }
 

@@ -1,6 +1,9 @@
 // Gold, experience and levels, the level-up bonus, the product stock and the
 // harvest multiplier, and the player record saved and loaded under "player".
+#include <algorithm>
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -60,7 +63,7 @@ TEST_F(EconomyTest, TheThresholdTableIsReadAtTheLevelAndItsLastEntryServesBeyond
 }
 
 TEST_F(EconomyTest, AThresholdOfZeroCannotLevelUpForEver) {
-  config->orders->xpForNextLevel = {0, 0.4f};
+  config->orders->xpForNextLevel = {0, 0.4f, 0.4f, 0.4f};
   player->xpLevel = 1;
   player->xpAfterCurrentLevel = 0;
   PlayerUtils::AddXp(3);
@@ -68,6 +71,57 @@ TEST_F(EconomyTest, AThresholdOfZeroCannotLevelUpForEver) {
   EXPECT_EQ(player->xpAfterCurrentLevel, 0u);
   config->orders->xpForNextLevel.clear();
   EXPECT_THROW(PlayerUtils::xpForNextLevel(), ConfigurationError);
+}
+
+TEST_F(EconomyTest, OneGainRaisesTheTablesLevelsAndOneMoreAndKeepsTheRestBelowTheThreshold) {
+  config->orders->xpForNextLevel = {0, 50, 120, 300};  // level 3 is the last the table names
+  struct Case {
+    int level;
+    uint64_t xp, gain;
+    int wantLevel;
+    uint64_t wantXp;
+    bool capped;
+  };
+  const Case cases[] = {
+      {1, 0, UINT64_MAX, 4, 299, true},  // levels 2 and 3, and one past the table
+      {1, 10, 200, 3, 40, false},
+      {3, 0, 300, 4, 0, false},
+      {7, 0, UINT64_MAX, 8, 299, true},  // past the table: one level
+      {7, 250, 100, 8, 50, false},
+      {INT_MAX, 0, UINT64_MAX, INT_MAX, 299, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " + " + std::to_string(c.gain));
+    capture->Clear();
+    menus->calls.Clear();
+    player->xpLevel = c.level;
+    player->xpAfterCurrentLevel = c.xp;
+    PlayerUtils::AddXp(c.gain);
+    EXPECT_EQ(player->xpLevel, c.wantLevel);
+    EXPECT_EQ(player->xpAfterCurrentLevel, c.wantXp);
+    EXPECT_EQ(menus->calls.Count("PresentMenu 4"), static_cast<size_t>(c.wantLevel - c.level));
+    EXPECT_EQ(Logged("of it is not kept"), c.capped);
+  }
+}
+
+TEST_F(EconomyTest, ASavedOrderPaysNoMoreExperienceThanAnyOrderAndNoGoldBelowZero) {
+  const auto& table = config->orders->rewardXp;
+  const uint64_t largest = static_cast<uint64_t>(std::nearbyint(*std::max_element(table.begin(), table.end())));
+  auto db = BootPersistency();
+  db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
+  db->SetString("player", R"({"xpLevel": 1, "orders": {"activeOrders": [
+      {"id": 1, "requirements": {"tomato": 1}, "rewardXp": 18446744073709551615, "rewardGold": -40},
+      {"id": 2, "requirements": {"tomato": 1}, "rewardXp": 12, "rewardGold": 30}]}})",
+                true);
+  auto loaded = PlayerUtils::Load();
+  ASSERT_EQ(loaded->orders->activeOrders.size(), 2u);
+  EXPECT_EQ(loaded->orders->activeOrders[0]->rewardXp, largest);
+  EXPECT_EQ(loaded->orders->activeOrders[0]->rewardGold, 0);
+  EXPECT_EQ(loaded->orders->activeOrders[1]->rewardXp, 12u);
+  EXPECT_EQ(loaded->orders->activeOrders[1]->rewardGold, 30);
+  EXPECT_TRUE(Logged("Saved order 1 pays 18446744073709551615 experience, more than any order; it pays " +
+                     std::to_string(largest) + "."));
+  EXPECT_TRUE(Logged("Saved order 1 pays -40 gold; it pays 0."));
 }
 
 TEST_F(EconomyTest, TheLevelUpBonusUsesTheSinglePrecisionFactors) {

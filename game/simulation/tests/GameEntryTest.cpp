@@ -4,6 +4,10 @@
 // store), the game's services, the configuration and saved game, the game
 // module and its systems; a restart over the same data directory; the
 // consent relay, the banner, the personal-data delete and the debug options.
+#include <climits>
+#include <optional>
+#include <set>
+
 #include "framework/app/tests/BootTestSupport.h"
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/CropUtils.h"
@@ -233,6 +237,55 @@ TEST_F(GameEntryTest, ClearingTheDataToQuitLeavesItCleared) {
   EXPECT_EQ(Sim::PlayerUtils::game()->world, nullptr);
 }
 
+TEST_F(GameEntryTest, ClearedDataReplaysTheTutorialAndKeepsItsTomatoesOnBoughtCellsOverASaveAndARestart) {
+  // A player who finished the tutorial.
+  Seed([&](Db::IPersistencyService& db) {
+    db.SetBool(Sim::PlayerUtils::MIGRATION_KEY, true, true);
+    db.SetString(Sim::PlayerUtils::PLAYER_KEY,
+                 R"({"softCurrency": 900, "xpLevel": 4, "tutorialData": {"Welcome": true, "Merge2": true,)"
+                 R"( "Harvest1": true, "Plant1": true, "Order1": true, "Bread1": true, "BuildingButton1": true,)"
+                 R"( "Merge3": true}})",
+                 true);
+  });
+  StartGame();
+  ASSERT_TRUE(Sim::TutorialController::current());
+  EXPECT_FALSE(Sim::TutorialController::current()->GetActiveTutorial());
+
+  Sim::DebugOptions::Current().Call("ClearAllData");
+  Platform::Engine::Current().Step(1.0f / 60);  // the flagged crops go at the end of the frame
+  std::set<std::pair<int, int>> cells;
+  for (Sim::Entity e : Sim::RuleSupport::GamePool().GetGroup(Sim::GameMatcher::Crop())->GetEntities()) {
+    if (e.isDestroy()) continue;
+    ASSERT_TRUE(e.gridElement().gridEntity.valid()) << "the tomato is on the board";
+    const Sim::IntVector2 at = e.gridElement().origin;
+    EXPECT_TRUE(Sim::GridUtils::TileAt(Board(), at)->isBought) << at.x << "," << at.y;
+    EXPECT_EQ(e.crop().data->gridPosition, at);
+    EXPECT_EQ(ItemAt(at.x, at.y), e);
+    cells.insert({at.x, at.y});
+  }
+  EXPECT_EQ(cells.size(), 2u);
+  // The tutorial starts again from its first step in this run.
+  EXPECT_TRUE(Platform::Testing::StepUntil(
+      [] { return Sim::TutorialController::current()->GetActiveTutorial() == std::optional<std::string>("Welcome"); },
+      60));
+
+  Platform::Engine::Current().Pause();  // saves the player and the world
+  Platform::Engine::Current().Resume();
+  Restart();
+  StartGame();
+  const auto& player = *Sim::PlayerUtils::game()->player;
+  EXPECT_EQ(player.softCurrency, 100);
+  ASSERT_FALSE(player.tutorialData.empty());
+  for (const auto& [id, done] : player.tutorialData) EXPECT_FALSE(done) << id;
+  for (const auto& step : Sim::ConfigUtils::config()->tutorials) EXPECT_FALSE(step->isCompleted) << step->id;
+  // The same board comes back: the cleared farm with its two tomatoes.
+  ASSERT_NE(Sim::PlayerUtils::game()->world, nullptr);
+  std::set<std::pair<int, int>> after;
+  for (Sim::Entity e : Sim::RuleSupport::GamePool().GetGroup(Sim::GameMatcher::Crop())->GetEntities())
+    after.insert({e.gridElement().origin.x, e.gridElement().origin.y});
+  EXPECT_EQ(after, cells);
+}
+
 TEST_F(GameEntryTest, DebugOptionsAreCalledByName) {
   StartGame();
   auto& debug = Sim::DebugOptions::Current();
@@ -259,6 +312,12 @@ TEST_F(GameEntryTest, DebugOptionsAreCalledByName) {
   const int lastId = *debug.Call("LastGivenOrderId");
   debug.Call("Add100XP");
   EXPECT_EQ(*debug.Call("LastGivenOrderId"), lastId + 100);
+  // At the top of the integer the id stays there.
+  for (const char* option : {"Add10XP", "Add1000XP"}) {
+    debug.Call("LastGivenOrderId", "2147483647");
+    debug.Call(option);
+    EXPECT_EQ(*debug.Call("LastGivenOrderId"), INT_MAX) << option;
+  }
   EXPECT_EQ(debug.Call("SetCoin", "1234"), 1234);
   debug.Call("DebugMode_ON");
   EXPECT_TRUE(Sim::Main::DEBUG_MODE);
@@ -269,7 +328,13 @@ TEST_F(GameEntryTest, DebugOptionsAreCalledByName) {
   Platform::Engine::Current().Step(1.0f / 60);  // the flagged crops go at the end of the frame
   auto crops = Sim::RuleSupport::GamePool().GetGroup(Sim::GameMatcher::Crop())->GetEntities();
   int alive = 0;
-  for (Sim::Entity e : crops) alive += e.isDestroy() ? 0 : 1;
+  for (Sim::Entity e : crops) {
+    if (e.isDestroy()) continue;
+    ++alive;
+    // On a bought cell of the board, though every bought cell held a crop before.
+    ASSERT_TRUE(e.gridElement().gridEntity.valid());
+    EXPECT_TRUE(Sim::GridUtils::TileAt(Board(), e.gridElement().origin)->isBought);
+  }
   EXPECT_EQ(alive, 2);
   const auto& player = *Sim::PlayerUtils::game()->player;
   EXPECT_EQ(player.softCurrency, 100);

@@ -225,6 +225,29 @@ TEST_F(OrderProviderTest, TheFailsafeListIsWhatTheBoardCanSupply) {
   EXPECT_EQ(orders->getFailsafeItemTypes(), (std::vector<std::string>{"corn", "wheat", "bread", "toast", "egg"}));
 }
 
+TEST_F(OrderProviderTest, AFailsafeOrderAsksOnlyForWhatIsOpenToOrders) {
+  PlaceCrop("corn");  // opens at order 25
+  PlaceCrop("wheat");
+  PlaceBuilding("bakery");  // bread and toast open at order 10
+  Platform::ConsoleCapture log;
+  for (int n : {9, 12}) {
+    state().activeOrders.clear();
+    state().lastGivenOrderId = n - 1;  // orders 9 and 12 are failsafe orders
+    orders->generate();
+    ASSERT_EQ(Active(), 1);
+    std::set<std::string> asked;
+    for (const auto& [product, units] : state().activeOrders[0]->requirements) asked.insert(product);
+    const std::set<std::string> open = n < 10 ? std::set<std::string>{"wheat"}
+                                              : std::set<std::string>{"wheat", "bread", "toast"};
+    for (const auto& product : asked) EXPECT_TRUE(open.contains(product)) << product << " at order " << n;
+  }
+  EXPECT_FALSE(log.Contains("Cannot match order number"));
+  state().lastGivenOrderId = 8;
+  PlaceCrop("tomato");
+  EXPECT_EQ(orders->getFailsafeItemTypes(), (std::vector<std::string>{"corn", "wheat", "tomato", "bread", "toast"}))
+      << "the list is still what the board can supply";
+}
+
 TEST_F(OrderProviderTest, UnlockedProductsNeedTheirOrderNumberLevelsAndACropInput) {
   player->xpLevel = 1;
   state().lastGivenOrderId = 9;
@@ -233,7 +256,10 @@ TEST_F(OrderProviderTest, UnlockedProductsNeedTheirOrderNumberLevelsAndACropInpu
   EXPECT_EQ(orders->getUnlockedItemTypes(), (std::vector<std::string>{"tomato", "wheat", "eggplant", "corn"}));
   player->xpLevel = 3;  // the chicken, but not the bakery
   EXPECT_EQ(orders->getUnlockedItemTypes(), (std::vector<std::string>{"tomato", "wheat", "eggplant", "corn", "egg"}));
+  state().lastGivenOrderId = 9;  // bread opens at 10, its wheat at 1
   player->xpLevel = 4;
+  EXPECT_EQ(orders->getUnlockedItemTypes(), (std::vector<std::string>{"tomato", "wheat", "egg"}));
+  state().lastGivenOrderId = 30;
   // Toast is made from bread, not from a crop: never asked for.
   EXPECT_EQ(orders->getUnlockedItemTypes(),
             (std::vector<std::string>{"tomato", "wheat", "eggplant", "corn", "bread", "egg"}));
@@ -333,6 +359,16 @@ TEST_F(OrderProviderTest, CompletingPaysTakesTheItemsAndSavesTheWholeResultOnce)
   for (const auto& order : stored->orders->activeOrders) EXPECT_NE(order->id, 42);
 }
 
+TEST_F(OrderProviderTest, AnOrderPayingAHugeRewardCompletesWithAFewLevelUps) {
+  AddOrder(5, {{"tomato", 1}}, 10, UINT64_MAX);
+  Stock("tomato", 1);
+  ASSERT_TRUE(orders->tryCompleteQuest(5));
+  // The table names levels up to 4; one gain goes one past it.
+  EXPECT_EQ(player->xpLevel, 5);
+  EXPECT_EQ(ui->Count("PresentMenu"), 4u);
+  EXPECT_EQ(player->xpAfterCurrentLevel, 149u);
+}
+
 TEST_F(OrderProviderTest, CountsSavedAtTheEdgeOfTheIntegerSaturate) {
   // New orders after the last id there is: they keep that id, never a negative one.
   state().lastGivenOrderId = INT_MAX - 1;
@@ -378,16 +414,20 @@ TEST_F(OrderProviderTest, OldQuestsMoveIntoTheOrderList) {
   open.rewardGold = 33;
   open.rewardXp = 9;
   done = open;
+  QuestData greedy = open;  // a damaged reward is cut to what an order can pay
+  greedy.id = 13;
+  greedy.rewardXp = UINT64_MAX;
   done.id = 11;
   done.completionTime = now - TimeSpan::FromMinutes(1);
-  db->SetString(OrderProvider::activeOrdersDbKey, ToJson(std::vector<QuestData>{done, open}), true);
+  db->SetString(OrderProvider::activeOrdersDbKey, ToJson(std::vector<QuestData>{done, open, greedy}), true);
   db->SetInt(OrderProvider::lastGivenOrderIdDbKey, 12, true);
 
   orders->Init();
   ASSERT_TRUE(player->orders);
   EXPECT_EQ(state().version, 2);
   EXPECT_EQ(state().lastGivenOrderId, 12);
-  ASSERT_EQ(Active(), 1) << "the finished quest is dropped, no first orders";
+  ASSERT_EQ(Active(), 2) << "the finished quest is dropped, no first orders";
+  EXPECT_EQ(state().activeOrders[1]->rewardXp, 16u) << "the largest reward of the table";
   const auto& order = *state().activeOrders[0];
   EXPECT_EQ(order.id, 12);
   EXPECT_EQ(order.requirements.at("wheat"), 4);

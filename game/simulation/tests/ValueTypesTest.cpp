@@ -7,6 +7,7 @@
 #include "game/simulation/Util.h"
 #include "game/simulation/ValueTypes.h"
 #include "platform/Clock.h"
+#include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/testing/EngineFixture.h"
 
@@ -141,4 +142,24 @@ TEST_F(UtilTaskTest, DelayedCallRunsOnThePersistentObjectAndNotWhenItIsGone) {
   Platform::GameObject::DestroyImmediate(&host->gameObject());
   for (int i = 0; i < 20; ++i) Platform::Engine::Current().Step(0.05f);
   EXPECT_EQ(runs, 1);
+}
+
+TEST_F(UtilTaskTest, GetScreenIsTheViewportCornersInTheXZPlane) {
+  Platform::Device::SetScreen(1000, 2000);
+  auto& go = Platform::GameObject::Create("Camera");
+  auto& camera = go.AddComponent<Platform::Camera>();
+  camera.orthographicSize = 10;  // 20 units high, 10 wide
+  go.transform().setPosition({3, 4, -10});
+  struct Case {
+    float depth, top;
+  } cases[] = {{10, 0}, {0, -10}, {-2.5f, -12.5f}};
+  for (const Case& c : cases) {
+    const Platform::UI::Rect r = Util::GetScreen(camera, c.depth);
+    EXPECT_FLOAT_EQ(r.x, -2.0f) << c.depth;
+    EXPECT_FLOAT_EQ(r.y, c.top) << c.depth;
+    EXPECT_FLOAT_EQ(r.width, 10.0f) << c.depth;
+    // Both corners lie at the same depth, so the x-z rectangle of this
+    // camera, which looks down z, has no height.
+    EXPECT_FLOAT_EQ(r.height, 0.0f) << c.depth;
+  }
 }

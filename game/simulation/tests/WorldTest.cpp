@@ -1,6 +1,9 @@
 // The world: the new board, saving and loading it over a real store, fitting
 // a saved board to the configured size, and what happens to stored worlds
 // that cannot be used.
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "game/simulation/AnimalUtils.h"
@@ -185,14 +188,34 @@ TEST_F(WorldTest, AGrownBoardIsCentredWithTheNeighboursOfBoughtTilesUnlocked) {
   EXPECT_EQ(WorldUtils::GetShiftAmount(IntVector2(7, 7), IntVector2(8, 6)), IntVector2(0, 0));
 }
 
-TEST_F(WorldTest, AWorldStoredBeforeTheFormatFlagIsNotReadAndANewFarmStarts) {
+TEST_F(WorldTest, AWorldStoredWithoutItsFormatFlagIsReadAndMarked) {
+  // The flag gone, or damaged into another value: the farm is read all the same.
+  const std::function<void()> damages[] = {
+      [&] { db->Remove(WorldUtils::MIGRATION_KEY); },
+      [&] { db->SetInt(WorldUtils::MIGRATION_KEY, 0, true); },
+      [&] { db->SetInt(WorldUtils::MIGRATION_KEY, 2, true); },
+      [&] { db->SetString(WorldUtils::MIGRATION_KEY, "1", true); },
+  };
+  for (size_t i = 0; i < std::size(damages); ++i) {
+    SCOPED_TRACE(i);
+    db->Remove(WorldUtils::MIGRATION_KEY);
+    damages[i]();
+    db->SetString(WorldUtils::WORLD_KEY, SquareWorld(9), true);
+    capture->Clear();
+    auto world = WorldUtils::Load();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->tiles.size(), 81u);
+    EXPECT_EQ(world->crops.size(), 1u);
+    EXPECT_FALSE(Logged("Creating empty world"));
+    EXPECT_TRUE(Logged("The stored world has no migration mark"));
+    EXPECT_TRUE(db->GetBool(WorldUtils::MIGRATION_KEY, false));
+  }
+  // With no stored world a new farm starts, and the mark is set.
   db->Remove(WorldUtils::MIGRATION_KEY);
-  db->SetString(WorldUtils::WORLD_KEY, SquareWorld(7), true);
+  db->Remove(WorldUtils::WORLD_KEY);
   EXPECT_EQ(WorldUtils::Load(), nullptr);
   EXPECT_TRUE(Logged("Creating empty world"));
   EXPECT_TRUE(db->GetBool(WorldUtils::MIGRATION_KEY, false));
-  // From then on the stored world is read.
-  EXPECT_NE(WorldUtils::Load(), nullptr);
 }
 
 TEST_F(WorldTest, AFormatFlagThatLostItsKeyListStillLetsTheWorldBeRead) {
@@ -206,14 +229,119 @@ TEST_F(WorldTest, AFormatFlagThatLostItsKeyListStillLetsTheWorldBeRead) {
 
 TEST_F(WorldTest, AStoredWorldThatCannotBeReadIsKeptAsideAndANewFarmStarts) {
   const std::string texts[] = {"{not json", "[1, 2]", R"({"tiles": []})", R"({"tiles": 5})",
-                               R"({"tiles": [{"position": {"x": -1, "y": 0}}]})"};
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    Store(text);
+                               R"({"tiles": [{"position": {"x": -1, "y": 0}}, "tile"]})"};
+  // Each unreadable text gets a backup of its own: an older one is never overwritten.
+  const std::string keys[] = {WorldUtils::WORLD_BACKUP_KEY, WorldUtils::WORLD_BACKUP_KEY + "_2",
+                              WorldUtils::WORLD_BACKUP_KEY + "_3", WorldUtils::WORLD_BACKUP_KEY + "_4",
+                              WorldUtils::WORLD_BACKUP_KEY + "_5"};
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(texts[i]);
+    Store(texts[i]);
     EXPECT_EQ(WorldUtils::Load(), nullptr);
-    EXPECT_EQ(db->GetString(WorldUtils::WORLD_BACKUP_KEY, ""), text);
     EXPECT_TRUE(Logged("The stored world cannot be read"));
+    for (size_t k = 0; k <= i; ++k) EXPECT_EQ(db->GetString(keys[k], ""), texts[k]);
+    EXPECT_FALSE(db->HasKey(WorldUtils::WORLD_BACKUP_KEY + "_" + std::to_string(i + 3)));
   }
+  // The same text read again is not kept twice.
+  Store(texts[1]);
+  EXPECT_EQ(WorldUtils::Load(), nullptr);
+  EXPECT_FALSE(db->HasKey(WorldUtils::WORLD_BACKUP_KEY + "_6"));
+}
+
+// A played farm on the shipped 7 by 7 board: 25 tiles bought, two crops, a
+// seed, a bakery and a chicken pen.
+nlohmann::json PlayedFarm() {
+  nlohmann::json tiles = nlohmann::json::array();
+  for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 7; ++y) {
+      const bool bought = x >= 1 && x <= 5 && y >= 1 && y <= 5;
+      tiles.push_back({{"position", {{"x", x}, {"y", y}}}, {"price", 0}, {"isUnlocked", true}, {"isBought", bought}});
+    }
+  return {{"tiles", tiles},
+          {"crops",
+           {{{"id", "tomato"}, {"level", 3}, {"timer", 1.5}, {"fruitAmount", 2}, {"gridPosition", {{"x", 1}, {"y", 1}}}},
+            {{"id", "tomato"}, {"level", 2}, {"fruitAmount", 1}, {"gridPosition", {{"x", 2}, {"y", 1}}}}}},
+          {"unidentifiedCrops", {{{"id", "seed"}, {"level", 1}, {"gridPosition", {{"x", 3}, {"y", 1}}}}}},
+          {"buildings", {{{"id", "bakery"}, {"level", 2}, {"gridPosition", {{"x", 1}, {"y", 3}}}}}},
+          {"animals", {{{"id", "chicken"}, {"level", 1}, {"gridPosition", {{"x", 4}, {"y", 3}}}}}},
+          {"decorations", nlohmann::json::array()},
+          {"savedTime", "2026-12-20T10:00:00.0000000Z"}};
+}
+
+TEST_F(WorldTest, OneDamagedFieldOrItemCostsOnlyItselfAndTheRestOfTheFarmIsRead) {
+  using J = nlohmann::json;
+  struct Case {
+    const char* what;
+    std::function<void(J&)> damage;
+    std::function<void(const WorldData&)> check;
+    int boughtTiles = 25;
+  };
+  const int tomatoTop = config->crops.at("tomato").maxLevel;
+  const int bakeryTop = config->buildings.at("bakery").maxLevel;
+  const auto& capacity = config->crops.at("tomato").capacity;
+  const Case cases[] = {
+      {"crop level as text", [](J& w) { w["crops"][0]["level"] = "2"; },
+       [](const WorldData& w) { EXPECT_EQ(w.crops[0]->level, 1); }},
+      {"crop level 2.5", [](J& w) { w["crops"][0]["level"] = 2.5; },
+       [](const WorldData& w) { EXPECT_EQ(w.crops[0]->level, 2); }},
+      {"crop level 2^31", [](J& w) { w["crops"][0]["level"] = 2147483648LL; },
+       [&](const WorldData& w) { EXPECT_EQ(w.crops[0]->level, tomatoTop); }},
+      {"crop level 1e300", [](J& w) { w["crops"][0]["level"] = 1e300; },
+       [&](const WorldData& w) { EXPECT_EQ(w.crops[0]->level, tomatoTop); }},
+      {"fruit 1e300", [](J& w) { w["crops"][0]["fruitAmount"] = 1e300; },
+       [&](const WorldData& w) {
+         EXPECT_EQ(w.crops[0]->level, 3);
+         EXPECT_EQ(w.crops[0]->fruitAmount, capacity[2]);
+       }},
+      {"crop timer as text", [](J& w) { w["crops"][0]["timer"] = "soon"; },
+       [](const WorldData& w) {
+         EXPECT_EQ(w.crops[0]->timer, 0.0f);
+         EXPECT_EQ(w.crops[0]->fruitAmount, 2);
+       }},
+      {"tile as text", [](J& w) { w["tiles"][8] = "tile"; }, [](const WorldData&) {}, 24},  // (1, 1)
+      {"tile at (-1, 0)", [](J& w) { w["tiles"][8]["position"]["x"] = -1; }, [](const WorldData&) {}, 24},
+      {"tile at (2^31 - 1, 0)", [](J& w) { w["tiles"][8]["position"]["x"] = 2147483647; }, [](const WorldData&) {},
+       24},
+      {"tile position as text", [](J& w) { w["tiles"][8]["position"] = "here"; }, [](const WorldData&) {}, 24},
+      {"saved time as text", [](J& w) { w["savedTime"] = "yesterday"; },
+       [](const WorldData& w) { EXPECT_EQ(w.savedTime.ticks(), 0) << "no time away is given"; }},
+      {"building level 99", [](J& w) { w["buildings"][0]["level"] = 99; },
+       [&](const WorldData& w) { EXPECT_EQ(w.buildings[0]->level, bakeryTop); }},
+      {"animal level -3", [](J& w) { w["animals"][0]["level"] = -3; },
+       [](const WorldData& w) { EXPECT_EQ(w.animals[0]->level, 1); }},
+      {"seed level 40", [](J& w) { w["unidentifiedCrops"][0]["level"] = 40; },
+       [&](const WorldData& w) { EXPECT_EQ(w.unidentifiedCrops[0]->level, config->unidentifiedCrop->maxLevel); }},
+      {"animal list as text", [](J& w) { w["animals"] = "none"; },
+       [](const WorldData& w) { EXPECT_TRUE(w.animals.empty()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    J farm = PlayedFarm();
+    c.damage(farm);
+    Store(farm.dump());
+    capture->Clear();
+    auto world = WorldUtils::Load();
+    ASSERT_NE(world, nullptr);
+    EXPECT_FALSE(Logged("The stored world cannot be read")) << "no part of the farm is replaced";
+    EXPECT_TRUE(capture->Count(Platform::LogType::Error) >= 1) << "the damage is logged";
+    int bought = 0;
+    for (const auto& tile : world->tiles) bought += tile->isBought ? 1 : 0;
+    EXPECT_EQ(world->tiles.size(), 49u);
+    EXPECT_EQ(bought, c.boughtTiles);
+    EXPECT_EQ(world->crops.size(), 2u);
+    EXPECT_EQ(world->unidentifiedCrops.size(), 1u);
+    EXPECT_EQ(world->buildings.size(), 1u);
+    if (std::string(c.what) != "animal list as text") {
+      EXPECT_EQ(world->animals.size(), 1u);
+    }
+    c.check(*world);
+    EXPECT_FALSE(db->HasKey(WorldUtils::WORLD_BACKUP_KEY));
+  }
+  // The farm as it was saved reads without a line of complaint.
+  Store(PlayedFarm().dump());
+  capture->Clear();
+  ASSERT_NE(WorldUtils::Load(), nullptr);
+  EXPECT_EQ(capture->Count(Platform::LogType::Error), 0u);
 }
 
 TEST_F(WorldTest, MissingItemListsReadAsEmpty) {

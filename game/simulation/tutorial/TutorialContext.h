@@ -71,6 +71,10 @@ class TutorialController {
   void CheckAwaitingTutorials();
   bool CanStart(const TutorialData& step) const;
   void CompleteTutorial(TutorialData& step);
+  // Every step is pending again, in script order, as in a new game: the step
+  // on screen (or waiting for its delay) ends without completing, the
+  // completion flags and the steps' own triggers go, and the controller runs.
+  void RestartAll(const std::vector<std::shared_ptr<TutorialData>>& steps);
   void EasyTutorialFixes(const std::string& name);
   std::optional<std::string> GetActiveTutorial() const;
   // The overlay of the step on screen (null otherwise).

@@ -241,6 +241,32 @@ void TutorialController::CompleteTutorial(TutorialData& step) {
   if (!activeTutorial && tutorials.empty() && OnComplete.hasListeners()) OnComplete.Invoke();
 }
 
+void TutorialController::RestartAll(const std::vector<std::shared_ptr<TutorialData>>& steps) {
+  if (auto run = std::move(loop_)) {
+    if (run->step->pauseGame) Time::setTimeScale(1.0f);
+    for (auto& h : run->hidden)
+      if (auto* go = h.get()) go->SetActive(true);
+    run->dismissals.clear();
+    if (auto* o = run->overlay.get()) o->Destroy();
+  } else if (activeTutorial && inputDisabler) {
+    inputDisabler(false);  // its delayed start, which would release the input, now does nothing
+  }
+  activeTutorial = nullptr;
+  isRunning = false;
+  shouldDisableInput = false;
+  awaitingTutorials.clear();
+  tutorials.clear();
+  auto& ctx = context();
+  for (const auto& step : steps) {
+    if (!step) continue;
+    step->isCompleted = false;
+    ctx.RemoveTrigger(step->id + "_completed");
+    ctx.RemoveTrigger("after_" + step->id);
+    tutorials.push_back(step);
+  }
+  Enable();
+}
+
 void TutorialController::EasyTutorialFixes(const std::string& name) {
   if (name == "Harvest1") {
     auto pool = Pools::sharedInstance().game;

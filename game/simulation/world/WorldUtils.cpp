@@ -1,7 +1,10 @@
 #include "game/simulation/world/WorldUtils.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "game/simulation/ConfigUtils.h"
 #include "game/simulation/PlayerUtils.h"
@@ -49,22 +52,163 @@ void Collect(Pool& pool, const Platform::Ecs::Matcher& matcher, std::vector<std:
 }
 
 template <class T>
-void DropNulls(std::vector<std::shared_ptr<T>>& list) {
-  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-}
-
-template <class T>
 void Shift(std::vector<std::shared_ptr<T>>& list, const IntVector2& shift) {
   for (auto& item : list) item->gridPosition = item->gridPosition + shift;
 }
 
+// The first backup key that is free or already holds this text: a backup of
+// an older unreadable world is never overwritten by a newer one.
+std::string BackupKeyFor(Framework::Services::Database::IPersistencyService& db, const std::string& text) {
+  for (int n = 1;; ++n) {
+    const std::string key = n == 1 ? WorldUtils::WORLD_BACKUP_KEY : WorldUtils::WORLD_BACKUP_KEY + "_" + std::to_string(n);
+    if (!db.HasKey(key) || db.GetString(key, "") == text) return key;
+  }
+}
+
 std::shared_ptr<WorldData> Unreadable(Framework::Services::Database::IPersistencyService& db, const std::string& text,
                                       const std::string& why) {
-  Platform::Console::LogError("[WorldUtils] The stored world cannot be read (" + why + "); it is kept under \"" +
-                              WorldUtils::WORLD_BACKUP_KEY + "\" and a new farm starts.");
+  const std::string key = BackupKeyFor(db, text);
+  Platform::Console::LogError("[WorldUtils] The stored world cannot be read (" + why + "); it is kept under \"" + key +
+                              "\" and a new farm starts.");
   Framework::Services::Database::WriteDurably("[WorldUtils] The unreadable world",
-                                              [&] { db.SetString(WorldUtils::WORLD_BACKUP_KEY, text, true); });
+                                              [&] { db.SetString(key, text, true); });
   return nullptr;
+}
+
+// A stored world is read piece by piece, so one damaged field or item costs
+// only itself. A field that does not fit its type keeps its default, except a
+// number in a whole-number field, which is cut toward zero and clamped into
+// range; an item that is not an object is left out. Each is logged.
+struct FieldReader {
+  const Json& j;
+  const std::string& path;
+  std::vector<std::string>* failed;  // keys left at their default
+
+  template <class T>
+  void operator()(const char* key, T& field, bool) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    const std::string at = RecordJson::Join(path, key);
+    try {
+      T value = field;
+      RecordJson::Read(*it, value, at);
+      field = std::move(value);
+      return;
+    } catch (const RecordError& e) {
+      if constexpr (std::is_same_v<T, int>) {
+        if (it->is_number()) {
+          const double d = it->template get<double>();
+          field = d >= 2147483647.0 ? INT_MAX : d <= -2147483648.0 ? INT_MIN : static_cast<int>(std::trunc(d));
+          Platform::Console::LogError("[WorldUtils] A saved field cannot be read as it is (" + std::string(e.what()) +
+                                      "); it is read as " + std::to_string(field) + ".");
+          return;
+        }
+      }
+      if (failed) failed->push_back(key);
+      Platform::Console::LogError("[WorldUtils] A saved field cannot be read (" + std::string(e.what()) +
+                                  "); it keeps its default.");
+    }
+  }
+};
+
+// A tile is its cell: one whose position cannot be read is left out.
+template <class Record>
+bool Usable(const Record&, const std::vector<std::string>&) {
+  return true;
+}
+bool Usable(const TileData&, const std::vector<std::string>& failed) {
+  return std::find(failed.begin(), failed.end(), "position") == failed.end();
+}
+
+template <class Record>
+void ReadItems(const Json& raw, const char* key, std::vector<std::shared_ptr<Record>>& out) {
+  out.clear();
+  auto it = raw.find(key);
+  if (it == raw.end() || it->is_null()) return;
+  if (!it->is_array()) {
+    Platform::Console::LogError(std::string("[WorldUtils] The saved ") + key + " are not a list (" +
+                                RecordJson::Describe(*it) + "); none is read.");
+    return;
+  }
+  out.reserve(it->size());
+  for (size_t i = 0; i < it->size(); ++i) {
+    const Json& item = (*it)[i];
+    if (item.is_null()) continue;
+    const std::string path = RecordJson::Index(key, i);
+    if (!item.is_object()) {
+      Platform::Console::LogError("[WorldUtils] The saved " + path + " is " + RecordJson::Describe(item) +
+                                  ", not an item; it is left out.");
+      continue;
+    }
+    auto record = std::make_shared<Record>();
+    std::vector<std::string> failed;
+    FieldReader fields{item, path, &failed};
+    Record::Fields(fields, *record);
+    if (!Usable(*record, failed)) {
+      Platform::Console::LogError("[WorldUtils] The saved " + path + " has no readable position; it is left out.");
+      continue;
+    }
+    out.push_back(std::move(record));
+  }
+}
+
+struct WorldReader {
+  const Json& raw;
+  template <class T>
+  void operator()(const char* key, T& field, bool) {
+    if constexpr (RecordJson::IsVector<T>::value) {
+      ReadItems(raw, key, field);
+    } else {
+      static const std::string top;
+      FieldReader{raw, top, nullptr}(key, field, false);
+    }
+  }
+};
+
+// Levels that load but lie outside their item's table are brought into it
+// (and a crop's fruit into its capacity), logged; an id the configuration
+// does not know is left to the board set-up, which leaves that item out.
+template <class Record>
+void ClampLevel(Record& item, int lowest, int top, const char* what) {
+  const int level = std::clamp(item.level, lowest, std::max(top, lowest));
+  if (level == item.level) return;
+  Platform::Console::LogError(std::string("[WorldUtils] The saved ") + what + " \"" + item.id + "\" at level " +
+                              std::to_string(item.level) + " is read at level " + std::to_string(level) + ".");
+  item.level = level;
+}
+
+void ClampToTables(WorldData& world) {
+  std::shared_ptr<ConfigData> config;
+  try {
+    config = ConfigUtils::config();
+  } catch (const std::logic_error&) {
+    return;
+  }
+  if (!config) return;
+  for (auto& crop : world.crops) {
+    auto it = config->crops.find(crop->id);
+    if (it == config->crops.end()) continue;
+    ClampLevel(*crop, 1, it->second.maxLevel, "crop");
+    const auto& capacity = it->second.capacity;
+    if (capacity.empty()) continue;
+    const int most = std::max(capacity[static_cast<size_t>(std::min<int>(crop->level, capacity.size()) - 1)], 0);
+    const int fruit = std::clamp(crop->fruitAmount, 0, most);
+    if (fruit == crop->fruitAmount) continue;
+    Platform::Console::LogError("[WorldUtils] The saved crop \"" + crop->id + "\" holds " +
+                                std::to_string(crop->fruitAmount) + " fruit; it holds " + std::to_string(fruit) + ".");
+    crop->fruitAmount = fruit;
+  }
+  if (config->unidentifiedCrop)
+    for (auto& seed : world.unidentifiedCrops) ClampLevel(*seed, 1, config->unidentifiedCrop->maxLevel, "seed");
+  for (auto& building : world.buildings) {
+    auto it = config->buildings.find(building->id);
+    // Level 0 is the older layout, migrated when the board is built.
+    if (it != config->buildings.end() && building->level != 0) ClampLevel(*building, 1, it->second.maxLevel, "building");
+  }
+  for (auto& animal : world.animals) {
+    auto it = config->animals.find(animal->id);
+    if (it != config->animals.end()) ClampLevel(*animal, 1, it->second.maxLevel, "animal");
+  }
 }
 
 }  // namespace
@@ -119,16 +263,24 @@ std::shared_ptr<WorldData> WorldUtils::Load() {
   }
   // A bool is stored as the integer 1: a flag whose key list was lost comes back as that integer.
   const bool migrated = db->GetBool(MIGRATION_KEY, false) || db->GetInt(MIGRATION_KEY, 0) == 1;
-  if (!migrated || !db->HasKey(WORLD_KEY)) {
+  const std::string text = db->HasKey(WORLD_KEY) ? db->GetString(WORLD_KEY, "") : std::string();
+  // A mark damaged into another kind of value is replaced, so it reads back.
+  if (!migrated)
+    Framework::Services::Database::WriteDurably("[WorldUtils] The migration mark", [&] {
+      db->Remove(MIGRATION_KEY);
+      db->SetBool(MIGRATION_KEY, true, true);
+    });
+  if (text.empty()) {
     Platform::Console::Log("Creating empty world");
-    Framework::Services::Database::WriteDurably("[WorldUtils] The migration mark",
-                                                [&] { db->SetBool(MIGRATION_KEY, true, true); });
     return nullptr;
   }
-  const std::string text = db->GetString(WORLD_KEY, "");
+  // A stored farm is never replaced unseen: without its mark (lost, or
+  // damaged into another value) it is still read, as the player is.
+  if (!migrated)
+    Platform::Console::LogWarning("[WorldUtils] The stored world has no migration mark \"" + MIGRATION_KEY +
+                                  "\"; it is read and marked.");
   Platform::Console::Log("Loaded world: " + text);
 
-  // Parsed once: the record is read from the same tree.
   Json raw;
   try {
     raw = RecordJson::Parse(text);
@@ -136,29 +288,21 @@ std::shared_ptr<WorldData> WorldUtils::Load() {
     return Unreadable(*db, text, "not JSON");
   }
   if (!raw.is_object()) return Unreadable(*db, text, "not a JSON object");
-  std::shared_ptr<WorldData> world;
-  try {
-    world = std::make_shared<WorldData>();
-    RecordJson::Read(raw, *world, "");
-  } catch (const std::exception& e) {
-    return Unreadable(*db, text, e.what());
-  }
+  auto world = std::make_shared<WorldData>();
+  WorldReader reader{raw};
+  WorldData::Fields(reader, *world);
   if (!raw.contains("decorations")) Platform::Console::Log("Added decorations for saved user data");
   if (!raw.contains("animals")) Platform::Console::Log("Added animals for saved user data");
 
-  DropNulls(world->tiles);
-  DropNulls(world->crops);
-  DropNulls(world->unidentifiedCrops);
-  DropNulls(world->buildings);
-  DropNulls(world->decorations);
-  DropNulls(world->animals);
+  std::erase_if(world->tiles, [](const std::shared_ptr<TileData>& tile) {
+    const IntVector2 p = tile->position;
+    if (p.x >= 0 && p.y >= 0 && p.x < kLargestBoard && p.y < kLargestBoard) return false;
+    Platform::Console::LogError("[WorldUtils] A saved tile lies at (" + std::to_string(p.x) + ", " +
+                                std::to_string(p.y) + "), off any board; it is left out.");
+    return true;
+  });
   if (world->tiles.empty()) return Unreadable(*db, text, "it has no tile");
-  for (const auto& tile : world->tiles)
-    if (tile->position.x < 0 || tile->position.y < 0 || tile->position.x >= kLargestBoard ||
-        tile->position.y >= kLargestBoard)
-      return Unreadable(*db, text,
-                        "a tile lies at (" + std::to_string(tile->position.x) + ", " +
-                            std::to_string(tile->position.y) + ")");
+  ClampToTables(*world);
   return ResizeGrid(world);
 }
 
@@ -200,9 +344,9 @@ std::shared_ptr<WorldData> WorldUtils::ResizeGrid(std::shared_ptr<WorldData> wor
                                   std::to_string(s.y) + ") is larger than the configured one (" +
                                   std::to_string(configured.x) + " by " + std::to_string(configured.y) +
                                   "); it keeps its size.");
-  if (s == n) return world;
-
-  Platform::Console::Log("[WorldUtils] Resizing grid!");
+  // Every cell without a saved tile (a grown board's new cells, or a tile
+  // left out as unreadable) gets one that is not bought.
+  if (s != n) Platform::Console::Log("[WorldUtils] Resizing grid!");
   const IntVector2 shift = GetShiftAmount(s, n);
   Array2D<std::shared_ptr<TileData>> cells(n.x, n.y);
   for (auto& tile : world->tiles) {

@@ -9,11 +9,17 @@
 // and nothing once the save gate is closed (see SaveGate.h).
 //
 // Load reads the stored world and fits it to the configured board size. A
-// world stored before "didWorldDataMigrateToV2" was set is not read (a new
-// farm starts). A stored text that cannot be read, or holds no tile, is kept
-// under WORLD_BACKUP_KEY and a new farm starts, logged. A saved board larger
-// than the configured one keeps its size on that axis (logged), so no saved
-// tile falls off it.
+// stored world without its mark "didWorldDataMigrateToV2" is read all the
+// same and marked, logged (as the player is), so a farm is never replaced
+// while its text can be read. It is read piece by piece: a field that does
+// not fit keeps its default (a whole number is clamped into range), an item
+// that is not an object and a tile without a readable position or off any
+// board are left out, and levels (and a crop's fruit) outside their tables
+// are brought into them, each logged. A text that is not a JSON object, or
+// holds no usable tile, is kept under WORLD_BACKUP_KEY (or, when that holds
+// an older text, the first free "_2", "_3", ... key after it) and a new farm
+// starts, logged. A saved board larger than the configured one keeps its
+// size on that axis (logged), so no saved tile falls off it.
 #include <memory>
 #include <string>
 #include <vector>
