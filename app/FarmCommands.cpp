@@ -111,6 +111,8 @@ int UnlockLevel(const Config& c) {
 }  // namespace
 
 void Farm::AddCommands(Host& host) {
+  host.AddRefusingCommands({"buy-tile", "buy-crop", "buy-building", "buy-animal", "buy-decoration", "harvest", "feed",
+                            "sell", "complete-order"});
   // The item on a cell, or a line saying there is none.
   auto itemAt = [this](Host& h, const ScriptLine& l) {
     const Sim::IntVector2 cell = CellArg(l, 0, board());
