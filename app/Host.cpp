@@ -21,6 +21,10 @@ namespace Sowmere::Host {
 std::optional<int64_t> ParseIsoTime(const std::string& text) {
   Platform::CivilTime t;
   int n = 0;
+  // Digits exactly where the form has them (no signs or blanks that the scan would take).
+  if (text.size() < 19) return std::nullopt;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+    if (text[static_cast<size_t>(i)] < '0' || text[static_cast<size_t>(i)] > '9') return std::nullopt;
   if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
                   &t.second, &n) != 6 || n != 19)
     return std::nullopt;

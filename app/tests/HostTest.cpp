@@ -722,15 +722,18 @@ TEST_F(HostOutputTest, TheConsoleGoesToTheLogFileAndTheOutputShowsTheHostsLinesA
     Host host(o, out);
     ASSERT_TRUE(host.Start());
     // 150 gold buys three tiles; the fourth is refused, as is a crop the game does not have.
-    EXPECT_EQ(host.RunScript(Parse("save\nbuy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nbuy-crop mango\n"
+    EXPECT_EQ(host.RunScript(Parse("state\nbuy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nbuy-crop mango\n"
                                    "state\n")), 0);
+    host.Stop();  // the quit saves the world
     const std::string text = out.str(), log = LogIn(folder);
     // The save's world text is in the log file.
     EXPECT_NE(log.find("[error] Saving World Data: {\"tiles\""), std::string::npos);
     EXPECT_NE(log.find("[info] Don't have enough currency."), std::string::npos);
     EXPECT_NE(log.find("[error] Test: 0"), std::string::npos) << "the start-up traces too";
-    // On the output: the state, the refusals as the player and the developer read them.
-    EXPECT_EQ(text.find("{\"frame\""), 0u) << text.substr(0, 300);
+    // On the output: the states first (nothing of the start before them), the
+    // refusals as the player and the developer read them.
+    EXPECT_EQ(text.find("{\"frame\"") == 0, !verbose) << text.substr(0, 300);
+    EXPECT_EQ(StateLines(text).size(), 2u);
     EXPECT_NE(text.find("popup: Info: not enough gold!"), std::string::npos) << text;
     EXPECT_NE(text.find("[error] [Config] Unknown crop id \"mango\". Nothing is bought."), std::string::npos);
     // The whole console only with --verbose.
@@ -773,12 +776,12 @@ TEST_F(HostOutputTest, PressTapsTheButtonsPixelAndIsRefusedWhereSomethingElseTak
   EXPECT_NE(out.str().find("press: InGameMenu/ScreenshotButton is covered at 540 150 by ShopMenu/Dim"),
             std::string::npos) << out.str();
   EXPECT_EQ(host.RunScript(Parse("state\n")), 0);
-  const auto& open = StateLines(out.str()).back()["menus"]["open"];
+  const auto open = StateLines(out.str()).back()["menus"]["open"];
   EXPECT_EQ(std::find(open.begin(), open.end(), "ShareScreenshotMenu"), open.end()) << open.dump();
   // Once the shop is closed the same press reaches it.
   EXPECT_EQ(host.RunScript(Parse("press ShopMenu/CloseButton\npress InGameMenu/ScreenshotButton\nstate\n")), 0)
       << out.str();
-  const auto& after = StateLines(out.str()).back()["menus"]["open"];
+  const auto after = StateLines(out.str()).back()["menus"]["open"];
   EXPECT_NE(std::find(after.begin(), after.end(), "ShareScreenshotMenu"), after.end()) << after.dump();
 }
 
@@ -797,11 +800,15 @@ TEST(HostTimeTest, StartTimesAreReadAsIso8601) {
       {"2026-12-28T09:00:00Zjunk", std::nullopt},
       {"2026-12-28T25:00:00Z", std::nullopt},
       {"yesterday", std::nullopt},
+      {"+026-12-28T09:00:00Z", std::nullopt},
+      {"2026-12-28T09:00:00+1:00", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseIsoTime(c.text), c.ms) << c.text;
-    if (c.ms) EXPECT_EQ(ParseIsoTime(FormatIsoTime(*c.ms)), c.ms) << c.text;
+    if (c.ms) {
+      EXPECT_EQ(ParseIsoTime(FormatIsoTime(*c.ms)), c.ms) << c.text;
+    }
   }
 }
 
