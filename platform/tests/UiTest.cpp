@@ -226,18 +226,24 @@ TEST_F(UiTest, ATouchOnAButtonReachesTheButtonAloneNotAPanelAboveIt) {
   panel.gameObject().AddComponent<Image>();
   auto& button = MakeElement<Button>(panel.gameObject(), "Button", {0, 0}, {200, 100});
   button.gameObject().AddComponent<Image>();
-  auto& alsoOnButton = button.gameObject().AddComponent<DownCounter>();
   int clicks = 0;
   button.onClick.AddListener([&] { ++clicks; });
+  // A second button that also follows its pointer-downs (as the harvester button does).
+  auto& other = MakeElement<Button>(panel.gameObject(), "Other", {0, 300}, {200, 100});
+  other.gameObject().AddComponent<Image>();
+  auto& otherDowns = other.gameObject().AddComponent<DownCounter>();
 
   es.PointerDown(0, {500, 1000});
   es.PointerUp(0, {500, 1000});
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(panel.downs, 0);
   // Every handler of the object that took the touch hears it.
-  EXPECT_EQ(alsoOnButton.downs, 1);
+  es.PointerDown(0, {500, 1300});
+  es.PointerUp(0, {500, 1300});
+  EXPECT_EQ(otherDowns.downs, 1);
+  EXPECT_EQ(panel.downs, 0);
 
-  // Beside the button the panel takes the touch.
+  // Beside the buttons the panel takes the touch.
   es.PointerDown(0, {100, 100});
   es.PointerUp(0, {100, 100});
   EXPECT_EQ(panel.downs, 1);
