@@ -222,7 +222,7 @@ nlohmann::ordered_json Host::State() const {
 int Host::RunLine(const ScriptLine& line) {
   auto it = commands_.find(line.command);
   struct Scope {
-    bool& flag;
+    std::atomic<bool>& flag;
     ~Scope() { flag = false; }
   } scope{inRefusingCommand_};
   try {

@@ -4,6 +4,7 @@
 // the frames, and jumps while the game is away), reads a script and prints.
 #include <functional>
 #include <map>
+#include <atomic>
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -110,7 +111,7 @@ class Host {
   std::unique_ptr<Platform::LogFile> log_;
   std::mutex outMutex_;
   std::set<std::string> refusing_;
-  bool inRefusingCommand_ = false;
+  std::atomic<bool> inRefusingCommand_{false};  // read by console lines of any thread
   uint32_t seed_ = 0;
   int64_t startTimeMs_ = 0;
   bool firstState_ = true;

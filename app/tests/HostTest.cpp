@@ -724,6 +724,8 @@ TEST_F(HostOutputTest, TheConsoleGoesToTheLogFileAndTheOutputShowsTheHostsLinesA
     // 150 gold buys three tiles; the fourth is refused, as is a crop the game does not have.
     EXPECT_EQ(host.RunScript(Parse("state\nbuy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nbuy-crop mango\n"
                                    "state\n")), 0);
+    // A filled order asks for an interstitial, whose traces are at error level.
+    EXPECT_EQ(host.RunScript(Parse("tutorial-done\ndebug Add_10000_Items\nwait 3\ncomplete-order 1\n")), 0);
     host.Stop();  // the quit saves the world
     const std::string text = out.str(), log = LogIn(folder);
     // The save's world text is in the log file.
@@ -739,6 +741,9 @@ TEST_F(HostOutputTest, TheConsoleGoesToTheLogFileAndTheOutputShowsTheHostsLinesA
     // The whole console only with --verbose.
     EXPECT_EQ(text.find("Saving World Data") != std::string::npos, verbose);
     EXPECT_EQ(text.find("[error] Test: 0") != std::string::npos, verbose);
+    EXPECT_NE(log.find("QV_DEBUG_"), std::string::npos);
+    EXPECT_EQ(text.find("QV_DEBUG_") != std::string::npos, verbose);
+    EXPECT_EQ(text.find("sowmere: script line"), std::string::npos) << "the order was filled";
   }
 }
 
