@@ -101,17 +101,13 @@ void Step(Host& host, int frames) {
   for (int i = 0; i < frames && !host.quit(); ++i) Platform::Engine::Current().Step(Host::kFrameSeconds);
 }
 
-// Down at `from`, moves over several frames to `to`, up; then the board settles.
-void Drag(Host& host, const Vector2& from, const Vector2& to) {
-  Platform::Touches::Down(0, from);
-  Step(host, 1);
-  for (int i = 1; i <= kDragFrames; ++i) {
-    const float t = static_cast<float>(i) / kDragFrames;
-    Platform::Touches::Move(0, from + (to - from) * t);
-    Step(host, 1);
-  }
-  Platform::Touches::Up(0, to);
-  Step(host, 12);
+// Where a carried item's view rides relative to the finger at a screen point, in world units.
+Vector3 RideOffset(const Sim::Entity& item, const Vector2& finger) {
+  auto* cam = Platform::Camera::main();
+  if (!cam) return Vector3();
+  const Vector3 f = cam->ScreenToWorldPoint(Vector3(finger.x, finger.y, 0));
+  const Vector3 v = Sim::RuleSupport::ViewPositionOf(item);
+  return Vector3(v.x - f.x, v.y - f.y, 0);
 }
 
 std::string Int(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
@@ -206,17 +202,35 @@ void AddBoardCommands(Host& host) {
     Platform::Touches::Up(0, p);
     Step(h, 3);
   });
-  // drag-cell X1 Y1 X2 Y2: the item on the first cell, its origin dropped on the second.
+  // drag-cell X1 Y1 X2 Y2: the item on the first cell carried by a finger so
+  // that its origin lands on the second. The carried item may ride off the
+  // finger: where it rides is read from the carried view, not assumed.
   host.AddCommand("drag-cell", [](Host& h, const ScriptLine& l) {
     const Sim::IntVector2 from = Cell(l, 0), to = Cell(l, 2);
     const Sim::Entity board = Board();
-    const Sim::Entity item = Sim::GridUtils::ItemAt(board, from);
-    Vector3 c;  // the item is held by its origin cell; the carried view rides above the finger
+    Sim::Entity item = Sim::GridUtils::ItemAt(board, from);
+    Vector3 c;  // from the item's origin cell to its centre, which the carried view shows
     if (item.valid() && item.hasGridElement())
       c = Sim::GridUtils::GetLocalCenterOfNodes(board.gridConfig(), item.gridElement().origin, item.gridElement().size) -
           Sim::GridUtils::GetLocalGridPosition(board.gridConfig(), item.gridElement().origin);
-    const Vector3 drop = CellWorld(to) + c - Vector3(0, Sim::GridDraggingController::kCarryOffset, 0);
-    Drag(h, ToScreen(CellWorld(from)), ToScreen(drop));
+    const Vector2 start = ToScreen(CellWorld(from));
+    Vector3 ride;  // the carried view's offset from the finger, once it is carried
+    auto target = [&] { return ToScreen(CellWorld(to) + c - ride); };
+    Platform::Touches::Down(0, start);
+    Step(h, 1);
+    Vector2 at = start;
+    for (int i = 1; i <= kDragFrames; ++i) {
+      const float t = static_cast<float>(i) / kDragFrames;
+      at = start + (target() - start) * t;
+      Platform::Touches::Move(0, at);
+      Step(h, 1);
+      if (item.valid() && item.isSelected()) ride = RideOffset(item, at);
+    }
+    at = target();
+    Platform::Touches::Move(0, at);
+    Step(h, 1);
+    Platform::Touches::Up(0, at);
+    Step(h, 12);
   });
   // sweep X1 Y1 X2 Y2 ...: the harvester, as the HUD's button starts it, over those cells.
   host.AddCommand("sweep", [](Host& h, const ScriptLine& l) {

@@ -103,7 +103,7 @@ bool Farm::Start(Host& host) {
     return true;
   }
   if (dialogFrames >= kDialogFrames) return true;
-  host.out() << "sowmere: the game did not start (see the log above)\n";
+  host.out() << "sowmere: the game did not start (see the log " << host.logPath() << ")\n";
   return false;
 }
 

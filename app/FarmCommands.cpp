@@ -111,6 +111,10 @@ int UnlockLevel(const Config& c) {
 }  // namespace
 
 void Farm::AddCommands(Host& host) {
+  // complete-order is not one: the host names an order it cannot fill, and a
+  // filled order's ad requests log their traces at error level.
+  host.AddRefusingCommands({"buy-tile", "buy-crop", "buy-building", "buy-animal", "buy-decoration", "harvest", "feed",
+                            "sell"});
   // The item on a cell, or a line saying there is none.
   auto itemAt = [this](Host& h, const ScriptLine& l) {
     const Sim::IntVector2 cell = CellArg(l, 0, board());

@@ -1,7 +1,9 @@
 #include "app/Host.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "app/Farm.h"
 #include "framework/analytics/service/TarvellAnalyticsAdapter.h"
@@ -11,15 +13,65 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Preferences.h"
+#include "platform/Random.h"
 #include "platform/Resources.h"
 
 namespace Sowmere::Host {
+
+std::optional<int64_t> ParseIsoTime(const std::string& text) {
+  Platform::CivilTime t;
+  int n = 0;
+  // Digits exactly where the form has them (no signs or blanks that the scan would take).
+  if (text.size() < 19) return std::nullopt;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+    if (text[static_cast<size_t>(i)] < '0' || text[static_cast<size_t>(i)] > '9') return std::nullopt;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                  &t.second, &n) != 6 || n != 19)
+    return std::nullopt;
+  size_t i = 19;
+  if (i < text.size() && text[i] == '.') {
+    int digits = 0, ms = 0;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+      if (digits < 3) ms = ms * 10 + (text[i] - '0');
+    if (digits == 0) return std::nullopt;
+    for (int d = digits; d < 3; ++d) ms *= 10;
+    t.millisecond = ms;
+  }
+  int64_t offsetMinutes = 0;
+  if (i < text.size() && text[i] == 'Z') {
+    ++i;
+  } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    int hh = 0, mm = 0, m = 0;
+    if (std::sscanf(text.c_str() + i + 1, "%2d:%2d%n", &hh, &mm, &m) != 2 || m != 5 || hh > 23 || mm > 59)
+      return std::nullopt;
+    offsetMinutes = (text[i] == '-' ? -1 : 1) * (hh * 60 + mm);
+    i += 6;
+  }
+  if (i != text.size()) return std::nullopt;
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 60)
+    return std::nullopt;
+  const int64_t ms = Platform::Clock::FromUtc(t) - offsetMinutes * 60000;
+  // A day the month does not have (31 April) comes back as another date.
+  const Platform::CivilTime back = Platform::Clock::ToUtc(ms + offsetMinutes * 60000);
+  if (back.day != t.day || back.month != t.month) return std::nullopt;
+  return ms;
+}
+
+std::string FormatIsoTime(int64_t ms) {
+  const Platform::CivilTime t = Platform::Clock::ToUtc(ms);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.year, t.month, t.day, t.hour, t.minute,
+                t.second, t.millisecond);
+  return text;
+}
 
 Host::Host(Options options, std::ostream& out) : options_(std::move(options)), out_(out) {
   AddCommand("frames", [](Host& h, const ScriptLine& l) {
     const int n = static_cast<int>(NumberArg(l, 0, 0, 1e7));
     for (int i = 0; i < n && !h.quit(); ++i) Platform::Engine::Current().Step(kFrameSeconds);
   });
+  // While the game is in the background no frame runs: the wall clock moves, and
+  // the game gives the board that time when it comes back.
   AddCommand("wait", [](Host& h, const ScriptLine& l) { h.Advance(NumberArg(l, 0, 0, 1e6)); });
   AddCommand("pause", [](Host&, const ScriptLine&) { Platform::Engine::Current().Pause(); });
   AddCommand("resume", [](Host&, const ScriptLine&) { Platform::Engine::Current().Resume(); });
@@ -32,7 +84,13 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
     h.clock_->Advance(seconds);
     if (!wasPaused) e.Resume();
   });
-  AddCommand("state", [](Host& h, const ScriptLine&) { h.out() << h.State().dump() << "\n"; });
+  AddCommand("state", [](Host& h, const ScriptLine&) {
+    auto j = h.State();
+    // What makes the run repeatable, once: the same two values replay it.
+    if (h.firstState_) j["run"] = {{"seed", h.seed_}, {"startTime", FormatIsoTime(h.startTimeMs_)}};
+    h.firstState_ = false;
+    h.Print(j.dump());
+  });
   AddCommand("quit", [](Host& h, const ScriptLine&) { h.Stop(); });
   // The engine quits and the game starts again over the same data folder.
   AddCommand("restart", [](Host& h, const ScriptLine& l) {
@@ -93,20 +151,48 @@ bool Host::Start() {
   }
   ApplyScreenSettings();
   if (options_.testAds) Platform::Settings::Set("MediationSdk.TestAds", "true");
-  // The wall clock starts at the real time and then moves with the frames.
-  clock_ = std::make_unique<Platform::ManualClock>(Platform::Clock::UtcNowMilliseconds());
-  Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) {
-    out_ << "[" << Platform::LogTypeName(type) << "] " << text << "\n";
-  });
+  // The wall clock starts at the given instant (the real time by default) and
+  // then moves with the frames; the random source starts from the given seed.
+  startTimeMs_ = options_.startTimeMs ? *options_.startTimeMs : Platform::Clock::UtcNowMilliseconds();
+  clock_ = std::make_unique<Platform::ManualClock>(startTimeMs_);
+  seed_ = options_.seed ? *options_.seed : std::random_device{}();
+  Platform::Random::InitState(seed_);
+  // The console goes to the log file; the output shows the host's own lines.
+  log_ = std::make_unique<Platform::LogFile>(logPath());
+  if (!log_->ok()) out_ << "sowmere: cannot write the log " << logPath() << "\n";
+  Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) { OnConsole(type, text); });
   // The board's templates and systems are handed over before the game starts.
   TarvellGames::Sowmere::BoardPresentation::Register();
   farm_ = std::make_unique<Farm>();
   if (!farm_->Start(*this)) return false;
   StartBoard(*this);
+  WatchPopups(*this);
   return true;
 }
 
+std::string Host::logPath() const { return (std::filesystem::path(options_.dataDir) / kLogFile).string(); }
+
+void Host::Print(const std::string& line) {
+  std::lock_guard<std::mutex> lock(outMutex_);
+  out_ << line << "\n";
+}
+
+void Host::AddRefusingCommands(const std::vector<std::string>& names) { refusing_.insert(names.begin(), names.end()); }
+
+void Host::OnConsole(Platform::LogType type, const std::string& text) {
+  if (log_) log_->Write(type, text);
+  // Besides its own lines the output shows what the game refused a command,
+  // and what the store could not read or write (a save that failed).
+  const bool refusal = inRefusingCommand_ && type != Platform::LogType::Info;
+  const bool store = type == Platform::LogType::Error && text.rfind("Preferences: ", 0) == 0;
+  if (options_.verbose || refusal || store) Print("[" + std::string(Platform::LogTypeName(type)) + "] " + text);
+}
+
 void Host::Advance(double seconds) {
+  if (Platform::Engine::Current().isPaused()) {
+    clock_->Advance(seconds);
+    return;
+  }
   const int frames = static_cast<int>(std::llround(seconds / kFrameSeconds));
   for (int i = 0; i < frames && !quit(); ++i) {
     Platform::Engine::Current().Step(kFrameSeconds);
@@ -133,22 +219,52 @@ nlohmann::ordered_json Host::State() const {
   return j;
 }
 
+int Host::RunLine(const ScriptLine& line) {
+  auto it = commands_.find(line.command);
+  struct Scope {
+    std::atomic<bool>& flag;
+    ~Scope() { flag = false; }
+  } scope{inRefusingCommand_};
+  try {
+    if (it == commands_.end()) throw ScriptError{line.number, "unknown command '" + line.command + "'"};
+    inRefusingCommand_ = refusing_.count(line.command) > 0;
+    it->second(*this, line);
+    inRefusingCommand_ = false;
+    CheckPopups();
+  } catch (const ScriptError& e) {
+    Print("sowmere: script line " + std::to_string(e.line) + ": " + e.message + " (" + line.text + ")");
+    return 2;
+  } catch (const std::exception& e) {
+    // A command the game cannot carry out now (no game loaded yet, say) stops
+    // the script with the game's reason instead of ending the process.
+    Print("sowmere: script line " + std::to_string(line.number) + ": " + e.what() + " (" + line.text + ")");
+    return 2;
+  }
+  return 0;
+}
+
 int Host::RunScript(const std::vector<ScriptLine>& lines) {
   for (const auto& line : lines) {
     if (quit()) break;
-    auto it = commands_.find(line.command);
-    try {
-      if (it == commands_.end()) throw ScriptError{line.number, "unknown command '" + line.command + "'"};
-      it->second(*this, line);
-    } catch (const ScriptError& e) {
-      out_ << "sowmere: script line " << e.line << ": " << e.message << " (" << line.text << ")\n";
-      return 2;
-    } catch (const std::exception& e) {
-      // A command the game cannot carry out now (no game loaded yet, say) stops
-      // the script with the game's reason instead of ending the process.
-      out_ << "sowmere: script line " << line.number << ": " << e.what() << " (" << line.text << ")\n";
-      return 2;
-    }
+    if (const int status = RunLine(line); status != 0) return status;
+  }
+  return 0;
+}
+
+int Host::RunStream(std::istream& in) {
+  std::string raw;
+  int number = 0;
+  auto flush = [this] {
+    std::lock_guard<std::mutex> lock(outMutex_);
+    out_.flush();
+  };
+  flush();  // what the start printed, before the first line is read
+  while (!quit() && std::getline(in, raw)) {
+    const auto line = ParseLine(raw, ++number);
+    if (!line) continue;
+    const int status = RunLine(*line);
+    flush();
+    if (status != 0) return status;
   }
   return 0;
 }
@@ -175,7 +291,9 @@ void Host::Stop() {
   // The engine quits first (the game saves on the quit notice), then the process ends.
   Platform::Engine::Current().Shutdown();
   if (farm_) farm_->Stop();
+  UnwatchPopups();
   Platform::Console::SetSink({});
+  if (log_) log_->Flush();
   dataLock_.Release();
 }
 
@@ -194,6 +312,7 @@ bool Host::Restart() {
   TarvellGames::Sowmere::BoardPresentation::Register();
   if (!farm_->Start(*this)) return false;
   StartBoard(*this);
+  WatchPopups(*this);
   return true;
 }
 

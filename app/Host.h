@@ -4,15 +4,22 @@
 // the frames, and jumps while the game is away), reads a script and prints.
 #include <functional>
 #include <map>
+#include <atomic>
+#include <cstdint>
+#include <istream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/Script.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/Console.h"
 
 namespace Platform {
 class GameObject;
@@ -29,7 +36,15 @@ struct Options {
   double seconds = -1;   // run this long when there is no script
   bool testAds = false;   // the mediation SDK serves test ads
   std::string language;  // a locale such as "de_DE": the player's locale and system language
+  bool verbose = false;   // the whole console on the output too, not only in the log file
+  std::optional<uint32_t> seed;       // of the platform's random source (a random one when not given)
+  std::optional<int64_t> startTimeMs;  // the wall clock's start, UTC (the real time when not given)
 };
+
+// "2026-12-28T10:00:00Z", "2026-12-28T10:00:00.250+01:00", "2026-12-28T10:00:00" (UTC):
+// the instant in milliseconds since the epoch, or nothing for another text.
+std::optional<int64_t> ParseIsoTime(const std::string& text);
+std::string FormatIsoTime(int64_t utcMilliseconds);
 
 class Host {
  public:
@@ -44,6 +59,8 @@ class Host {
   bool Start();
   // Runs a script; returns the process exit status.
   int RunScript(const std::vector<ScriptLine>& lines);
+  // Runs each line as it arrives, the output flushed after each; returns as RunScript.
+  int RunStream(std::istream& in);
   int RunSeconds(double seconds);
   void Stop();
   // Stops, and gives the process's exit status: the run's own, or 3 when a
@@ -58,6 +75,9 @@ class Host {
   // Runs frames until `seconds` of game time (unscaled) passed or the game quit.
   void Advance(double seconds);
   nlohmann::ordered_json State() const;
+  // The seed of the random source and the wall clock's start of this run.
+  uint32_t seed() const { return seed_; }
+  int64_t startTimeMs() const { return startTimeMs_; }
 
   // Later parts of the game add script commands and sections of the state line.
   using Command = std::function<void(Host&, const ScriptLine&)>;
@@ -66,6 +86,14 @@ class Host {
   void AddStateSection(const std::string& name, StateSection section);
 
   std::ostream& out() { return out_; }
+  // One line of the host's own on the output (a console line may come from another thread).
+  void Print(const std::string& line);
+  // Commands that call the game's rules directly: what the game logs at warning
+  // or error level while one runs (its refusal) is printed as well.
+  void AddRefusingCommands(const std::vector<std::string>& names);
+  // The console's log file in the data folder ("sowmere.log", the one before as "sowmere.log.1").
+  static constexpr const char* kLogFile = "sowmere.log";
+  std::string logPath() const;
   bool quit() const;
 
  private:
@@ -78,6 +106,15 @@ class Host {
   std::vector<std::pair<std::string, StateSection>> sections_;
   bool stopped_ = false;
   int failedBeforeRestart_ = 0;
+  int RunLine(const ScriptLine& line);
+  void OnConsole(Platform::LogType type, const std::string& text);
+  std::unique_ptr<Platform::LogFile> log_;
+  std::mutex outMutex_;
+  std::set<std::string> refusing_;
+  std::atomic<bool> inRefusingCommand_{false};  // read by console lines of any thread
+  uint32_t seed_ = 0;
+  int64_t startTimeMs_ = 0;
+  bool firstState_ = true;
 };
 
 // The board's camera, event system, touch input and systems, after the farm
@@ -87,7 +124,14 @@ void StartBoard(Host& host);
 // board's items cannot be carried.
 Platform::GameObject& CreateInputBlocker();
 void AddBoardCommands(Host& host);
+// Prints the game's popups ("popup: ...") as they open (Popups.cpp); after the farm started.
+void WatchPopups(Host& host);
+// Checks for a popup opened since the last check (after each frame and command).
+void CheckPopups();
+void UnwatchPopups();
 // Touch input from the script (TouchCommands.cpp).
+// Steps frames until every reported touch was applied (at least one frame).
+void StepUntilTouchesApplied(Host& host);
 void AddTouchCommands(Host& host);
 // snapshot FILE.png and press NAME (ScreenCommands.cpp).
 void AddScreenCommands(Host& host);

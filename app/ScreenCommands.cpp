@@ -1,7 +1,10 @@
 // What a player sees and presses: a picture of the whole screen, and presses
 // of on-screen buttons and toggles by object name.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Host.h"
@@ -9,6 +12,7 @@
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Renderer.h"
+#include "platform/Touch.h"
 #include "platform/ui/UI.h"
 
 namespace Sowmere::Host {
@@ -25,6 +29,25 @@ bool Matches(const Platform::GameObject& go, const std::string& name) {
   for (auto* p = go.parent(); p; p = p->parent())
     if (Matches(*p, above)) return true;
   return false;
+}
+
+// "Parent/Name", as a person finds it in `buttons`.
+std::string PathOf(const Platform::GameObject& go) {
+  return go.parent() ? go.parent()->name() + "/" + go.name() : go.name();
+}
+
+// Where a finger reaches a control: the middle of the part of its rectangle on the screen.
+std::optional<Platform::Vector2> TouchPixel(const Platform::UI::Selectable& control) {
+  auto* rt = control.gameObject().GetComponent<Platform::UI::RectTransform>();
+  if (!rt) return std::nullopt;
+  Platform::Vector3 c[4];
+  rt->GetWorldCorners(c);
+  const float w = static_cast<float>(Platform::Device::screenWidth());
+  const float hgt = static_cast<float>(Platform::Device::screenHeight());
+  const float x0 = std::max(c[0].x, 0.0f), x1 = std::min(c[2].x, w);
+  const float y0 = std::max(c[0].y, 0.0f), y1 = std::min(c[2].y, hgt);
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  return Platform::Vector2((x0 + x1) / 2, (y0 + y1) / 2);
 }
 
 }  // namespace
@@ -57,16 +80,15 @@ void AddScreenCommands(Host& host) {
       }
       const char* kind = dynamic_cast<Platform::UI::Toggle*>(s) ? " (toggle)" : "";
       h.out() << "button: " << (owner.empty() ? "" : owner + "/") << go.name() << kind;
-      // Where a touch reaches it: the centre of its rectangle, in screen pixels.
-      if (auto* rt = go.GetComponent<Platform::UI::RectTransform>()) {
-        Platform::Vector3 c[4];
-        rt->GetWorldCorners(c);
-        h.out() << " at " << std::lround((c[0].x + c[2].x) / 2) << " " << std::lround((c[0].y + c[2].y) / 2);
-      }
+      // Where a touch reaches it: the middle of what of it lies on the screen, in pixels.
+      if (const auto p = TouchPixel(*s)) h.out() << " at " << std::lround(p->x) << " " << std::lround(p->y);
+      else h.out() << " off the screen";
       h.out() << "\n";
     }
   });
-  // press NAME: clicks the button or toggle of that name, then steps three frames.
+  // press NAME: a finger's tap at the button's pixel (the middle of what of it
+  // lies on the screen), then three frames; refused when something else there
+  // takes the touch, as it would take a finger's.
   host.AddCommand("press", [](Host& h, const ScriptLine& l) {
     const std::string& name = WordArg(l, 0, "a button name");
     Platform::UI::Selectable* found = nullptr;
@@ -74,13 +96,29 @@ void AddScreenCommands(Host& host) {
     for (auto* s : scene.FindObjectsOfType<Platform::UI::Selectable>())
       if (s->IsInteractable() && Matches(s->gameObject(), name)) found = s;
     if (!found) throw ScriptError{l.number, "press: no active button named " + name};
-    if (auto* button = dynamic_cast<Platform::UI::Button*>(found)) {
-      button->Press();
-    } else if (auto* toggle = dynamic_cast<Platform::UI::Toggle*>(found)) {
-      toggle->setIsOn(!toggle->isOn());
-    } else {
-      throw ScriptError{l.number, "press: " + name + " is not a button or toggle"};
+    auto* button = dynamic_cast<Platform::UI::Button*>(found);
+    auto* toggle = dynamic_cast<Platform::UI::Toggle*>(found);
+    if (!button && !toggle) throw ScriptError{l.number, "press: " + name + " is not a button or toggle"};
+    const auto pixel = TouchPixel(*found);
+    if (!pixel) throw ScriptError{l.number, "press: " + name + " is off the screen"};
+    const auto hits = Platform::UI::EventSystem::RaycastAll(*pixel);
+    const std::string front = hits.empty() ? std::string("nothing") : PathOf(*hits.front().gameObject);
+    const std::string at = std::to_string(std::lround(pixel->x)) + " " + std::to_string(std::lround(pixel->y));
+
+    auto alive = found->ref<Platform::UI::Selectable>();
+    auto clicks = std::make_shared<int>(0);
+    const auto id = button ? button->onClick.AddListener([clicks] { ++*clicks; }) : 0;
+    const bool wasOn = toggle && toggle->isOn();
+    Platform::Touches::Down(0, *pixel);
+    StepUntilTouchesApplied(h);
+    Platform::Touches::Up(0, *pixel);
+    StepUntilTouchesApplied(h);
+    bool pressed = *clicks > 0;
+    if (alive.get()) {
+      if (button) button->onClick.RemoveListener(id);
+      if (toggle) pressed = toggle->isOn() != wasOn;
     }
+    if (!pressed) throw ScriptError{l.number, "press: " + name + " is covered at " + at + " by " + front};
     // What it opens is shown a frame later and wired the frame after.
     for (int i = 0; i < 3 && !h.quit(); ++i) Platform::Engine::Current().Step(Host::kFrameSeconds);
     h.out() << "pressed: " << name << "\n";

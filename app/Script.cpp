@@ -6,24 +6,27 @@
 
 namespace Sowmere::Host {
 
+std::optional<ScriptLine> ParseLine(const std::string& text, int number) {
+  std::string raw = text;
+  if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+  std::istringstream words(raw);
+  ScriptLine line;
+  line.number = number;
+  std::string w;
+  while (words >> w) (line.command.empty() ? line.command : line.args.emplace_back()) = w;
+  if (line.command.empty()) return std::nullopt;
+  const auto b = raw.find_first_not_of(" \t\r");
+  const auto e = raw.find_last_not_of(" \t\r");
+  line.text = raw.substr(b, e - b + 1);
+  return line;
+}
+
 std::vector<ScriptLine> ParseScript(std::istream& in) {
   std::vector<ScriptLine> out;
   std::string raw;
   int number = 0;
-  while (std::getline(in, raw)) {
-    ++number;
-    if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
-    std::istringstream words(raw);
-    ScriptLine line;
-    line.number = number;
-    std::string w;
-    while (words >> w) (line.command.empty() ? line.command : line.args.emplace_back()) = w;
-    if (line.command.empty()) continue;
-    const auto b = raw.find_first_not_of(" \t\r");
-    const auto e = raw.find_last_not_of(" \t\r");
-    line.text = raw.substr(b, e - b + 1);
-    out.push_back(std::move(line));
-  }
+  while (std::getline(in, raw))
+    if (auto line = ParseLine(raw, ++number)) out.push_back(std::move(*line));
   return out;
 }
 

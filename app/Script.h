@@ -22,6 +22,8 @@ struct ScriptError {
   std::string message;
 };
 
+// One line of a script: nothing for a blank line or a comment.
+std::optional<ScriptLine> ParseLine(const std::string& raw, int number);
 // Splits a script into its lines, without comments and blank lines.
 std::vector<ScriptLine> ParseScript(std::istream& in);
 

@@ -1,6 +1,7 @@
 #include "platform/Console.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace Platform {
 
@@ -46,6 +47,44 @@ Console::Sink Console::SetSink(Sink sink) {
   Sink previous = std::move(CurrentSink());
   CurrentSink() = std::move(sink);
   return previous;
+}
+
+LogFile::LogFile(std::string path, int64_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) { Open(); }
+
+void LogFile::Open() {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path_, ec);
+  size_ = ec ? 0 : static_cast<int64_t>(size);
+  out_.open(path_, std::ios::app | std::ios::binary);
+}
+
+bool LogFile::ok() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return out_.is_open() && out_.good();
+}
+
+void LogFile::Write(LogType type, const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (size_ >= maxBytes_) {
+    // The full file becomes the previous one; a new one starts.
+    out_.close();
+    std::error_code ec;
+    std::filesystem::rename(path_, path_ + ".1", ec);
+    if (ec) std::filesystem::remove(path_, ec);
+    size_ = 0;
+    out_.clear();
+    out_.open(path_, std::ios::trunc | std::ios::binary);
+  }
+  if (!out_.is_open()) return;
+  const std::string line = std::string("[") + LogTypeName(type) + "] " + text + "\n";
+  // Written through at once: a person follows the file while the game runs, and a crash keeps its last lines.
+  out_ << line << std::flush;
+  size_ += static_cast<int64_t>(line.size());
+}
+
+void LogFile::Flush() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (out_.is_open()) out_.flush();
 }
 
 ConsoleCapture::ConsoleCapture() {

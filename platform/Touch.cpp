@@ -101,7 +101,10 @@ class TouchModule : public EngineModule {
         Finger f;
         f.index = t.fingerId;
         f.screenPosition = f.lastScreenPosition = f.startScreenPosition = t.position;
-        f.isOverGui = UI::EventSystem::IsPointerOverGameObject(t.position);
+        // Over the UI as the event system found it when the finger went down,
+        // before what the touch did there (a panel that closed) changed the screen.
+        auto* ui = UI::EventSystem::current();
+        f.isOverGui = ui ? ui->IsPointerOverGameObject(t.fingerId) : UI::EventSystem::IsPointerOverGameObject(t.position);
         fingers.push_back(f);
         it = fingers.end() - 1;
       } else {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +62,12 @@ class HostTest : public Platform::Testing::EngineFixture {
     EXPECT_EQ(host.RunScript(Parse(script)), 2) << script;
     EXPECT_NE(out.str().find(message), std::string::npos) << out.str();
   }
+  // What the engine's console wrote into the log file of the data folder.
+  std::string LogText() const { return ReadFile(data.path() / Host::kLogFile); }
+  static std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   Platform::Testing::TempDir data;
 };
 
@@ -67,9 +77,9 @@ TEST_F(HostTest, ScriptDrivesFramesAndPrintsState) {
   ASSERT_TRUE(host.Start());
   const int64_t started = Platform::Engine::Current().time().frameCount;
   EXPECT_EQ(host.RunScript(Parse("# comment\nframes 3\nwait 1   # a second\nstate\n")), 0);
-  // The state line follows what the game's start wrote to the console.
+  // The state line is the first line: the game's start wrote its console to the log file.
   const std::string text = out.str();
-  const size_t begin = text.find("\n{") + 1;
+  const size_t begin = text.find("{");
   auto state = nlohmann::json::parse(text.substr(begin, text.find('\n', begin) - begin));
   EXPECT_EQ(state["frame"], started + 63);
   EXPECT_NEAR(state["time"].get<double>(), (started + 63) / 60.0, 0.001);
@@ -89,7 +99,7 @@ TEST_F(HostTest, AwayMovesTheWallClockWhilePaused) {
   EXPECT_EQ(Platform::Clock::UtcNowMilliseconds() - before, 3601000);
   EXPECT_EQ(Platform::Engine::Current().time().frameCount, started + 60);  // no frames while away
   // Going to the background saved the game, and the time away was measured.
-  EXPECT_NE(out.str().find("Game continue with: 3600 extra seconds (Time Boost: 1)"), std::string::npos);
+  EXPECT_NE(LogText().find("Game continue with: 3600 extra seconds (Time Boost: 1)"), std::string::npos);
 }
 
 TEST_F(HostTest, BadLinesStopWithStatusTwoNamingTheLine) {
@@ -161,7 +171,9 @@ TEST_F(HostTest, ARefusedPurchasePrintsTheRulesRefusal) {
   ASSERT_TRUE(host.Start());
   // 150 gold buys three tiles of 50; the fourth is refused.
   EXPECT_EQ(host.RunScript(Parse("buy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nstate\n")), 0);
-  EXPECT_NE(out.str().find("Don't have enough currency."), std::string::npos) << out.str();
+  // The refusal shows as the player reads it; the game's own console line is in the log.
+  EXPECT_NE(out.str().find("popup: Info: not enough gold!"), std::string::npos) << out.str();
+  EXPECT_NE(LogText().find("[info] Don't have enough currency."), std::string::npos);
   auto states = StateLines(out.str());
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states[0]["player"]["gold"], 0);
@@ -226,7 +238,7 @@ TEST_F(HostTest, ASecondHostSeesTheSavedPlayer) {
     Host host(Opts(), out);
     ASSERT_TRUE(host.Start());
     EXPECT_EQ(host.RunScript(Parse("state\n")), 0);
-    EXPECT_NE(out.str().find("Loaded player"), std::string::npos) << out.str();
+    EXPECT_NE(LogText().find("Loaded player"), std::string::npos) << out.str();
     EXPECT_EQ(StateLines(out.str()).at(0)["player"]["gold"], gold);
   }
   Platform::Engine::Reset();
@@ -295,12 +307,13 @@ TEST_F(HostTest, AnAbsenceOfThousandsOfYearsIsSavedAndReadBack) {
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
   EXPECT_EQ(host.RunScript(Parse("state\n")), 0);
-  EXPECT_NE(out.str().find("Loaded player"), std::string::npos) << out.str();
-  EXPECT_EQ(out.str().find("cannot be read"), std::string::npos) << out.str();
+  EXPECT_NE(LogText().find("Loaded player"), std::string::npos) << out.str();
+  EXPECT_EQ(LogText().find("cannot be read"), std::string::npos) << out.str();
 }
 
 // The state line that follows the n-th line starting with "{".
-nlohmann::json StateLine(const std::string& text, int n) {
+nlohmann::json StateLine(const std::string& output, int n) {
+  const std::string text = "\n" + output;
   size_t begin = 0;
   for (int i = 0; i <= n; ++i) begin = text.find("\n{", begin) + 1;
   return nlohmann::json::parse(text.substr(begin, text.find('\n', begin) - begin));
@@ -821,6 +834,223 @@ TEST_F(HostTest, TheConsentAnswerReachesTheAds) {
     EXPECT_EQ(state["ads"]["consent"], c.consent) << c.button << " after a restart";
     host.Stop();
   }
+}
+
+}  // namespace
+
+namespace {
+
+class HostOutputTest : public Platform::Testing::EngineFixture {
+ protected:
+  Options Opts() {
+    Options o;
+    o.dataDir = data.str();
+    o.assetsDir = Platform::Testing::AssetsDir().string();
+    return o;
+  }
+  std::vector<ScriptLine> Parse(const std::string& text) {
+    std::istringstream in(text);
+    return ParseScript(in);
+  }
+  std::string LogText() const { return LogIn(data); }
+  static std::string LogIn(const Platform::Testing::TempDir& folder) {
+    std::ifstream in(folder.path() / Host::kLogFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  Platform::Testing::TempDir data;
+};
+
+TEST_F(HostOutputTest, TheConsoleGoesToTheLogFileAndTheOutputShowsTheHostsLinesAndTheGamesRefusals) {
+  for (const bool verbose : {false, true}) {
+    Platform::Engine::Reset();
+    Platform::Testing::TempDir folder;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    o.verbose = verbose;
+    std::ostringstream out;
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    // 150 gold buys three tiles; the fourth is refused, as is a crop the game does not have.
+    EXPECT_EQ(host.RunScript(Parse("state\nbuy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nbuy-crop mango\n"
+                                   "state\n")), 0);
+    // A filled order asks for an interstitial, whose traces are at error level.
+    EXPECT_EQ(host.RunScript(Parse("tutorial-done\ndebug Add_10000_Items\nwait 3\ncomplete-order 1\n")), 0);
+    host.Stop();  // the quit saves the world
+    const std::string text = out.str(), log = LogIn(folder);
+    // The save's world text is in the log file.
+    EXPECT_NE(log.find("[error] Saving World Data: {\"tiles\""), std::string::npos);
+    EXPECT_NE(log.find("[info] Don't have enough currency."), std::string::npos);
+    EXPECT_NE(log.find("[error] Test: 0"), std::string::npos) << "the start-up traces too";
+    // On the output: the states first (nothing of the start before them), the
+    // refusals as the player and the developer read them.
+    EXPECT_EQ(text.find("{\"frame\"") == 0, !verbose) << text.substr(0, 300);
+    EXPECT_EQ(StateLines(text).size(), 2u);
+    EXPECT_NE(text.find("popup: Info: not enough gold!"), std::string::npos) << text;
+    EXPECT_NE(text.find("[error] [Config] Unknown crop id \"mango\". Nothing is bought."), std::string::npos);
+    // The whole console only with --verbose.
+    EXPECT_EQ(text.find("Saving World Data") != std::string::npos, verbose);
+    EXPECT_EQ(text.find("[error] Test: 0") != std::string::npos, verbose);
+    EXPECT_NE(log.find("QV_DEBUG_"), std::string::npos);
+    EXPECT_EQ(text.find("QV_DEBUG_") != std::string::npos, verbose);
+    EXPECT_EQ(text.find("sowmere: script line"), std::string::npos) << "the order was filled";
+  }
+}
+
+TEST_F(HostOutputTest, WhileTheGameIsPausedWaitRunsNoFrameAndResumeCreditsTheTimeOnce) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // Debug mode grows a crop's fruit every 1.6 s: 100 s of frames would fill the tomatoes.
+  ASSERT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\ndebug DebugMode_ON\nstate\npause\n")), 0) << out.str();
+  const int64_t frame = Platform::Engine::Current().time().frameCount;
+  const int64_t wall = Platform::Clock::UtcNowMilliseconds();
+  EXPECT_EQ(host.RunScript(Parse("wait 100\nstate\n")), 0);
+  EXPECT_EQ(Platform::Engine::Current().time().frameCount, frame);
+  EXPECT_EQ(Platform::Clock::UtcNowMilliseconds() - wall, 100000);
+  const auto before = StateLines(out.str());
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(before[1]["board"], before[0]["board"]) << "nothing grew in the background";
+  EXPECT_EQ(host.RunScript(Parse("resume\nframes 2\n")), 0);
+  // The time away is given once, at the resume.
+  const std::string log = LogText();
+  size_t credits = 0;
+  for (size_t at = log.find("Game continue with: "); at != std::string::npos; at = log.find("Game continue with: ", at + 1))
+    ++credits;
+  EXPECT_EQ(credits, 1u) << log;
+  EXPECT_NE(log.find("Game continue with: 100 extra seconds"), std::string::npos);
+}
+
+TEST_F(HostOutputTest, PressTapsTheButtonsPixelAndIsRefusedWhereSomethingElseTakesTheTouch) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  // The shop dims the HUD: its photo button cannot be reached by a finger.
+  EXPECT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\nframes 2\npress ShopButton\n"
+                                 "press InGameMenu/ScreenshotButton\n")), 2);
+  EXPECT_NE(out.str().find("press: InGameMenu/ScreenshotButton is covered at 540 150 by ShopMenu/Dim"),
+            std::string::npos) << out.str();
+  EXPECT_EQ(host.RunScript(Parse("state\n")), 0);
+  const auto open = StateLines(out.str()).back()["menus"]["open"];
+  EXPECT_EQ(std::find(open.begin(), open.end(), "ShareScreenshotMenu"), open.end()) << open.dump();
+  // Once the shop is closed the same press reaches it.
+  EXPECT_EQ(host.RunScript(Parse("press ShopMenu/CloseButton\npress InGameMenu/ScreenshotButton\nstate\n")), 0)
+      << out.str();
+  const auto after = StateLines(out.str()).back()["menus"]["open"];
+  EXPECT_NE(std::find(after.begin(), after.end(), "ShareScreenshotMenu"), after.end()) << after.dump();
+}
+
+TEST(HostTimeTest, StartTimesAreReadAsIso8601) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> ms;
+  } cases[] = {
+      {"2026-12-28T09:00:00Z", 1798448400000},
+      {"2026-12-28T09:00:00", 1798448400000},
+      {"2026-12-28T10:00:00.250+01:00", 1798448400250},
+      {"2026-12-28T04:30:00-04:30", 1798448400000},
+      {"1970-01-01T00:00:00Z", 0},
+      {"2026-02-30T09:00:00Z", std::nullopt},
+      {"2026-12-28 09:00:00", std::nullopt},
+      {"2026-12-28T09:00:00Zjunk", std::nullopt},
+      {"2026-12-28T25:00:00Z", std::nullopt},
+      {"yesterday", std::nullopt},
+      {"+026-12-28T09:00:00Z", std::nullopt},
+      {"2026-12-28T09:00:00+1:00", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseIsoTime(c.text), c.ms) << c.text;
+    if (c.ms) {
+      EXPECT_EQ(ParseIsoTime(FormatIsoTime(*c.ms)), c.ms) << c.text;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The host as a separate process whose standard input and output are pipes.
+class HostProcess {
+ public:
+  HostProcess(const std::string& dataDir) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      const std::string assets = Platform::Testing::AssetsDir().string();
+      execl(SOWMERE_HOST_BINARY, SOWMERE_HOST_BINARY, "--data", dataDir.c_str(), "--assets", assets.c_str(),
+            "--script", "-", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    toHost_ = in[1];
+    fromHost_ = out[0];
+  }
+  ~HostProcess() {
+    if (toHost_ >= 0) close(toHost_);
+    if (fromHost_ >= 0) close(fromHost_);
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0 && toHost_ >= 0; }
+  void Send(const std::string& line) { ASSERT_EQ(write(toHost_, line.data(), line.size()), static_cast<ssize_t>(line.size())); }
+  // The next output line that starts with `prefix`, or "" when none comes within the time-out.
+  std::string ReadLineStartingWith(const std::string& prefix, int timeoutMs) {
+    for (;;) {
+      for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        if (line.rfind(prefix, 0) == 0) return line;
+      }
+      pollfd p{fromHost_, POLLIN, 0};
+      if (poll(&p, 1, timeoutMs) <= 0) return "";
+      char chunk[4096];
+      const ssize_t n = read(fromHost_, chunk, sizeof chunk);
+      if (n <= 0) return "";
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  int Wait() {
+    close(toHost_);
+    toHost_ = -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int toHost_ = -1, fromHost_ = -1;
+  bool waited_ = false;
+  std::string buffer_;
+};
+
+TEST(HostStandardInputTest, EachLineIsAnsweredBeforeTheNextIsWritten) {
+  Platform::Testing::TempDir data;
+  HostProcess host(data.str());
+  ASSERT_TRUE(host.started());
+  // A slow start under the sanitizers takes seconds; the host reads nothing more until it answers.
+  constexpr int kAnswerMs = 120000;
+  host.Send("state\n");
+  const std::string first = host.ReadLineStartingWith("{", kAnswerMs);
+  ASSERT_FALSE(first.empty()) << "no answer while standard input stays open";
+  host.Send("frames 6\n");
+  host.Send("state\n");
+  const std::string second = host.ReadLineStartingWith("{", kAnswerMs);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(nlohmann::json::parse(second)["frame"].get<int64_t>() - nlohmann::json::parse(first)["frame"].get<int64_t>(), 6);
+  host.Send("press NoSuchButton\n");
+  EXPECT_NE(host.ReadLineStartingWith("sowmere: script line 4: press: no active button named NoSuchButton", kAnswerMs), "");
+  EXPECT_EQ(host.Wait(), 2);
 }
 
 }  // namespace

@@ -134,6 +134,31 @@ TEST_F(TouchTest, TouchesReachTheUiEventSystemAndMarkFingersOverTheUi) {
   EXPECT_EQ(rec.Take(), (std::vector<std::string>{"down 500 ui", "set 500", "up 500 from 500", "down 50", "set 50"}));
 }
 
+// A panel that closes on the pointer-down it receives.
+class ClosesOnDown : public Component, public UI::IPointerDownHandler {
+ public:
+  void OnPointerDown(UI::PointerEventData&) override { gameObject().SetActive(false); }
+};
+
+TEST_F(TouchTest, AFingerDownOnAPanelThatClosesAtTheTouchStaysOverTheUi) {
+  // The panel took the touch: the board under it must not take it as well.
+  Device::SetScreen(1000, 2000);
+  auto& canvas = GameObject::Create("Canvas");
+  canvas.AddComponent<UI::Canvas>();
+  auto& panel = GameObject::Create("Panel", &canvas);
+  panel.AddComponent<UI::RectTransform>().setSizeDelta({400, 400});
+  panel.AddComponent<UI::Image>();
+  panel.AddComponent<ClosesOnDown>();
+  GameObject::Create("EventSystem").AddComponent<UI::EventSystem>();
+  Frame();
+
+  Recorder rec;
+  Touches::Down(0, {500, 1000});
+  Frame();
+  EXPECT_FALSE(panel.activeSelf());
+  EXPECT_EQ(rec.Take(), (std::vector<std::string>{"down 500 ui", "set 500"}));
+}
+
 TEST_F(TouchTest, SortingLayersHaveStableIdsAndUnknownNamesReadAsDefault) {
   EXPECT_EQ(SortingLayer::NameToID("Default"), 0);
   const int fg = SortingLayer::NameToID("Foreground");

@@ -210,6 +210,46 @@ TEST_F(UiTest, PointerInputClicksBelowTheDragThresholdAndDragsFromIt) {
   EXPECT_EQ(clicks, 1);
 }
 
+// Counts the pointer-downs it receives.
+class DownCounter : public Component, public IPointerDownHandler {
+ public:
+  int downs = 0;
+  void OnPointerDown(PointerEventData&) override { ++downs; }
+};
+
+TEST_F(UiTest, ATouchOnAButtonReachesTheButtonAloneNotAPanelAboveIt) {
+  // A full-screen panel that acts on pointer-downs holds a button: a tap on
+  // the button is the button's, and the panel does not act on it too.
+  auto& canvas = MakeCanvas();
+  auto& es = GameObject::Create("EventSystem").AddComponent<EventSystem>();
+  auto& panel = MakeElement<DownCounter>(canvas, "Panel", {0, 0}, {1000, 2000});
+  panel.gameObject().AddComponent<Image>();
+  auto& button = MakeElement<Button>(panel.gameObject(), "Button", {0, 0}, {200, 100});
+  button.gameObject().AddComponent<Image>();
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+  // A second button that also follows its pointer-downs (as the harvester button does).
+  auto& other = MakeElement<Button>(panel.gameObject(), "Other", {0, 300}, {200, 100});
+  other.gameObject().AddComponent<Image>();
+  auto& otherDowns = other.gameObject().AddComponent<DownCounter>();
+
+  es.PointerDown(0, {500, 1000});
+  es.PointerUp(0, {500, 1000});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(panel.downs, 0);
+  // Every handler of the object that took the touch hears it.
+  es.PointerDown(0, {500, 1300});
+  es.PointerUp(0, {500, 1300});
+  EXPECT_EQ(otherDowns.downs, 1);
+  EXPECT_EQ(panel.downs, 0);
+
+  // Beside the buttons the panel takes the touch.
+  es.PointerDown(0, {100, 100});
+  es.PointerUp(0, {100, 100});
+  EXPECT_EQ(panel.downs, 1);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiTest, ScrollRectDragsItsContentGlidesOnAndSpringsBack) {
   auto& canvas = MakeCanvas();
   auto& es = GameObject::Create("EventSystem").AddComponent<EventSystem>();

@@ -15,10 +15,18 @@ struct EventSystemState : EngineModule {
 };
 EventSystemState& State() { return Engine::Current().module<EventSystemState>(); }
 
+// Every handler on the receiving object hears the event, as an engine sends an
+// event to each component of the object it picked.
 template <class H, class F>
 void Send(GameObject* target, const char* what, F f) {
-  if (!target) return;
-  if (auto* h = FindHandler<H>(target)) Engine::Guard(what, [&] { f(*h); });
+  GameObject* owner = nullptr;
+  if (!target || !FindHandler<H>(target, &owner)) return;
+  std::vector<Ref<Component>> receivers;
+  for (const auto& c : owner->components())
+    if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) receivers.push_back(c->ref<Component>());
+  for (auto& r : receivers)
+    if (auto* c = r.get(); c && c->isActiveAndEnabled())
+      if (auto* h = dynamic_cast<H*>(c)) Engine::Guard(what, [&] { f(*h); });
 }
 }  // namespace
 

@@ -11,11 +11,14 @@
 
 namespace Platform::UI {
 
-class Selectable : public Component {
+// A control takes the pointer-down on itself, so that a handler above it (a
+// full-screen panel, say) does not act on the touch the control receives.
+class Selectable : public Component, public IPointerDownHandler {
  public:
   bool interactable = true;
   // Whether it reacts now: its own flag and every canvas group above it allow it.
   bool IsInteractable() const;
+  void OnPointerDown(PointerEventData&) override {}
 
   void Awake() override { RectTransform::Of(gameObject()); }
 };
