@@ -138,4 +138,78 @@ TEST_F(RendererTest, ACameraWithATargetDrawsIntoItAndItsCameraCanvasesOnly) {
   EXPECT_TRUE(Near(Renderer::RenderScreen()->texture().GetPixel32(5, 5), kGrey));
 }
 
+// A canvas over the 200 x 100 screen with what a person would call broken
+// and what they would not.
+class RendererWarningsTest : public RendererTest {
+ protected:
+  GameObject& Widget(GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
+    auto& go = GameObject::Create(name, &parent);
+    auto& rt = RectTransform::Of(go);
+    rt.setSizeDelta(size);
+    rt.setAnchoredPosition(at);
+    return go;
+  }
+  Text& Label(GameObject& parent, const std::string& name, const std::string& text, Vector2 at, Vector2 size) {
+    auto& t = Widget(parent, name, at, size).AddComponent<Text>();
+    t.text = text;
+    t.fontSize = 20;
+    t.resizeTextForBestFit = true;
+    t.resizeTextMinSize = 10;
+    t.resizeTextMaxSize = 20;
+    return t;
+  }
+  std::vector<std::string> Warnings() {
+    Renderer::RenderScreen();
+    return Renderer::Warnings();
+  }
+  static bool Has(const std::vector<std::string>& warnings, const std::string& part) {
+    for (const auto& w : warnings)
+      if (w.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(RendererWarningsTest, ATextCutAButtonOffTheScreenAndAHiddenButtonAreReported) {
+  auto& canvas = GameObject::Create("Canvas");
+  canvas.AddComponent<Canvas>();
+  Label(canvas, "Fits", "OK", {-60, 20}, {60, 30});
+  Label(canvas, "Cut", "Notifications everywhere", {60, 20}, {30, 12});
+  Widget(canvas, "Off", {95, -30}, {40, 30}).AddComponent<Button>();  // x 175..215 on a 200 px screen
+  Widget(canvas, "Hidden", {0, -30}, {30, 20}).AddComponent<Button>();
+  Widget(canvas, "Cover", {0, -30}, {50, 30}).AddComponent<Image>().color = Color(1, 0, 0, 1);
+  auto warnings = Warnings();
+  EXPECT_EQ(warnings.size(), 3u);
+  EXPECT_TRUE(Has(warnings, "does not fit its box: Canvas/Cut"));
+  EXPECT_TRUE(Has(warnings, "outside the screen: Canvas/Off at 195 20"));
+  EXPECT_TRUE(Has(warnings, "covered: Canvas/Hidden under Canvas/Cover"));
+  EXPECT_FALSE(Has(warnings, "Fits"));
+}
+
+TEST_F(RendererWarningsTest, ScrolledAwayItemsTranslucentCoversPartsAndWhatLiesUnderADimAreNotBroken) {
+  auto& canvas = GameObject::Create("Canvas");
+  canvas.AddComponent<Canvas>();
+  // A button on a panel, with its own picture over it.
+  auto& button = Widget(canvas, "Button", {-60, 0}, {40, 30});
+  button.AddComponent<Image>();
+  button.AddComponent<Button>();
+  Widget(button, "Picture", {0, 0}, {40, 30}).AddComponent<Image>();
+  // A strip whose second item is scrolled out of its view, beyond the screen's edge.
+  auto& strip = Widget(canvas, "Strip", {40, 30}, {100, 30});
+  auto& scroll = strip.AddComponent<ScrollRect>();
+  auto& content = Widget(strip, "Content", {0, 0}, {100, 30});
+  scroll.content = RectTransform::Of(content).ref<RectTransform>();
+  Widget(content, "Shown", {-30, 0}, {30, 30}).AddComponent<Button>();
+  Widget(content, "Away", {120, 0}, {30, 30}).AddComponent<Button>();
+  // A translucent badge over a label.
+  Label(canvas, "Count", "12", {40, -30}, {30, 20});
+  Widget(canvas, "Glow", {40, -30}, {40, 30}).AddComponent<Image>().color = Color(1, 1, 0, 0.5f);
+  EXPECT_TRUE(Warnings().empty());
+  // A popup over all of it: a dim over the screen, then its opaque panel.
+  auto& popup = GameObject::Create("Popup", &canvas);
+  auto& dim = Widget(popup, "Dim", {0, 0}, {200, 100});
+  dim.AddComponent<Image>().color = Color(0, 0, 0, 0.5f);
+  Widget(popup, "Panel", {0, 0}, {190, 90}).AddComponent<Image>();
+  EXPECT_TRUE(Warnings().empty());
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // pressed through their buttons, over the facade and the farm rules.
 #include <gtest/gtest.h>
 
+#include "game/presentation/binding/Components.h"
 #include "game/presentation/menus/GameMenus.h"
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/MenuLayouts.h"
@@ -151,6 +152,40 @@ TEST_F(ScreensTest, ACatalogueItemPressedOnTheHudBuysItsCrop) {
   list->GetCurrentListItems().front()->gameObject().GetComponent<Platform::UI::Button>()->Press();
   EXPECT_EQ(crops(), 1);
   EXPECT_EQ(player().softCurrency, 120 - 10);
+}
+
+TEST_F(ScreensTest, ACatalogueEntryBuysByItsTypeThroughTheFarmsRules) {
+  MakeBoard(3, 3, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}});
+  auto& entry = Platform::GameObject::Create("Entry", screens);
+  entry.SetActive(false);  // it wakes with its path set
+  entry.AddComponent<Platform::UI::RectTransform>();
+  auto* button = &entry.AddComponent<Platform::UI::Button>();
+  entry.AddComponent<Comp::CatalogueItemBinding>().path = "test.entry.data";
+  entry.SetActive(true);
+  Step();  // its first run wires the click
+  struct Case {
+    std::vector<std::string> data;
+    int gold;  // after the click
+    int crops, decorations, buildings;
+  };
+  const Case cases[] = {
+      {{"crop", "tomato"}, 110, 1, 0, 0},
+      {{"decoration", "bench"}, 60, 1, 1, 0},
+      {{"building", "bakery"}, 60, 1, 1, 0},  // the bakery opens at level 2: refused
+      {{"animal", "chicken"}, 60, 1, 1, 0},   // not a catalogue kind
+      {{"crop", ""}, 60, 1, 1, 0},
+      {{"Crop", "tomato"}, 60, 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data[0] + " " + c.data[1]);
+    ui->SetValue("test.entry.data", TarvellGames::DataBinding::Core::Value(c.data));
+    button->Press();
+    Step();
+    EXPECT_EQ(player().softCurrency, c.gold);
+    EXPECT_EQ(pool().GetGroup(GameMatcher::Crop())->count(), c.crops);
+    EXPECT_EQ(pool().GetGroup(GameMatcher::Decoration())->count(), c.decorations);
+    EXPECT_EQ(pool().GetGroup(GameMatcher::Building())->count(), c.buildings);
+  }
 }
 
 TEST_F(ScreensTest, SellingACropConfirmsInTheGenericPopupAndReturnsToTheHud) {
