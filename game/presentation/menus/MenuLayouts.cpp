@@ -191,7 +191,9 @@ void CatalogueItem(GameObject& item) {
   Bind<Comp::TextBinding>(Label(Box(locked, "Desc", {0, 0.5f}, {50, 0}, {96, 50}), "Text", "", 26).gameObject(), "desc");
   auto& level = Box(locked, "Level", {1, 0.5f}, {-42, 0}, {80, 50});
   Paint(level, Color(0.95f, 0.8f, 0.25f, 1));
-  Bind<Comp::TextBinding>(Label(level, "Text", "", 30).gameObject(), "unlockLevel");
+  Label(Box(level, "Caption", {0, 0.5f}, {20, 0}, {38, 44}), "Text", "Lv", 22, TextAnchor::MiddleCenter, kInk, 1);
+  Bind<Comp::TextBinding>(Label(Box(level, "Value", {1, 0.5f}, {-21, 0}, {42, 44}), "Text", "", 30).gameObject(),
+                          "unlockLevel");
   locked.SetActive(false);
   States(item, "state", {{"unlocked", {&price}}, {"locked", {&locked}}});
   // A crop the player's level has not opened cannot be bought from here.
@@ -253,7 +255,8 @@ void ShopItem(GameObject& item) {
 
 void StorageItem(GameObject& item) {
   ItemBase(item, {240, 260}, kWhite);
-  auto& image = Box(item, "Image", {0.5f, 0.5f}, {0, 30}, {160, 160});
+  Bind<Comp::TextBinding>(Label(Box(item, "Name", {0.5f, 1}, {0, -26}, {230, 44}), "Text", "", 30).gameObject(), "name");
+  auto& image = Box(item, "Image", {0.5f, 0.5f}, {0, 15}, {130, 130});
   Paint(image, kWhite);
   Bind<Comp::ImageBinding>(image, "sprite");
   Bind<Comp::TextBinding>(Label(Box(item, "Value", {0.5f, 0}, {0, 30}, {230, 50}), "Text", "", 36).gameObject(), "value");
@@ -317,6 +320,7 @@ void CropLevelItem(GameObject& item) {
   Paint(image, kWhite);
   Bind<Comp::ImageBinding>(image, "image");
   Bind<Comp::ImageColorBinding>(image, "image.color");
+  Bind<Comp::ScaleBinding>(image, "image.scale");  // the crop's own level stands out
   Bind<Comp::TextBinding>(Label(Box(item, "Level", {0.5f, 0}, {0, 15}, {110, 30}), "Text", "", 24).gameObject(), "text");
 }
 
@@ -396,11 +400,18 @@ void BuildHud(GameObject& manager, Component* orderTaskHost) {
   Bind<Comp::TextBinding>(Label(Box(tip, "Story", {0.5f, 1}, {0, -55}, {720, 90}), "Text", "", 34).gameObject(),
                           "order.tooltip.text");
   // Each product: its picture and the amount asked (green when the storage has it),
-  // and below it how many the storage holds, with a mark.
+  // and below it how many the storage holds, with a mark; the products shown sit centred.
+  auto& needs = Box(tip, "Requirements", {0.5f, 1}, {0, -205}, {740, 210});
+  auto& row = needs.AddComponent<HorizontalLayoutGroup>();
+  row.spacing = 15;
+  row.childAlignment = TextAnchor::MiddleCenter;
   for (int j = 0; j < 3; ++j) {
     const std::string need = "order.tooltip.requirement." + std::to_string(j);
     const std::string have = "order.tooltip.storage." + std::to_string(j);
-    auto& slot = Box(tip, "Requirement" + std::to_string(j), {0.5f, 1}, {-245.0f + 245.0f * j, -205}, {230, 210});
+    auto& slot = Box(needs, "Requirement" + std::to_string(j), {0.5f, 0.5f}, {0, 0}, {230, 210});
+    auto& element = slot.AddComponent<LayoutElement>();
+    element.preferredWidth = 230;
+    element.preferredHeight = 210;
     Picture(slot, "Image", need + ".image", {0, 1}, {50, -50}, {90, 90});
     auto& amount = Label(Box(slot, "Amount", {1, 1}, {-65, -50}, {120, 70}), "Text", "", 44);
     Bind<Comp::TextBinding>(amount.gameObject(), need + ".text");
