@@ -138,6 +138,33 @@ TEST_F(RendererTest, ACameraWithATargetDrawsIntoItAndItsCameraCanvasesOnly) {
   EXPECT_TRUE(Near(Renderer::RenderScreen()->texture().GetPixel32(5, 5), kGrey));
 }
 
+TEST_F(RendererTest, APlaceholdersLabelSitsAboveItsMiddleAndWithinItsWidth) {
+  // A price or a timer is written over an item's middle; the label keeps clear of it.
+  auto& tile = AddSprite("tile_locked", {0, 0, 0});
+  tile.sprite->width = tile.sprite->height = 80;  // 80 x 80 px at the centre (100, 50)
+  auto& wide = AddSprite("crop_eggplant_fruit_very_long", {0.8f, 0, 0});  // a long label on a 40 px shape
+  (void)wide;
+  auto screen = Renderer::RenderScreen();
+  const Texture2D& image = screen->texture();
+  const Color32 fill = ToColor32(Renderer::PlaceholderColor("tile_locked"));
+  auto dark = [](Color32 p) { return p.r < 60 && p.g < 60 && p.b < 60; };
+  int inkAbove = 0, inkMiddle = 0;
+  for (int x = 70; x < 130; ++x) {
+    for (int y = 60; y < 85; ++y) inkAbove += dark(image.GetPixel32(x, y));  // the upper part (rows run up)
+    for (int y = 42; y < 58; ++y) {
+      inkMiddle += dark(image.GetPixel32(x, y));
+      if (!dark(image.GetPixel32(x, y))) EXPECT_TRUE(Near(image.GetPixel32(x, y), fill, 40)) << x << "," << y;
+    }
+  }
+  EXPECT_GT(inkAbove, 10) << "the label is drawn";
+  EXPECT_EQ(inkMiddle, 0) << "the middle is left free";
+  // The long label stays inside its 40 px shape (x 160..200): no ink left of it.
+  int spilled = 0;
+  for (int x = 140; x < 158; ++x)
+    for (int y = 30; y < 70; ++y) spilled += dark(image.GetPixel32(x, y));
+  EXPECT_EQ(spilled, 0);
+}
+
 // A canvas over the 200 x 100 screen with what a person would call broken
 // and what they would not.
 class RendererWarningsTest : public RendererTest {

@@ -13,6 +13,7 @@
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/simulation/DecorationUtils.h"
 #include "game/simulation/ConfigUtils.h"
+#include "game/simulation/visuals/VisualCatalogues.h"
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/OrderProvider.h"
 #include "game/simulation/tutorial/TutorialContext.h"
@@ -419,6 +420,92 @@ TEST_F(ScreensTest, AChallengeThatExpiresWhileItsPopupIsOpenShowsExpiredAndReope
   Step();
   EXPECT_EQ(menu->currentDailyChallenge, challenge);
   EXPECT_TRUE(menu->sellButton->activeSelf());
+}
+
+TEST_F(ScreensTest, TheOrderTooltipOpensWholeOnTheScreenAndPointsAtTheTappedOrder) {
+  // The board's camera: 120 pixels a unit over the 1080 x 1920 screen.
+  auto& cam = Platform::GameObject::Create("Main Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0, 0, -10});
+  cam.AddComponent<Platform::Camera>().orthographicSize = 8.0f;
+  player().orders->activeOrders.clear();
+  for (int id = 1; id <= 4; ++id) {
+    auto order = std::make_shared<OrderData>();
+    order->id = id;
+    order->requirements = {{"tomato", 50}};
+    order->customer = 1;
+    order->rewardGold = 40;
+    order->story = "{0} wants tomatoes.";
+    player().orders->activeOrders.push_back(order);
+  }
+  UiUtils::Order::UpdateOrders(0, nullptr);
+  Step();
+  Step();
+  auto items = Find("InGameMenu/OrderScrollRect")->GetComponent<Comp::ListComponentBinding>()->GetCurrentListItems();
+  ASSERT_EQ(items.size(), 4u);
+  for (size_t i : {size_t{0}, size_t{3}}) {
+    SCOPED_TRACE(i);
+    items[i]->gameObject().GetComponent<Platform::UI::Button>()->Press();
+    Step();
+    auto* tip = Find("InGameMenu/OrderToolTip");
+    ASSERT_NE(tip, nullptr);
+    Platform::Vector3 c[4];
+    Platform::UI::RectTransform::Of(*tip).GetWorldCorners(c);
+    EXPECT_GE(c[0].x, -0.5f) << "whole on the screen";
+    EXPECT_LE(c[2].x, 1080.5f);
+    const float itemX = items[i]->transform().position().x;
+    EXPECT_LE(c[0].x, itemX);
+    EXPECT_GE(c[2].x, itemX) << "over the order it was opened for";
+    // Waiting for 50 tomatoes: its waiting pointer, at the order.
+    auto* arrow = Find("InGameMenu/OrderToolTip/NotReadyArrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NEAR(arrow->transform().position().x, itemX, 1.0f);
+    EXPECT_EQ(Find("InGameMenu/OrderToolTip/ReadyArrow"), nullptr);
+    items[i]->gameObject().GetComponent<Platform::UI::Button>()->Press();  // closes it
+    Step();
+  }
+}
+
+TEST_F(ScreensTest, TheSharedPictureKeepsItsProportions) {
+  auto picture = std::make_shared<Platform::Sprite>();
+  picture->name = "capture";
+  picture->width = 1080;
+  picture->height = 1920;
+  facade->ShowScreenshotSharePopup(picture, [] {});
+  Step();
+  Step();
+  auto* shown = Find("ShareScreenshotMenu/Picture");
+  ASSERT_NE(shown, nullptr);
+  const auto r = Platform::UI::RectTransform::Of(*shown).rect();
+  ASSERT_GT(r.height, 0.0f);
+  EXPECT_NEAR(r.width / r.height, 1080.0f / 1920.0f, 0.01f);
+  EXPECT_GT(r.height, 900.0f) << "a picture to look at, not a stamp";
+}
+
+TEST_F(ScreensTest, EveryBuildingAndPenStateHasArtOfItsOwnThatFitsItsCells) {
+  auto& buildings = BuildingVisualFactory::Instance();
+  auto& pens = AnimalVisualFactory::Instance();
+  const auto site = buildings.GetBuildingSprite("underconstruction", 1);
+  ASSERT_NE(site, nullptr);
+  // At 100 pixels a unit a 2 x 2 item is at most 200 wide.
+  for (const char* id : {"bakery", "juicery"}) {
+    SCOPED_TRACE(id);
+    for (const auto& sprite : {buildings.GetBuildingSprite(id, 1), buildings.GetBodySprite(id, 1)}) {
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_NE(sprite->name, site->name);
+      EXPECT_NE(sprite->name.find(id), std::string::npos) << sprite->name << ": its own art";
+      EXPECT_LE(sprite->width, 200.0f);
+      EXPECT_LE(sprite->height, 200.0f);
+    }
+  }
+  for (const char* id : {"chicken", "cow"}) {
+    SCOPED_TRACE(id);
+    const auto preview = pens.GetPreviewSprite(id, 1);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview->name, site->name);
+    EXPECT_LE(preview->width, 200.0f);
+  }
+  EXPECT_LE(site->width, 200.0f);
 }
 
 // ---- every path the facade writes has a reader on the screens ----
