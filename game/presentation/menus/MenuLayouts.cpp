@@ -483,7 +483,7 @@ void BuildHud(GameObject& manager, Component* orderTaskHost) {
     auto& watch = BoxOf(BoxLabel(b, "Watch", "Watch", {0.5f, 0}, {0, 40}, {176, 56}, 34));
     auto& timer = BoxLabel(b, "Timer", "", {0.5f, 0}, {0, 40}, {176, 56}, 34, kWhite);
     Bind<Comp::TextBinding>(timer.gameObject(), "harvest.accelerate.timer");
-    auto& none = BoxOf(BoxLabel(b, "NoVideo", "-", {0.5f, 0}, {0, 40}, {176, 56}, 34, grey));
+    auto& none = BoxOf(BoxLabel(b, "NoVideo", "no video", {0.5f, 0}, {0, 40}, {176, 56}, 34, grey));
     States(b, "harvest.accelerate",
            {{"readyX2", {&readyX2, &watch}},
             {"readyX4", {&readyX4, &watch}},
@@ -497,7 +497,8 @@ void BuildHud(GameObject& manager, Component* orderTaskHost) {
     auto& b = seed.gameObject();
     BoxLabel(b, "Label", "Seeds", {0.5f, 1}, {0, -42}, {176, 64}, 40);
     auto& watch = BoxOf(BoxLabel(b, "Watch", "Watch", {0.5f, 0}, {0, 40}, {176, 56}, 34));
-    auto& off = BoxOf(BoxLabel(b, "Disabled", "-", {0.5f, 0}, {0, 40}, {176, 56}, 34, Color(0.45f, 0.45f, 0.45f, 1)));
+    auto& off =
+        BoxOf(BoxLabel(b, "Disabled", "no video", {0.5f, 0}, {0, 40}, {176, 56}, 34, Color(0.45f, 0.45f, 0.45f, 1)));
     auto& timer = BoxLabel(b, "Timer", "", {0.5f, 0}, {0, 40}, {176, 56}, 34, kWhite);
     Bind<Comp::TextBinding>(timer.gameObject(), "catalogue.boostbutton.timer");
     States(b, "catalogue.boostbutton.state", {{"ready", {&watch}}, {"active", {&BoxOf(timer)}}, {"disabled", {&off}}});
