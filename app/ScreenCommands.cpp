@@ -62,6 +62,8 @@ void AddScreenCommands(Host& host) {
     if (!Platform::Png::WriteFile(screen->texture(), file))
       throw ScriptError{l.number, "snapshot: cannot write " + file};
     h.out() << "snapshot: " << file << " (" << screen->width() << "x" << screen->height() << ")\n";
+    // What the renderer found broken on the screen (text cut, buttons off it, hidden controls).
+    for (const auto& w : Platform::Renderer::Warnings()) h.out() << "warning: " << w << "\n";
   });
   // buttons: what `press` can press now, one per line, as "Menu/Name" under the
   // nearest object whose name ends in "Menu" or "Panel" (the plain name otherwise).

@@ -131,8 +131,10 @@ FontMetrics Metrics(const Font& font, float size) {
   return {static_cast<float>(e.ascent), static_cast<float>(e.descent), static_cast<float>(e.height)};
 }
 
-std::vector<std::string> WrapLines(const Font& font, float size, const std::string& text, float maxWidth) {
+std::vector<std::string> WrapLines(const Font& font, float size, const std::string& text, float maxWidth,
+                                   bool* brokeWord) {
   std::vector<std::string> lines;
+  if (brokeWord) *brokeWord = false;
   size_t start = 0;
   for (;;) {
     const size_t nl = text.find('\n', start);
@@ -168,6 +170,7 @@ std::vector<std::string> WrapLines(const Font& font, float size, const std::stri
             next = n;
           }
           if (cut >= line.size()) break;
+          if (brokeWord) *brokeWord = true;
           lines.push_back(line.substr(0, cut));
           line = line.substr(cut);
         }

@@ -38,8 +38,10 @@ namespace TextMeasure {
 float Width(const Font& font, float size, const std::string& text);
 FontMetrics Metrics(const Font& font, float size);
 // The text broken into lines at "\n" and, when maxWidth > 0, between words
-// (a word longer than a line is broken between characters).
-std::vector<std::string> WrapLines(const Font& font, float size, const std::string& text, float maxWidth);
+// (a word longer than a line is broken between characters; `brokeWord`, when
+// given, tells whether that happened).
+std::vector<std::string> WrapLines(const Font& font, float size, const std::string& text, float maxWidth,
+                                   bool* brokeWord = nullptr);
 
 }  // namespace TextMeasure
 

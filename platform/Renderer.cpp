@@ -123,10 +123,19 @@ void DrawLabel(cairo_t* cr, const std::string& text, double cx, double cy, doubl
   cairo_show_text(cr, text.c_str());
 }
 
+// The "greyscale" material draws without colour (a thing not yet had or not yet possible).
+bool Greyscale(const std::shared_ptr<Material>& m) { return m && m->name == "greyscale"; }
+
+Color Grey(const Color& c) {
+  const float l = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  return Color(l, l, l, c.a);
+}
+
 // A sprite inside a w x h local rectangle (entered).
-void DrawSpriteIn(cairo_t* cr, const Sprite* sprite, const Color& tint, double w, double h, double alpha) {
+void DrawSpriteIn(cairo_t* cr, const Sprite* sprite, const Color& tint, double w, double h, double alpha,
+                  bool greyscale = false) {
   if (!sprite) {
-    SetSource(cr, tint, static_cast<float>(alpha));
+    SetSource(cr, greyscale ? Grey(tint) : tint, static_cast<float>(alpha));
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_fill(cr);
     return;
@@ -138,14 +147,22 @@ void DrawSpriteIn(cairo_t* cr, const Sprite* sprite, const Color& tint, double w
   }
   Color c = Renderer::PlaceholderColor(sprite->name);
   c = Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, tint.a);
+  if (greyscale) c = Grey(c);
   RoundedRect(cr, w, h, std::min(w, h) * 0.18);
   SetSource(cr, c, static_cast<float>(alpha));
   cairo_fill_preserve(cr);
   cairo_set_line_width(cr, std::max(0.5, std::min(w, h) * 0.04));
   SetSource(cr, Color(c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a), static_cast<float>(alpha));
   cairo_stroke(cr);
-  const double size = std::clamp(std::min(w / 5.0, h / 3.0), 0.0, 28.0);
-  DrawLabel(cr, Renderer::PlaceholderLabel(sprite->name), w / 2, h / 2, size, Color(0.1f, 0.1f, 0.1f, c.a * alpha));
+  // The label sits in the upper part, leaving the middle to what the game
+  // writes over the item (a price, a timer), and shrinks to the shape's width.
+  const std::string label = Renderer::PlaceholderLabel(sprite->name);
+  double size = std::clamp(std::min(w / 5.0, h / 3.0), 0.0, 28.0);
+  if (const auto font = Font::Bold(); font && size > 0) {
+    const double lw = TextMeasure::Width(*font, static_cast<float>(size), label);
+    if (lw > w * 0.9) size *= w * 0.9 / lw;
+  }
+  DrawLabel(cr, label, w / 2, h * 0.22, size, Color(0.1f, 0.1f, 0.1f, c.a * alpha));
 }
 
 void DrawTextIn(cairo_t* cr, const Text& text, double w, double h, double alpha) {
@@ -168,6 +185,54 @@ void DrawTextIn(cairo_t* cr, const Text& text, double w, double h, double alpha)
     cairo_move_to(cr, (w - lw) * hAlign, y);
     cairo_show_text(cr, line.c_str());
     y += step;
+  }
+}
+
+// Links show in their own colour, underlined, so a reader can find them.
+const Color kLinkColor(0.06f, 0.36f, 0.85f, 1.0f);
+
+void DrawRichTextIn(cairo_t* cr, const RichText& rich, double w, double alpha) {
+  const Font& font = *Font::Default();
+  auto* face = static_cast<cairo_font_face_t*>(font.face());
+  if (!face) return;
+  const float size = static_cast<float>(rich.fontSize);
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, size);
+  const std::string parsed = rich.GetParsedText();
+  const auto links = rich.GetLinks();
+  auto inLink = [&links](size_t i) {
+    for (const auto& l : links)
+      if (i >= l.first && i < l.first + l.length) return true;
+    return false;
+  };
+  double y = size;
+  size_t from = 0;  // where the next line starts in the parsed text
+  for (const auto& line : TextMeasure::WrapLines(font, size, parsed, static_cast<float>(w))) {
+    const size_t at = parsed.find(line, from);
+    const size_t base = at == std::string::npos ? from : at;
+    // Runs of the line inside and outside links.
+    double x = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+      const bool link = inLink(base + i);
+      size_t j = i;
+      while (j < line.size() && inLink(base + j) == link) ++j;
+      const std::string run = line.substr(i, j - i);
+      const double rw = TextMeasure::Width(font, size, run);
+      SetSource(cr, link ? kLinkColor : rich.color, static_cast<float>(alpha));
+      cairo_move_to(cr, x, y);
+      cairo_show_text(cr, run.c_str());
+      if (link) {
+        cairo_set_line_width(cr, std::max(1.0, size / 14.0));
+        cairo_move_to(cr, x, y + size * 0.12);
+        cairo_line_to(cr, x + rw, y + size * 0.12);
+        cairo_stroke(cr);
+      }
+      x += rw;
+      i = j;
+    }
+    if (at != std::string::npos) from = at + line.size();
+    y += size * 1.2;
   }
 }
 
@@ -194,7 +259,7 @@ void DrawImageIn(cairo_t* cr, const Image& image, double w, double h, double alp
     cairo_rectangle(cr, x, y, fw, fh);
     cairo_clip(cr);
   }
-  DrawSpriteIn(cr, image.sprite.get(), image.color, w, h, alpha);
+  DrawSpriteIn(cr, image.sprite.get(), image.color, w, h, alpha, Greyscale(image.material));
   cairo_reset_clip(cr);
 }
 
@@ -214,6 +279,123 @@ bool QuadOf(const RectTransform& rt, const ToDevice& to, Quad& q) {
   return true;
 }
 
+// ---- what a person would call broken ----
+
+// One graphic or control drawn on the screen, in drawing order, with its
+// bounding box in device pixels.
+struct Drawn {
+  const GameObject* object;
+  double x0, y0, x1, y1;
+  bool opaque;   // an image that hides what lies under it
+  bool control;  // a button or toggle that can be pressed
+  bool label;    // a text with something to read
+};
+
+struct Checks {
+  std::vector<Drawn> drawn;
+  std::vector<std::string> warnings;
+  double width = 0, height = 0;
+};
+Checks* g_checks = nullptr;  // set while the screen is drawn
+
+std::string PathOf(const GameObject& o) {
+  std::string path = o.name();
+  int depth = 0;
+  for (auto* p = o.parent(); p && depth < 3; p = p->parent(), ++depth) path = p->name() + "/" + path;
+  return path;
+}
+
+void BoxOf(const Quad& q, Drawn& d) {
+  const double x2 = q.x1 + q.x3 - q.x0, y2 = q.y1 + q.y3 - q.y0;
+  d.x0 = std::min({q.x0, q.x1, q.x3, x2});
+  d.x1 = std::max({q.x0, q.x1, q.x3, x2});
+  d.y0 = std::min({q.y0, q.y1, q.y3, y2});
+  d.y1 = std::max({q.y0, q.y1, q.y3, y2});
+}
+
+bool Contains(const Drawn& outer, const Drawn& inner, double slack = 0.5) {
+  return outer.x0 <= inner.x0 + slack && outer.y0 <= inner.y0 + slack && outer.x1 >= inner.x1 - slack &&
+         outer.y1 >= inner.y1 - slack;
+}
+
+bool IsAbove(const GameObject& a, const GameObject& b) {
+  for (auto* p = b.parent(); p; p = p->parent())
+    if (p == &a) return true;
+  return false;
+}
+
+// The rectangle a control is seen through: the viewports of the scroll views
+// it lies in (their content outside is scrolled away, not off the screen).
+bool VisiblePart(const GameObject& object, const ToDevice& to, Drawn& d) {
+  for (auto* p = object.parent(); p; p = p->parent()) {
+    auto* scroll = p->GetComponent<ScrollRect>();
+    if (!scroll) continue;
+    RectTransform* view = scroll->viewport ? scroll->viewport.get() : p->GetComponent<RectTransform>();
+    Quad vq{};
+    if (!view || !QuadOf(*view, to, vq)) continue;
+    Drawn v{};
+    BoxOf(vq, v);
+    d.x0 = std::max(d.x0, v.x0);
+    d.y0 = std::max(d.y0, v.y0);
+    d.x1 = std::min(d.x1, v.x1);
+    d.y1 = std::min(d.y1, v.y1);
+    if (d.x0 >= d.x1 || d.y0 >= d.y1) return false;
+  }
+  return true;
+}
+
+void Record(const GameObject& object, const Quad& q, const ToDevice& to, float groupAlpha) {
+  if (!g_checks) return;
+  Drawn d{&object, 0, 0, 0, 0, false, false, false};
+  BoxOf(q, d);
+  bool graphic = false;
+  for (auto* g : object.GetComponents<Graphic>()) {
+    if (!g->enabled()) continue;
+    graphic = true;
+    if (auto* image = dynamic_cast<Image*>(g))
+      d.opaque = d.opaque || (image->color.a * groupAlpha >= 0.99f &&
+                              (image->type != Image::Type::Filled || image->fillAmount() >= 1.0f));
+    if (auto* text = dynamic_cast<Text*>(g); text && !text->text.empty()) d.label = true;
+  }
+  for (auto* sel : object.GetComponents<Selectable>())
+    if (sel->enabled() && sel->IsInteractable()) d.control = true;
+  // What is scrolled out of its view is not seen at all.
+  Drawn seen = d;
+  if (!VisiblePart(object, to, seen)) return;
+  if (d.label)
+    for (auto* text : object.GetComponents<Text>())
+      if (text->enabled() && !text->text.empty() && !text->Fits())
+        g_checks->warnings.push_back("text does not fit its box: " + PathOf(object) + " \"" + text->text + "\"");
+  if (d.control &&
+      (seen.x0 < -0.5 || seen.y0 < -0.5 || seen.x1 > g_checks->width + 0.5 || seen.y1 > g_checks->height + 0.5))
+    g_checks->warnings.push_back("button outside the screen: " + PathOf(object) + " at " +
+                                 std::to_string(std::lround((d.x0 + d.x1) / 2)) + " " +
+                                 std::to_string(std::lround(g_checks->height - (d.y0 + d.y1) / 2)));
+  if (graphic || d.control) {
+    seen.opaque = d.opaque;
+    g_checks->drawn.push_back(d.opaque ? d : seen);
+  }
+}
+
+// A control or a label hidden whole under a graphic drawn later (not its own
+// part). A graphic over the whole screen (a dimmer, an overlay) starts a new
+// layer: what lies under it is meant to be out of reach.
+void FindCovered(Checks& c) {
+  const Drawn screen{nullptr, 0, 0, c.width, c.height, false, false, false};
+  const auto& d = c.drawn;
+  for (size_t i = 0; i < d.size(); ++i) {
+    if (!d[i].control && !d[i].label) continue;
+    for (size_t k = i + 1; k < d.size(); ++k) {
+      if (Contains(d[k], screen)) break;
+      if (!d[k].opaque || IsAbove(*d[i].object, *d[k].object) || IsAbove(*d[k].object, *d[i].object)) continue;
+      if (Contains(d[k], d[i])) {
+        c.warnings.push_back("covered: " + PathOf(*d[i].object) + " under " + PathOf(*d[k].object));
+        break;
+      }
+    }
+  }
+}
+
 // The graphics of one canvas tree, in hierarchy order.
 void DrawCanvasTree(cairo_t* cr, GameObject& object, const ToDevice& to, const Camera* camera) {
   if (!object.activeSelf()) return;
@@ -222,6 +404,7 @@ void DrawCanvasTree(cairo_t* cr, GameObject& object, const ToDevice& to, const C
     auto* rt = object.GetComponent<RectTransform>();
     Quad q{};
     if (rt && groupAlpha > 0.0f && QuadOf(*rt, to, q)) {
+      Record(object, q, to, groupAlpha);
       for (auto* g : object.GetComponents<Graphic>()) {
         if (!g->enabled() || !Enter(cr, q)) continue;
         if (auto* image = dynamic_cast<Image*>(g)) {
@@ -233,20 +416,7 @@ void DrawCanvasTree(cairo_t* cr, GameObject& object, const ToDevice& to, const C
         } else if (auto* text = dynamic_cast<Text*>(g)) {
           DrawTextIn(cr, *text, q.w, q.h, groupAlpha);
         } else if (auto* rich = dynamic_cast<RichText*>(g)) {
-          auto* face = static_cast<cairo_font_face_t*>(Font::Default()->face());
-          if (face) {
-            cairo_set_font_face(cr, face);
-            cairo_set_font_size(cr, rich->fontSize);
-            SetSource(cr, rich->color, groupAlpha);
-            double y = rich->fontSize;
-            const std::string parsed = rich->GetParsedText();
-            for (const auto& line : TextMeasure::WrapLines(*Font::Default(), static_cast<float>(rich->fontSize),
-                                                           parsed, static_cast<float>(q.w))) {
-              cairo_move_to(cr, 0, y);
-              cairo_show_text(cr, line.c_str());
-              y += rich->fontSize * 1.2;
-            }
-          }
+          DrawRichTextIn(cr, *rich, q.w, groupAlpha);
         }
         Leave(cr);
       }
@@ -308,7 +478,7 @@ void DrawWorld(cairo_t* cr, Camera& camera) {
                        q.w = s.width;
                        q.h = s.height;
                        if (!Enter(cr, q)) return;
-                       DrawSpriteIn(cr, &s, sr->color, q.w, q.h, 1.0);
+                       DrawSpriteIn(cr, &s, sr->color, q.w, q.h, 1.0, Greyscale(sr->material));
                        Leave(cr);
                      }});
   }
@@ -388,8 +558,20 @@ void Renderer::RenderCamera(Camera& camera, Texture2D& target) {
   cairo_surface_destroy(s);
 }
 
+namespace {
+std::vector<std::string>& LastWarnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+}  // namespace
+
+const std::vector<std::string>& Renderer::Warnings() { return LastWarnings(); }
+
 std::shared_ptr<RenderTexture> Renderer::RenderScreen() {
   const int w = std::max(1, Device::screenWidth()), h = std::max(1, Device::screenHeight());
+  Checks checks;
+  checks.width = w;
+  checks.height = h;
   auto& screen = RenderTexture::screen();
   if (!screen || screen->width() != w || screen->height() != h) screen = std::make_shared<RenderTexture>(w, h);
   Texture2D& target = screen->texture();
@@ -401,7 +583,12 @@ std::shared_ptr<RenderTexture> Renderer::RenderScreen() {
     if (!c->targetTexture) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   for (auto* c : cameras) DrawCamera(cr, *c, w, h);
+  // Only the screen's own canvases are checked (a camera's picture is not the screen).
+  g_checks = &checks;
   for (auto* canvas : ScreenCanvases(nullptr)) DrawCanvasTree(cr, canvas->gameObject(), ScreenPixels(h), nullptr);
+  g_checks = nullptr;
+  FindCovered(checks);
+  LastWarnings() = std::move(checks.warnings);
   cairo_destroy(cr);
   CopyBack(s, target);
   cairo_surface_destroy(s);

@@ -13,6 +13,7 @@
 // tomato and a cow can be told apart.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/Texture.h"
@@ -26,6 +27,10 @@ class Renderer {
   // Draws the whole screen (Device size) into RenderTexture::screen(), which
   // it makes or resizes, and returns it.
   static std::shared_ptr<RenderTexture> RenderScreen();
+  // What the last RenderScreen found broken on its overlay canvases, one line
+  // each: a text that does not fit its box after best fit, a button outside the
+  // screen, a control or label hidden whole under another graphic.
+  static const std::vector<std::string>& Warnings();
   // The colour a sprite without art is drawn in.
   static Color PlaceholderColor(const std::string& spriteName);
   // The short label drawn on it ("crop_tomato_3" -> "tomato 3").

@@ -138,4 +138,105 @@ TEST_F(RendererTest, ACameraWithATargetDrawsIntoItAndItsCameraCanvasesOnly) {
   EXPECT_TRUE(Near(Renderer::RenderScreen()->texture().GetPixel32(5, 5), kGrey));
 }
 
+TEST_F(RendererTest, APlaceholdersLabelSitsAboveItsMiddleAndWithinItsWidth) {
+  // A price or a timer is written over an item's middle; the label keeps clear of it.
+  auto& tile = AddSprite("tile_locked", {0, 0, 0});
+  tile.sprite->width = tile.sprite->height = 80;  // 80 x 80 px at the centre (100, 50)
+  auto& wide = AddSprite("crop_eggplant_fruit_very_long", {0.8f, 0, 0});  // a long label on a 40 px shape
+  (void)wide;
+  auto screen = Renderer::RenderScreen();
+  const Texture2D& image = screen->texture();
+  const Color32 fill = ToColor32(Renderer::PlaceholderColor("tile_locked"));
+  auto dark = [](Color32 p) { return p.r < 60 && p.g < 60 && p.b < 60; };
+  int inkAbove = 0, inkMiddle = 0;
+  for (int x = 70; x < 130; ++x) {
+    for (int y = 60; y < 85; ++y) inkAbove += dark(image.GetPixel32(x, y));  // the upper part (rows run up)
+    for (int y = 42; y < 58; ++y) {
+      inkMiddle += dark(image.GetPixel32(x, y));
+      if (!dark(image.GetPixel32(x, y))) EXPECT_TRUE(Near(image.GetPixel32(x, y), fill, 40)) << x << "," << y;
+    }
+  }
+  EXPECT_GT(inkAbove, 10) << "the label is drawn";
+  EXPECT_EQ(inkMiddle, 0) << "the middle is left free";
+  // The long label stays inside its 40 px shape (x 160..200): no ink left of it.
+  int spilled = 0;
+  for (int x = 140; x < 158; ++x)
+    for (int y = 30; y < 70; ++y) spilled += dark(image.GetPixel32(x, y));
+  EXPECT_EQ(spilled, 0);
+}
+
+// A canvas over the 200 x 100 screen with what a person would call broken
+// and what they would not.
+class RendererWarningsTest : public RendererTest {
+ protected:
+  GameObject& Widget(GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
+    auto& go = GameObject::Create(name, &parent);
+    auto& rt = RectTransform::Of(go);
+    rt.setSizeDelta(size);
+    rt.setAnchoredPosition(at);
+    return go;
+  }
+  Text& Label(GameObject& parent, const std::string& name, const std::string& text, Vector2 at, Vector2 size) {
+    auto& t = Widget(parent, name, at, size).AddComponent<Text>();
+    t.text = text;
+    t.fontSize = 20;
+    t.resizeTextForBestFit = true;
+    t.resizeTextMinSize = 10;
+    t.resizeTextMaxSize = 20;
+    return t;
+  }
+  std::vector<std::string> Warnings() {
+    Renderer::RenderScreen();
+    return Renderer::Warnings();
+  }
+  static bool Has(const std::vector<std::string>& warnings, const std::string& part) {
+    for (const auto& w : warnings)
+      if (w.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(RendererWarningsTest, ATextCutAButtonOffTheScreenAndAHiddenButtonAreReported) {
+  auto& canvas = GameObject::Create("Canvas");
+  canvas.AddComponent<Canvas>();
+  Label(canvas, "Fits", "OK", {-60, 20}, {60, 30});
+  Label(canvas, "Cut", "Notifications everywhere", {60, 20}, {30, 12});
+  Widget(canvas, "Off", {95, -30}, {40, 30}).AddComponent<Button>();  // x 175..215 on a 200 px screen
+  Widget(canvas, "Hidden", {0, -30}, {30, 20}).AddComponent<Button>();
+  Widget(canvas, "Cover", {0, -30}, {50, 30}).AddComponent<Image>().color = Color(1, 0, 0, 1);
+  auto warnings = Warnings();
+  EXPECT_EQ(warnings.size(), 3u);
+  EXPECT_TRUE(Has(warnings, "does not fit its box: Canvas/Cut"));
+  EXPECT_TRUE(Has(warnings, "outside the screen: Canvas/Off at 195 20"));
+  EXPECT_TRUE(Has(warnings, "covered: Canvas/Hidden under Canvas/Cover"));
+  EXPECT_FALSE(Has(warnings, "Fits"));
+}
+
+TEST_F(RendererWarningsTest, ScrolledAwayItemsTranslucentCoversPartsAndWhatLiesUnderADimAreNotBroken) {
+  auto& canvas = GameObject::Create("Canvas");
+  canvas.AddComponent<Canvas>();
+  // A button on a panel, with its own picture over it.
+  auto& button = Widget(canvas, "Button", {-60, 0}, {40, 30});
+  button.AddComponent<Image>();
+  button.AddComponent<Button>();
+  Widget(button, "Picture", {0, 0}, {40, 30}).AddComponent<Image>();
+  // A strip whose second item is scrolled out of its view, beyond the screen's edge.
+  auto& strip = Widget(canvas, "Strip", {40, 30}, {100, 30});
+  auto& scroll = strip.AddComponent<ScrollRect>();
+  auto& content = Widget(strip, "Content", {0, 0}, {100, 30});
+  scroll.content = RectTransform::Of(content).ref<RectTransform>();
+  Widget(content, "Shown", {-30, 0}, {30, 30}).AddComponent<Button>();
+  Widget(content, "Away", {120, 0}, {30, 30}).AddComponent<Button>();
+  // A translucent badge over a label.
+  Label(canvas, "Count", "12", {40, -30}, {30, 20});
+  Widget(canvas, "Glow", {40, -30}, {40, 30}).AddComponent<Image>().color = Color(1, 1, 0, 0.5f);
+  EXPECT_TRUE(Warnings().empty());
+  // A popup over all of it: a dim over the screen, then its opaque panel.
+  auto& popup = GameObject::Create("Popup", &canvas);
+  auto& dim = Widget(popup, "Dim", {0, 0}, {200, 100});
+  dim.AddComponent<Image>().color = Color(0, 0, 0, 0.5f);
+  Widget(popup, "Panel", {0, 0}, {190, 90}).AddComponent<Image>();
+  EXPECT_TRUE(Warnings().empty());
+}
+
 }  // namespace

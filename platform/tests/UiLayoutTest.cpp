@@ -218,4 +218,36 @@ TEST_F(UiLayoutTest, TextWrapsAlignsAndFitsTheLargestSizeThatHoldsIt) {
   EXPECT_EQ(text.resolvedFontSize(), 30);  // nothing fits: the minimum
 }
 
+TEST_F(UiLayoutTest, BestFitShrinksBeforeItCutsAWordAndSaysWhetherTheTextFits) {
+  struct Case {
+    const char* text;
+    Vector2 box;
+    int minSize;
+    bool fits;
+  };
+  // "Settings" at 30 in a narrow button was drawn as "Setting" / "s".
+  const Case cases[] = {
+      {"Settings", {108, 108}, 14, true},
+      {"Level 2", {240, 240}, 14, true},
+      {"Notifications", {40, 40}, 14, false},        // no size keeps the word whole
+      {"one two three four five", {60, 20}, 14, false},  // too many lines even at the minimum
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto& rt = Rect(*canvas, "Label", c.box);
+    auto& text = rt.gameObject().AddComponent<Text>();
+    text.text = c.text;
+    text.fontSize = 110;
+    text.resizeTextForBestFit = true;
+    text.resizeTextMinSize = c.minSize;
+    text.resizeTextMaxSize = 110;
+    EXPECT_EQ(text.Fits(), c.fits);
+    if (!c.fits) continue;
+    // Every word is whole on its line.
+    std::string joined;
+    for (const auto& l : text.lines()) joined += (joined.empty() ? "" : " ") + l;
+    EXPECT_EQ(joined, c.text);
+  }
+}
+
 }  // namespace

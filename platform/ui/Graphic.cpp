@@ -54,25 +54,49 @@ int Text::resolvedFontSize() const {
   if (!resizeTextForBestFit) return fontSize;
   const int lo = std::max(1, resizeTextMinSize), hi = std::max(lo, resizeTextMaxSize);
   const Rect r = rectTransform().rect();
-  auto fits = [&](int size) {
-    const auto ls = LinesAt(size);
+  const float width = horizontalOverflow == HorizontalWrapMode::Wrap && r.width > 0.0f ? r.width : 0.0f;
+  // wholeWords: a size at which a word has to be cut between characters
+  // ("Setting" / "s") does not count as fitting.
+  auto fits = [&](int size, bool wholeWords) {
+    bool broke = false;
+    const auto ls = TextMeasure::WrapLines(UsedFont(), static_cast<float>(size), text, width, &broke);
+    if (wholeWords && broke) return false;
     if (HeightOf(ls.size(), size) > r.height + 0.01f) return false;
     for (const auto& l : ls)
       if (TextMeasure::Width(UsedFont(), static_cast<float>(size), l) > r.width + 0.01f) return false;
     return true;
   };
-  // The largest size that fits; the smallest when none does.
-  int best = lo, a = lo, b = hi;
-  while (a <= b) {
-    const int mid = a + (b - a) / 2;
-    if (fits(mid)) {
-      best = mid;
-      a = mid + 1;
-    } else {
-      b = mid - 1;
+  // The largest size that fits with whole words, else the largest that fits
+  // at all; the smallest when none does.
+  auto largest = [&](bool wholeWords) {
+    int best = 0, a = lo, b = hi;
+    while (a <= b) {
+      const int mid = a + (b - a) / 2;
+      if (fits(mid, wholeWords)) {
+        best = mid;
+        a = mid + 1;
+      } else {
+        b = mid - 1;
+      }
     }
-  }
-  return best;
+    return best;
+  };
+  if (const int whole = largest(true)) return whole;
+  if (const int any = largest(false)) return any;
+  return lo;
+}
+
+bool Text::Fits() const {
+  const int size = resolvedFontSize();
+  const Rect r = rectTransform().rect();
+  if (horizontalOverflow != HorizontalWrapMode::Wrap) return true;
+  bool broke = false;
+  const auto ls = TextMeasure::WrapLines(UsedFont(), static_cast<float>(size), text, std::max(0.0f, r.width), &broke);
+  if (broke) return false;  // a word cut between characters reads as two
+  if (verticalOverflow == VerticalWrapMode::Truncate && HeightOf(ls.size(), size) > r.height + 0.5f) return false;
+  for (const auto& l : ls)
+    if (TextMeasure::Width(UsedFont(), static_cast<float>(size), l) > r.width + 0.5f) return false;
+  return true;
 }
 
 std::vector<std::string> Text::lines() const { return LinesAt(resolvedFontSize()); }

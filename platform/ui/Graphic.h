@@ -88,6 +88,8 @@ class Text : public Graphic {
   int resolvedFontSize() const;
   // The lines as drawn, at the resolved size.
   std::vector<std::string> lines() const;
+  // Whether the drawn lines stay inside the rectangle (best fit applied).
+  bool Fits() const;
   // The size the text asks for: its widest unbroken line, and the height of
   // its lines broken to the current width.
   float preferredWidth() const;

@@ -19,6 +19,17 @@ using Platform::GameObject;
 using Platform::Vector2;
 namespace UI = Platform::UI;
 
+// The dialogs' colours: a light panel with dark text, buttons in a strong
+// colour with dark captions, and a white well behind long texts and fields.
+const Platform::Color kPanel{0.98f, 0.95f, 0.88f, 1.0f};
+const Platform::Color kWell{1.0f, 1.0f, 1.0f, 1.0f};
+const Platform::Color kInk{0.13f, 0.12f, 0.11f, 1.0f};
+const Platform::Color kButton{0.96f, 0.66f, 0.22f, 1.0f};
+const Platform::Color kAccept{0.45f, 0.78f, 0.38f, 1.0f};
+const Platform::Color kQuiet{0.78f, 0.76f, 0.72f, 1.0f};
+const Platform::Color kClose{0.86f, 0.32f, 0.26f, 1.0f};
+const Platform::Color kError{0.75f, 0.12f, 0.1f, 1.0f};
+
 // A child centred on its parent at an offset, of a given size.
 GameObject& Box(GameObject& parent, const std::string& name, Vector2 offset, Vector2 size) {
   GameObject& o = GameObject::Create(name, &parent);
@@ -41,32 +52,44 @@ Platform::Ref<UI::RichText> Label(GameObject& parent, const std::string& name, V
   GameObject& o = Box(parent, name, offset, size);
   auto& text = o.AddComponent<UI::RichText>();
   text.fontSize = fontSize;
+  text.color = kInk;
   if (links) o.AddComponent<TextClickHandler>();
   return text.ref<UI::RichText>();
 }
 
-Platform::Ref<UI::Text> PlainLabel(GameObject& parent, const std::string& name, Vector2 offset, Vector2 size) {
+Platform::Ref<UI::Text> PlainLabel(GameObject& parent, const std::string& name, Vector2 offset, Vector2 size,
+                                   const Platform::Color& color = kInk) {
   GameObject& o = Box(parent, name, offset, size);
   auto& text = o.AddComponent<UI::Text>();
   text.fontSize = 30;
+  text.color = color;
+  text.alignment = UI::TextAnchor::MiddleCenter;
+  text.resizeTextForBestFit = true;
+  text.resizeTextMinSize = 16;
+  text.resizeTextMaxSize = 30;
   return text.ref<UI::Text>();
 }
 
 Platform::Ref<UI::Button> MakeButton(GameObject& parent, const std::string& name, Vector2 offset,
-                                     Vector2 size = {360.0f, 110.0f}) {
+                                     Vector2 size = {360.0f, 110.0f}, const Platform::Color& color = kButton) {
   GameObject& o = Box(parent, name, offset, size);
-  o.AddComponent<UI::Image>();
+  o.AddComponent<UI::Image>().color = color;
   auto& button = o.AddComponent<UI::Button>();
   GameObject& caption = GameObject::Create("Text", &o);
   Stretch(caption);
   auto& text = caption.AddComponent<UI::Text>();
   text.fontSize = 36;
+  text.color = kInk;
+  text.alignment = UI::TextAnchor::MiddleCenter;
+  text.resizeTextForBestFit = true;
+  text.resizeTextMinSize = 16;
+  text.resizeTextMaxSize = 36;
   text.raycastTarget = false;
   return button.ref<UI::Button>();
 }
 
 Platform::Ref<UI::Button> CloseButton(GameObject& dialog) {
-  auto button = MakeButton(dialog, "CloseButton", {400.0f, 500.0f}, {90.0f, 90.0f});
+  auto button = MakeButton(dialog, "CloseButton", {400.0f, 500.0f}, {90.0f, 90.0f}, kClose);
   if (auto* b = button.get())
     if (auto* text = b->gameObject().GetComponentInChildren<UI::Text>(true)) text->text = "X";
   return button;
@@ -74,12 +97,15 @@ Platform::Ref<UI::Button> CloseButton(GameObject& dialog) {
 
 Platform::Ref<UI::InputField> Field(GameObject& parent, const std::string& name, Vector2 offset) {
   GameObject& o = Box(parent, name, offset, {760.0f, 110.0f});
-  o.AddComponent<UI::Image>();
+  o.AddComponent<UI::Image>().color = kWell;
   auto& field = o.AddComponent<UI::InputField>();
   GameObject& text = GameObject::Create("Text", &o);
   Stretch(text);
   auto& label = text.AddComponent<UI::Text>();
   label.raycastTarget = false;
+  label.fontSize = 36;
+  label.color = kInk;
+  label.alignment = UI::TextAnchor::MiddleLeft;
   field.textComponent = label.ref<UI::Text>();
   return field.ref<UI::InputField>();
 }
@@ -87,7 +113,7 @@ Platform::Ref<UI::InputField> Field(GameObject& parent, const std::string& name,
 // The dialog panel: a background image, inactive until shown.
 GameObject& Panel(GameObject& root, const std::string& name, float height = 1100.0f) {
   GameObject& o = Box(root, name, {0.0f, 0.0f}, {900.0f, height});
-  o.AddComponent<UI::Image>();
+  o.AddComponent<UI::Image>().color = kPanel;
   o.SetActive(false);
   return o;
 }
@@ -96,7 +122,7 @@ GameObject& Panel(GameObject& root, const std::string& name, float height = 1100
 // a scroll view, anchored at its top.
 Platform::Ref<UI::RichText> ScrollingBody(GameObject& dialog, const std::string& name, Vector2 offset, Vector2 size) {
   GameObject& view = Box(dialog, name + "Scroll", offset, size);
-  view.AddComponent<UI::Image>();
+  view.AddComponent<UI::Image>().color = kWell;
   auto& scroll = view.AddComponent<UI::ScrollRect>();
   GameObject& body = GameObject::Create(name, &view);
   auto& rect = UI::RectTransform::Of(body);
@@ -108,6 +134,7 @@ Platform::Ref<UI::RichText> ScrollingBody(GameObject& dialog, const std::string&
   scroll.horizontal = false;
   auto& text = body.AddComponent<UI::RichText>();
   text.fontSize = 30;
+  text.color = kInk;
   body.AddComponent<TextClickHandler>();
   return text.ref<UI::RichText>();
 }
@@ -130,6 +157,7 @@ void Build(GameObject& root) {
     GameObject& d = Panel(root, "NoticeDialog", 700.0f);
     auto& c = d.AddComponent<NoticeDialog>();
     c.logo = Box(d, "Logo", {0.0f, 220.0f}, {300.0f, 150.0f}).AddComponent<UI::Image>().ref<UI::Image>();
+    if (auto* logo = c.logo.get()) logo->color = kButton;
     c.noticeTitle = Label(d, "Title", {0.0f, 100.0f}, {800.0f, 80.0f}, 48);
     c.noticeBody = Label(d, "Body", {0.0f, -50.0f}, {800.0f, 220.0f}, 30, true);
     if (auto* t = c.noticeTitle.get()) t->text = "Notice";
@@ -138,7 +166,7 @@ void Build(GameObject& root) {
           "<color=#91959D>By tapping ACCEPT you agree to Corvaxa's <color=#1078FC><b><link=\"tosLink\">Terms of "
           "Service</link></b></color> and acknowledge Corvaxa's <color=#1078FC><b><link=\"privacyPolicyLink\">"
           "Privacy Policy</link></b></color> applies.</color>";
-    c.acceptButton = MakeButton(d, "AcceptButton", {0.0f, -260.0f});
+    c.acceptButton = MakeButton(d, "AcceptButton", {0.0f, -260.0f}, {360.0f, 110.0f}, kAccept);
     controller.dialogs[DialogType::Notice] = d.ref();
   }
   {
@@ -148,12 +176,12 @@ void Build(GameObject& root) {
     c.consentBody = ScrollingBody(d, "Body", {0.0f, 80.0f}, {820.0f, 820.0f});
     GameObject& allowDeny = Box(d, "FooterAllowDeny", {0.0f, -520.0f}, {860.0f, 140.0f});
     c.footerAllowDeny = allowDeny.ref();
-    c.acceptButton = MakeButton(allowDeny, "AcceptButton", {-210.0f, 0.0f});
-    c.denyButton = MakeButton(allowDeny, "DenyButton", {210.0f, 0.0f});
+    c.acceptButton = MakeButton(allowDeny, "AcceptButton", {-210.0f, 0.0f}, {360.0f, 110.0f}, kAccept);
+    c.denyButton = MakeButton(allowDeny, "DenyButton", {210.0f, 0.0f}, {360.0f, 110.0f}, kQuiet);
     GameObject& ok = Box(d, "FooterOk", {0.0f, -520.0f}, {860.0f, 140.0f});
     c.footerOk = ok.ref();
     GameObject& status = Box(ok, "ConsentStatus", {-240.0f, 0.0f}, {300.0f, 100.0f});
-    status.AddComponent<UI::Image>();
+    status.AddComponent<UI::Image>().color = kQuiet;
     auto& toggle = status.AddComponent<UI::Toggle>();
     c.consentChangeStatusButton = toggle.ref<UI::Toggle>();
     c.consentStatusTitle = PlainLabel(status, "StatusLabel", {0.0f, 0.0f}, {300.0f, 100.0f});
@@ -164,12 +192,13 @@ void Build(GameObject& root) {
     GameObject& d = Panel(root, "PrivacySettingsDialog", PrivacySettingsDialog::HEIGHT_WITH_CONSENT);
     auto& c = d.AddComponent<PrivacySettingsDialog>();
     c.logo = Box(d, "Logo", {0.0f, 250.0f}, {300.0f, 100.0f}).AddComponent<UI::Image>().ref<UI::Image>();
+    if (auto* logo = c.logo.get()) logo->color = kButton;
     c.termsOfServiceButton = MakeButton(d, "TermsOfServiceButton", {0.0f, 140.0f}, {700.0f, 90.0f});
     c.privacySettingsButton = MakeButton(d, "PrivacyPolicyButton", {0.0f, 40.0f}, {700.0f, 90.0f});
     c.changeConsentStatusButton = MakeButton(d, "ChangeConsentStatusButton", {0.0f, -60.0f}, {700.0f, 90.0f});
     c.deleteMyDataButton = MakeButton(d, "DeleteMyDataButton", {0.0f, -160.0f}, {700.0f, 90.0f});
     c.showMyDataButton = MakeButton(d, "ShowMyDataButton", {0.0f, -260.0f}, {700.0f, 90.0f});
-    c.closeButton = MakeButton(d, "CloseButton", {400.0f, 270.0f}, {90.0f, 90.0f});
+    c.closeButton = MakeButton(d, "CloseButton", {400.0f, 270.0f}, {90.0f, 90.0f}, kClose);
     controller.dialogs[DialogType::PrivacySettings] = d.ref();
   }
   {
@@ -179,7 +208,7 @@ void Build(GameObject& root) {
     c.showMyDataBody = Label(d, "Body", {0.0f, 220.0f}, {800.0f, 260.0f}, 30);
     c.emailTitle = Label(d, "EmailTitle", {0.0f, 40.0f}, {760.0f, 60.0f}, 30);
     c.inputField = Field(d, "EmailInput", {0.0f, -60.0f});
-    c.errorMessage = PlainLabel(d, "ErrorMessage", {0.0f, -150.0f}, {760.0f, 60.0f});
+    c.errorMessage = PlainLabel(d, "ErrorMessage", {0.0f, -150.0f}, {760.0f, 60.0f}, kError);
     c.enterCodeButton = MakeButton(d, "EnterCodeButton", {-210.0f, -400.0f});
     c.submitButton = MakeButton(d, "SubmitButton", {210.0f, -400.0f});
     c.closeButton = CloseButton(d);
@@ -192,7 +221,7 @@ void Build(GameObject& root) {
     c.confirmationBody = Label(d, "Body", {0.0f, 200.0f}, {800.0f, 320.0f}, 30);
     c.codeTitle = Label(d, "CodeTitle", {0.0f, 0.0f}, {760.0f, 60.0f}, 30);
     c.inputField = Field(d, "CodeInput", {0.0f, -100.0f});
-    c.errorMessage = PlainLabel(d, "ErrorMessage", {0.0f, -190.0f}, {760.0f, 60.0f});
+    c.errorMessage = PlainLabel(d, "ErrorMessage", {0.0f, -190.0f}, {760.0f, 60.0f}, kError);
     c.requestNewCodeButton = MakeButton(d, "RequestNewCodeButton", {-210.0f, -400.0f});
     c.submitButton = MakeButton(d, "SubmitButton", {210.0f, -400.0f});
     c.closeButton = CloseButton(d);
@@ -224,7 +253,7 @@ void Build(GameObject& root) {
     c.body = Label(d, "Body", {0.0f, 180.0f}, {800.0f, 240.0f}, 30);
     c.confirmationBody = Label(d, "ConfirmationBody", {0.0f, -40.0f}, {800.0f, 120.0f}, 32);
     c.yesButton = MakeButton(d, "YesButton", {-210.0f, -380.0f});
-    c.cancelButton = MakeButton(d, "CancelButton", {210.0f, -380.0f});
+    c.cancelButton = MakeButton(d, "CancelButton", {210.0f, -380.0f}, {360.0f, 110.0f}, kQuiet);
     c.closeButton = CloseButton(d);
     controller.dialogs[type] = d.ref();
     (void)name;
@@ -236,7 +265,7 @@ void Build(GameObject& root) {
            DialogType::DeleteMyDataConfirmation);
 
   GameObject& spinner = Box(root, "LoadingIndicator", {0.0f, 0.0f}, {160.0f, 160.0f});
-  spinner.AddComponent<UI::Image>();
+  spinner.AddComponent<UI::Image>().color = kButton;
   spinner.AddComponent<LoadingIndicator>();
   spinner.SetActive(false);
   controller.loadingIndicator = spinner.ref();

@@ -63,18 +63,6 @@ void ButtonStateBinding::OnValueChanged(const std::string& value) {
 
 // ---- catalogue item ----
 
-namespace {
-std::shared_ptr<ICataloguePurchases>& PurchasesSlot() {
-  static std::shared_ptr<ICataloguePurchases> slot;
-  return slot;
-}
-}  // namespace
-
-void CatalogueItemBinding::SetPurchases(std::shared_ptr<ICataloguePurchases> purchases) {
-  PurchasesSlot() = std::move(purchases);
-}
-std::shared_ptr<ICataloguePurchases> CatalogueItemBinding::purchases() { return PurchasesSlot(); }
-
 void CatalogueItemBinding::OnValueChanged(const Core::StringArray& value) {
   if (!value) return;
   type = value->size() > 0 ? (*value)[0] : std::string();
@@ -87,25 +75,13 @@ void CatalogueItemBinding::Start() {
 
 void CatalogueItemBinding::OnClick() {
   if (id.empty() || type.empty()) return;
-  if (type != "building" && type != "crop" && type != "decoration") return;
-  auto shop = purchases();
-  if (!shop) {
-    // The game's own rules, which show their own refusals.
-    namespace Rules = TarvellGames::Sowmere;
-    if (type == "building")
-      Rules::BuildingUtils::BuyBuilding(id);
-    else if (type == "crop")
-      Rules::CropUtils::BuyCrop(id, 1, true);
-    else
-      Rules::DecorationUtils::BuyDecoration(id);
-    return;
-  }
+  namespace Rules = TarvellGames::Sowmere;
   if (type == "building")
-    shop->BuyBuilding(id);
+    Rules::BuildingUtils::BuyBuilding(id);
   else if (type == "crop")
-    shop->BuyCrop(id, 1, true);
-  else
-    shop->BuyDecoration(id);
+    Rules::CropUtils::BuyCrop(id, 1, true);
+  else if (type == "decoration")
+    Rules::DecorationUtils::BuyDecoration(id);
 }
 
 // ---- building popup size ----

@@ -57,24 +57,12 @@ class ButtonStateBinding : public ComponentBinding<Platform::UI::Button, std::st
   void OnValueChanged(const std::string& value) override;
 };
 
-// The purchase rules a catalogue item calls in place of the farm rules, which
-// it calls when none is set.
-class ICataloguePurchases {
- public:
-  virtual ~ICataloguePurchases() = default;
-  virtual bool BuyBuilding(const std::string& id) = 0;
-  virtual void BuyCrop(const std::string& id, int level, bool spendCoin) = 0;
-  virtual bool BuyDecoration(const std::string& id) = 0;
-};
-
-// A catalogue entry: the value is [type, id]; a click buys that item.
+// A catalogue entry: the value is [type, id]; a click buys that item by the
+// farm's rules (which show their own refusals).
 class CatalogueItemBinding : public ComponentBinding<NoTarget, Core::StringArray> {
  public:
   std::string type;
   std::string id;
-
-  static void SetPurchases(std::shared_ptr<ICataloguePurchases> purchases);
-  static std::shared_ptr<ICataloguePurchases> purchases();
 
   void OnValueChanged(const Core::StringArray& value) override;
   void Start() override;

@@ -274,13 +274,8 @@ void ShopMenu::Start() {
   clicks_.On(CloseButton, [this] { OnCloseClicked(); }, "ShopMenu");
   shopUiController = std::make_unique<ShopUIController>(scrollView.get());
   // Told the current tab at once, so the list shows from the first opening.
-  if (auto* tabs = tabNavigation.get()) {
-    const auto id = tabs->AddListener([this](const std::string& tabId) { OnTabSelected(tabId); });
-    Platform::Ref<UITabNavigation> held = tabNavigation;
-    tab_ = Platform::Subscription([held, id] {
-      if (auto* t = held.get()) t->OnTabSelected.Remove(id);
-    });
-  }
+  if (auto* tabs = tabNavigation.get())
+    tab_ = tabs->AddListener([this](const std::string& tabId) { OnTabSelected(tabId); });
 }
 
 void ShopMenu::OnTabSelected(const std::string& tabId) {

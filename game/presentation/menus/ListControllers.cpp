@@ -261,15 +261,25 @@ void OrderTooltip::Show(float x) {
   float left, right;
   ScreenEdges(left, right);
   auto clampX = [](float v, float lo, float hi) { return hi < lo ? v : std::clamp(v, lo, hi); };
-  Platform::Vector3 p = transform().position();
-  p.x = clampX(x, left + 2.5f, right - 2.5f);
-  transform().setPosition(p);
-  for (auto* arrow : {readyArrow.get(), notReadyArrow.get()}) {
-    if (!arrow) continue;
-    Platform::Vector3 a = arrow->transform().position();
-    a.x = clampX(x, left, right);
-    arrow->transform().setPosition(a);
-  }
+  auto* camera = Platform::Camera::main();
+  const float screenWidth = camera ? static_cast<float>(camera->pixelWidth()) : 0.0f;
+  // The x is the camera's world x; the tooltip lives on a screen canvas, whose
+  // positions are pixels, and stays whole on the screen.
+  auto place = [&](Platform::GameObject& go, float worldX) {
+    float px = camera ? camera->WorldToScreenPoint({worldX, 0.0f, 0.0f}).x : worldX;
+    if (auto* rt = go.GetComponent<Platform::UI::RectTransform>(); rt && camera) {
+      Platform::Vector3 c[4];
+      rt->GetWorldCorners(c);
+      const float half = std::fabs(c[2].x - c[0].x) * 0.5f;
+      px = clampX(px, half, screenWidth - half);
+    }
+    Platform::Vector3 p = go.transform().position();
+    p.x = px;
+    go.transform().setPosition(p);
+  };
+  place(gameObject(), clampX(x, left + 2.5f, right - 2.5f));
+  for (auto* arrow : {readyArrow.get(), notReadyArrow.get()})
+    if (arrow) place(*arrow, clampX(x, left, right));
   gameObject().SetActive(true);
 }
 

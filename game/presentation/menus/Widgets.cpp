@@ -81,10 +81,10 @@ void UITabNavigation::DeactiveAllTabs() {
     if (auto* t = tab.get()) t->SetTab(false);
 }
 
-UITabNavigation::TabChangedEvent::Id UITabNavigation::AddListener(std::function<void(const std::string&)> listener) {
-  const auto id = OnTabSelected.Add(std::move(listener));
+Platform::Subscription UITabNavigation::AddListener(std::function<void(const std::string&)> listener) {
+  auto held = OnTabSelected.Subscribe(std::move(listener));
   OnTabSelected.Invoke(activeTabID);
-  return id;
+  return held;
 }
 
 // ---- switch ----

@@ -62,8 +62,9 @@ class UITabNavigation : public Platform::Component {
   // Repaints the tabs only: the active id stays and nothing is raised.
   void OnTabChanged(const std::string& id);
   void DeactiveAllTabs();
-  // Adds a listener and tells every listener the current tab at once.
-  TabChangedEvent::Id AddListener(std::function<void(const std::string&)> listener);
+  // Adds a listener, held by the returned subscription, and tells every
+  // listener the current tab at once.
+  [[nodiscard]] Platform::Subscription AddListener(std::function<void(const std::string&)> listener);
   const std::string& GetActiveTab() const { return activeTabID; }
 
  private:

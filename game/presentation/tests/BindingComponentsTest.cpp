@@ -254,39 +254,6 @@ TEST_F(ComponentsTest, BuildingPopupFitsItsHeightOneFrameLater) {
   }
 }
 
-struct RecordingPurchases : Comp::ICataloguePurchases {
-  std::vector<std::string> calls;
-  bool BuyBuilding(const std::string& id) override {
-    calls.push_back("building " + id);
-    return true;
-  }
-  void BuyCrop(const std::string& id, int level, bool spend) override {
-    calls.push_back("crop " + id + " " + std::to_string(level) + (spend ? " paid" : " free"));
-  }
-  bool BuyDecoration(const std::string& id) override {
-    calls.push_back("decoration " + id);
-    return true;
-  }
-};
-
-TEST_F(ComponentsTest, CatalogueItemBuysByTypeOnClick) {
-  auto purchases = std::make_shared<RecordingPurchases>();
-  Comp::CatalogueItemBinding::SetPurchases(purchases);
-  auto& item = Bind<Comp::CatalogueItemBinding, Button>("catalogue.item.0.data");
-  Engine::Current().Step(0.016f);  // first run wires the click
-  auto* button = item.gameObject().GetComponent<Button>();
-  for (auto v : {std::vector<std::string>{"building", "bakery"}, {"crop", "wheat"}, {"decoration", "fence"},
-                 {"animal", "cow"}, {"crop", ""}, {"Crop", "wheat"}}) {
-    ui->SetValue("catalogue.item.0.data", Value(v));
-    button->Press();
-  }
-  ui->SetValue("catalogue.item.0.data", Value());  // a null array is ignored
-  button->Press();
-  EXPECT_EQ(purchases->calls,
-            (std::vector<std::string>{"building bakery", "crop wheat 1 paid", "decoration fence"}));
-  Comp::CatalogueItemBinding::SetPurchases(nullptr);
-}
-
 TEST_F(ComponentsTest, TutorialReferencesAreStoredInTheContextAtCreation) {
   auto& storage = GameObject::Create("StorageButton", root);
   auto& b = Bind<Comp::TutorialReferenceBinding>("", [&](auto& binding) {
@@ -360,9 +327,23 @@ TEST_F(ComponentsTest, PropertyBindingsSetTheirTargets) {
   ui->SetValue("p.toggle", Value(true));
   EXPECT_TRUE(toggle.gameObject().GetComponent<Toggle>()->isOn());
 
-  auto& state = Bind<Comp::StateBinding>("p.state");
-  (void)state;
-  ui->SetValue("p.state", Value(""));  // an empty state does nothing
+  // A state shows its objects and hides the others'; an empty or unknown one changes nothing.
+  auto& on = GameObject::Create("On", root);
+  auto& off = GameObject::Create("Off", root);
+  Bind<Comp::StateBinding>("p.state", [&](auto& b) {
+    b.states = {{"on", {on.ref()}, {off.ref()}, false}, {"off", {off.ref()}, {on.ref()}, false}};
+  });
+  ui->SetValue("p.state", Value("on"));
+  EXPECT_TRUE(on.activeSelf());
+  EXPECT_FALSE(off.activeSelf());
+  ui->SetValue("p.state", Value("off"));
+  EXPECT_FALSE(on.activeSelf());
+  EXPECT_TRUE(off.activeSelf());
+  for (const char* unchanged : {"", "sideways"}) {
+    ui->SetValue("p.state", Value(unchanged));
+    EXPECT_FALSE(on.activeSelf()) << unchanged;
+    EXPECT_TRUE(off.activeSelf()) << unchanged;
+  }
 }
 
 }  // namespace

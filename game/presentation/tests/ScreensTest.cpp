@@ -2,11 +2,18 @@
 // pressed through their buttons, over the facade and the farm rules.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
+#include <set>
+
+#include "game/presentation/binding/Components.h"
 #include "game/presentation/menus/GameMenus.h"
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/MenuLayouts.h"
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/simulation/DecorationUtils.h"
+#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/visuals/VisualCatalogues.h"
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/OrderProvider.h"
 #include "game/simulation/tutorial/TutorialContext.h"
@@ -31,7 +38,7 @@ class ScreensTest : public GameFixture {
     Services::ServiceLocator::Instance().LoadServices(
         Services::ServiceBatch().Add<TarvellGames::Framework::Services::AudioService::IAudio>(
             std::make_shared<RecordingAudio>(effects)));
-    screens = &MenuLayouts::Build();
+    screens = &MenuLayouts::Build(ScreensParent());
     ui = TarvellGames::DataBinding::Core::ContextManager::Inst()["ui"];
     manager = MenuManager::instance();
     Step();
@@ -46,6 +53,8 @@ class ScreensTest : public GameFixture {
     GameFixture::TearDown();
   }
   void Step() { Platform::Engine::Current().Step(1.0f / 60.0f); }
+  // Where the screens are built (an object that may carry the "ui" context).
+  virtual Platform::GameObject* ScreensParent() { return nullptr; }
 
   // The active object of that name under the screens ("Menu/Name" for one under Menu).
   Platform::GameObject* Find(const std::string& name, Platform::GameObject* from = nullptr) {
@@ -151,6 +160,40 @@ TEST_F(ScreensTest, ACatalogueItemPressedOnTheHudBuysItsCrop) {
   list->GetCurrentListItems().front()->gameObject().GetComponent<Platform::UI::Button>()->Press();
   EXPECT_EQ(crops(), 1);
   EXPECT_EQ(player().softCurrency, 120 - 10);
+}
+
+TEST_F(ScreensTest, ACatalogueEntryBuysByItsTypeThroughTheFarmsRules) {
+  MakeBoard(3, 3, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}});
+  auto& entry = Platform::GameObject::Create("Entry", screens);
+  entry.SetActive(false);  // it wakes with its path set
+  entry.AddComponent<Platform::UI::RectTransform>();
+  auto* button = &entry.AddComponent<Platform::UI::Button>();
+  entry.AddComponent<Comp::CatalogueItemBinding>().path = "test.entry.data";
+  entry.SetActive(true);
+  Step();  // its first run wires the click
+  struct Case {
+    std::vector<std::string> data;
+    int gold;  // after the click
+    int crops, decorations, buildings;
+  };
+  const Case cases[] = {
+      {{"crop", "tomato"}, 110, 1, 0, 0},
+      {{"decoration", "bench"}, 60, 1, 1, 0},
+      {{"building", "bakery"}, 60, 1, 1, 0},  // the bakery opens at level 2: refused
+      {{"animal", "chicken"}, 60, 1, 1, 0},   // not a catalogue kind
+      {{"crop", ""}, 60, 1, 1, 0},
+      {{"Crop", "tomato"}, 60, 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data[0] + " " + c.data[1]);
+    ui->SetValue("test.entry.data", TarvellGames::DataBinding::Core::Value(c.data));
+    button->Press();
+    Step();
+    EXPECT_EQ(player().softCurrency, c.gold);
+    EXPECT_EQ(pool().GetGroup(GameMatcher::Crop())->count(), c.crops);
+    EXPECT_EQ(pool().GetGroup(GameMatcher::Decoration())->count(), c.decorations);
+    EXPECT_EQ(pool().GetGroup(GameMatcher::Building())->count(), c.buildings);
+  }
 }
 
 TEST_F(ScreensTest, SellingACropConfirmsInTheGenericPopupAndReturnsToTheHud) {
@@ -377,6 +420,298 @@ TEST_F(ScreensTest, AChallengeThatExpiresWhileItsPopupIsOpenShowsExpiredAndReope
   Step();
   EXPECT_EQ(menu->currentDailyChallenge, challenge);
   EXPECT_TRUE(menu->sellButton->activeSelf());
+}
+
+TEST_F(ScreensTest, TheOrderTooltipOpensWholeOnTheScreenAndPointsAtTheTappedOrder) {
+  // The board's camera: 120 pixels a unit over the 1080 x 1920 screen.
+  auto& cam = Platform::GameObject::Create("Main Camera");
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0, 0, -10});
+  cam.AddComponent<Platform::Camera>().orthographicSize = 8.0f;
+  player().orders->activeOrders.clear();
+  for (int id = 1; id <= 4; ++id) {
+    auto order = std::make_shared<OrderData>();
+    order->id = id;
+    order->requirements = {{"tomato", 50}};
+    order->customer = 1;
+    order->rewardGold = 40;
+    order->story = "{0} wants tomatoes.";
+    player().orders->activeOrders.push_back(order);
+  }
+  UiUtils::Order::UpdateOrders(0, nullptr);
+  Step();
+  Step();
+  auto items = Find("InGameMenu/OrderScrollRect")->GetComponent<Comp::ListComponentBinding>()->GetCurrentListItems();
+  ASSERT_EQ(items.size(), 4u);
+  for (size_t i : {size_t{0}, size_t{3}}) {
+    SCOPED_TRACE(i);
+    items[i]->gameObject().GetComponent<Platform::UI::Button>()->Press();
+    Step();
+    auto* tip = Find("InGameMenu/OrderToolTip");
+    ASSERT_NE(tip, nullptr);
+    Platform::Vector3 c[4];
+    Platform::UI::RectTransform::Of(*tip).GetWorldCorners(c);
+    EXPECT_GE(c[0].x, -0.5f) << "whole on the screen";
+    EXPECT_LE(c[2].x, 1080.5f);
+    const float itemX = items[i]->transform().position().x;
+    EXPECT_LE(c[0].x, itemX);
+    EXPECT_GE(c[2].x, itemX) << "over the order it was opened for";
+    // Waiting for 50 tomatoes: its waiting pointer, at the order.
+    auto* arrow = Find("InGameMenu/OrderToolTip/NotReadyArrow");
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_NEAR(arrow->transform().position().x, itemX, 1.0f);
+    EXPECT_EQ(Find("InGameMenu/OrderToolTip/ReadyArrow"), nullptr);
+    items[i]->gameObject().GetComponent<Platform::UI::Button>()->Press();  // closes it
+    Step();
+  }
+}
+
+TEST_F(ScreensTest, TheSharedPictureKeepsItsProportions) {
+  auto picture = std::make_shared<Platform::Sprite>();
+  picture->name = "capture";
+  picture->width = 1080;
+  picture->height = 1920;
+  facade->ShowScreenshotSharePopup(picture, [] {});
+  Step();
+  Step();
+  auto* shown = Find("ShareScreenshotMenu/Picture");
+  ASSERT_NE(shown, nullptr);
+  const auto r = Platform::UI::RectTransform::Of(*shown).rect();
+  ASSERT_GT(r.height, 0.0f);
+  EXPECT_NEAR(r.width / r.height, 1080.0f / 1920.0f, 0.01f);
+  EXPECT_GT(r.height, 900.0f) << "a picture to look at, not a stamp";
+}
+
+TEST_F(ScreensTest, EveryBuildingAndPenStateHasArtOfItsOwnThatFitsItsCells) {
+  auto& buildings = BuildingVisualFactory::Instance();
+  auto& pens = AnimalVisualFactory::Instance();
+  const auto site = buildings.GetBuildingSprite("underconstruction", 1);
+  ASSERT_NE(site, nullptr);
+  // At 100 pixels a unit a 2 x 2 item is at most 200 wide.
+  for (const char* id : {"bakery", "juicery"}) {
+    SCOPED_TRACE(id);
+    for (const auto& sprite : {buildings.GetBuildingSprite(id, 1), buildings.GetBodySprite(id, 1)}) {
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_NE(sprite->name, site->name);
+      EXPECT_NE(sprite->name.find(id), std::string::npos) << sprite->name << ": its own art";
+      EXPECT_LE(sprite->width, 200.0f);
+      EXPECT_LE(sprite->height, 200.0f);
+    }
+  }
+  for (const char* id : {"chicken", "cow"}) {
+    SCOPED_TRACE(id);
+    const auto preview = pens.GetPreviewSprite(id, 1);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview->name, site->name);
+    EXPECT_LE(preview->width, 200.0f);
+  }
+  EXPECT_LE(site->width, 200.0f);
+}
+
+// ---- every path the facade writes has a reader on the screens ----
+
+namespace Core = TarvellGames::DataBinding::Core;
+
+// The "ui" context, noting every path written and every path a binding follows
+// or a controller reads.
+class RecordingContext : public Core::Context {
+ public:
+  std::set<std::string> written, read;
+  void SetValue(const std::string& path, const Core::Value& value) override {
+    written.insert(path);
+    Core::Context::SetValue(path, value);
+  }
+  Core::Value GetValue(const std::string& path) override {
+    read.insert(path);
+    return Core::Context::GetValue(path);
+  }
+  Core::Value RegisterListener(const std::string& path, const Core::ValueListener& listener) override {
+    read.insert(path);
+    return Core::Context::RegisterListener(path, listener);
+  }
+};
+
+// A path with its list indices as {i} ("order.list.item.{i}.requirement.{i}.image").
+std::string Pattern(const std::string& path) {
+  static const std::regex index(R"(\.\d+(?=\.|$))");
+  return std::regex_replace(path, index, ".{i}");
+}
+
+// Written paths no widget shows, and why.
+const std::map<std::string, const char*> kNotShown = {
+    {"order.list.item.{i}.data", "the order itself, read by the order strip's controller on a tap"},
+    {"catalogue.item.{i}.id", "read by the catalogue's controller on a tap"},
+    {"catalogue.item.{i}.type", "read by the catalogue's controller on a tap"},
+    {"catalogue.item.{i}.data", "read by a catalogue entry binding; the HUD's catalogue buys through its controller"},
+    {"shop.popup.list.item.{i}.id", "read by the shop's controller on a tap"},
+    {"shop.popup.list.item.{i}.type", "read by the shop's controller on a tap"},
+    {"building.popup.list.item.{i}.recipe", "the recipe, read by the recipe list's controller on a tap"},
+    {"itemInfoPanel.backgroundSize", "the panel size of the original art (599 units wide); our popup has one size "
+                                     "that holds every state"},
+    {"animalInfoPanel.backgroundSize", "as itemInfoPanel.backgroundSize"},
+    {"itemInfoPanel.cropLevels.contentPosition", "the original strip's scroll offset in its art units; our strip "
+                                                 "of levels fits the panel and does not scroll"},
+    {"itemInfoPanel.cropLevels.item.{i}.state", "the level's look (locked, unlocked, active): shown by its colour "
+                                                "and scale, which are written beside it"},
+    {"order.offer.active", "the rewarded-orders offer, read back by the facade itself; the offer button follows "
+                           "order.rewarded.active"},
+    {"tutorialref.storageButton", "the storage button's object, read by the tutorial and the products' flights"},
+    {"custompopup.size", "the generic popup's height in the original art; our popup has one size that holds "
+                         "its text by best fit"},
+};
+
+class ScreenPathsTest : public ScreensTest {
+ protected:
+  Platform::GameObject* ScreensParent() override {
+    auto& go = Platform::GameObject::Create("UiContext");
+    recording = &go.AddComponent<RecordingContext>();
+    recording->contextName = "ui";
+    return &go;
+  }
+  Sowmere::Entity AddPen(const std::string& id, bool active, bool underConstruction) {
+    auto data = std::make_shared<AnimalGridData>();
+    data->id = id;
+    data->level = 1;
+    data->productAmount = 1;
+    data->generalTimer = active ? 100.0f : 0.0f;
+    data->isActive = active;
+    data->isUnderConstruction = underConstruction;
+    auto e = pool().CreateEntity();
+    e.AddAnimal(data);
+    return e;
+  }
+  Sowmere::Entity AddBuilding(const std::string& id, bool underConstruction) {
+    auto data = std::make_shared<BuildingGridData>();
+    data->id = id;
+    data->level = 1;
+    data->isUnderConstruction = underConstruction;
+    data->timer = 10.0f;
+    auto e = pool().CreateEntity();
+    e.AddBuilding(0.0f, data);
+    return e;
+  }
+  void Frames(int n = 2) {
+    for (int i = 0; i < n; ++i) Step();
+  }
+  RecordingContext* recording = nullptr;
+};
+
+TEST_F(ScreenPathsTest, EveryPathTheFacadeWritesDuringASessionIsShownOrNamedWithItsReason) {
+  ASSERT_EQ(ui, recording) << "the screens bind the recording context";
+  mediation->rewardedReady = true;
+  MakeBoard(3, 3, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}});
+  auto orders = std::make_shared<OrderProvider>(nullptr);
+  Services::ServiceLocator::Instance().LoadServices(
+      Services::ServiceBatch().Add<IOrderProvider>(orders).Add<OrderProvider>(orders));
+  player().orders->activeOrders.clear();
+  for (auto [id, amount] : {std::pair{7, 5}, std::pair{8, 2}}) {
+    auto order = std::make_shared<OrderData>();
+    order->id = id;
+    order->requirements = {{"tomato", amount}, {"wheat", 1}};
+    order->customer = 1;
+    order->rewardGold = 40;
+    order->story = "{0} wants tomatoes.";
+    player().orders->activeOrders.push_back(order);
+  }
+  // The HUD: gold, experience, orders and a tooltip, the catalogue, the boosts.
+  facade->PlayerUpdateGold();
+  facade->PlayerUpdateXp();
+  UiUtils::Order::UpdateOrders(0, nullptr);
+  Frames();
+  auto* list = Find("InGameMenu/OrderScrollRect")->GetComponent<Comp::ListComponentBinding>();
+  ASSERT_EQ(list->GetCurrentListItems().size(), 2u);
+  list->GetCurrentListItems()[1]->gameObject().GetComponent<Platform::UI::Button>()->Press();
+  Frames();
+  Press("InGameMenu/OrderToolTip");
+  facade->OrderUpdateOrderTimer();
+  UiUtils::Crop::UpdateCropCatalogue();
+  facade->UpdateHarvestAccelerate();
+  facade->UpdateSeedBoost();
+  facade->UpdateDailyChallengeButton();
+  Frames();
+  // The menus of the HUD's buttons, every shop tab and the daily challenge.
+  Press("InGameMenu/ShopButton");
+  for (const char* tab : {"ShopMenu/decoration", "ShopMenu/animal", "ShopMenu/building"}) Press(tab);
+  Press("ShopMenu/CloseButton");
+  Press("InGameMenu/StorageButton");
+  Press("StorageMenu/CloseButton");
+  // A daily challenge: its item in the strip and its popup.
+  auto provider = std::make_shared<DailyChallengeProvider>();
+  Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<IDailyChallengeProvider>(provider));
+  auto challenge = std::make_shared<DailyChallenge>();
+  challenge->startDate = Platform::DateTime::Now();
+  challenge->endDate = Platform::DateTime::Now() + Platform::TimeSpan::FromSeconds(3600);
+  challenge->orders.push_back({});
+  challenge->orders.back().type = "tomato";
+  challenge->orders.back().level = 2;
+  player().dailyChallenge = challenge;
+  if (auto* hud = dynamic_cast<InGameMenu*>(manager->activeMenu())) hud->DailyChallengeItem->SetActive(true);
+  facade->UpdateDailyChallengeButton();
+  manager->PresentMenu(MenuType::DailyChallenge);
+  Frames();
+  ASSERT_EQ(Active(), MenuType::DailyChallenge);
+  Press("DailyChallengeMenu/CloseButton");
+  // The popups: level up, a new item, a message, the picture to share.
+  facade->UpdateLevelUpInfoPanel();
+  manager->PresentMenu(MenuType::LevelUp);
+  Frames();
+  Press("LevelUpMenu/OkButton");
+  facade->ShowItemDiscoveredPopup("Tomato Bush", nullptr);
+  Frames();
+  Press("ItemDiscoveredMenu/OkButton");
+  UiUtils::ShowCustomPopup("Info", "hello", "no", [] {}, "yes", [] {}, 500.0f, true);
+  Frames();
+  Press("CustomPopupMenu/Button1");
+  auto picture = std::make_shared<Platform::Sprite>();
+  picture->width = 1080;
+  picture->height = 1920;
+  facade->ShowScreenshotSharePopup(picture, [] {});
+  Frames();
+  Press("ShareScreenshotMenu/CloseButton");
+  // The item popups: crops growing, grown and of several levels; pens and
+  // buildings under construction, idle and crafting; a decoration.
+  for (auto [level, fruit] : {std::pair{1, 0}, std::pair{3, 2}, std::pair{2, 0}}) {
+    UiUtils::Crop::EnableItemInfoPanel(AddCrop("tomato", level, fruit, 5.0f));
+    facade->CropUpdateItemInfoPanelTimer();
+    Frames();
+    Press("ItemInfoMenu/CloseButton");
+  }
+  for (auto [active, building] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+    facade->AnimalEnableInfoPanel(AddPen("chicken", active, building));
+    Frames();
+    Press("AnimalInfoMenu/CloseButton");
+  }
+  auto site = AddBuilding("bakery", true);
+  facade->BuildingEnableBuildingPanel(site);
+  facade->BuildingUpdateBuildingMenuTimer(site, nullptr);
+  Frames();
+  Press("BuildingMenu/CloseButton");
+  auto bakery = AddBuilding("bakery", false);
+  auto& data = *bakery.building().data;
+  data.activeRecipe = std::make_shared<RecipeData>(config->buildings.at("bakery").recipes(0, 0));
+  data.activeAmount = 1;
+  facade->BuildingEnableBuildingPanel(bakery);
+  Frames();
+  Press("BuildingMenu/CloseButton");
+  auto bench = pool().CreateEntity();
+  auto decoration = std::make_shared<DecorationGridData>();
+  decoration->id = "bench";
+  bench.AddDecoration(decoration);
+  facade->DecorationEnableInfoPanel(bench);
+  Frames();
+  Press("DecorationInfoMenu/CloseButton");
+
+  std::set<std::string> read;
+  for (const auto& p : recording->read) read.insert(Pattern(p));
+  std::set<std::string> unread;
+  for (const auto& p : recording->written) {
+    const std::string pattern = Pattern(p);
+    if (!read.count(pattern) && !kNotShown.count(pattern)) unread.insert(pattern);
+  }
+  std::string names;
+  for (const auto& p : unread) names += "\n  " + p;
+  EXPECT_TRUE(unread.empty()) << "written, shown by no widget and not named:" << names;
+  EXPECT_GT(recording->written.size(), 150u) << "the session reached the screens";
 }
 
 }  // namespace

@@ -70,8 +70,15 @@ TEST_F(TabsTest, TheFirstTabIsActiveAndANewListenerLearnsItAtOnce) {
   EXPECT_FALSE(Active(1));
   EXPECT_EQ(tabs[0]->background->color, Color(1, 1, 0, 1));
   std::vector<std::string> heard;
-  nav->AddListener([&](const std::string& id) { heard.push_back(id); });
-  EXPECT_EQ(heard, (std::vector<std::string>{"building"}));
+  {
+    Platform::Subscription held = nav->AddListener([&](const std::string& id) { heard.push_back(id); });
+    EXPECT_EQ(heard, (std::vector<std::string>{"building"}));
+    tabs[1]->gameObject().GetComponent<Button>()->Press();
+    EXPECT_EQ(heard, (std::vector<std::string>{"building", "decoration"}));
+  }
+  // Its subscription ended: a later click reaches it no more.
+  tabs[2]->gameObject().GetComponent<Button>()->Press();
+  EXPECT_EQ(heard, (std::vector<std::string>{"building", "decoration"}));
 }
 
 TEST_F(TabsTest, ClickingATabSelectsItAndTheActiveTabCannotBeClicked) {
