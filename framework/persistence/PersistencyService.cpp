@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "framework/core/analytics/IAnalyticsService.h"
 #include "framework/core/common/Type.h"
@@ -54,13 +55,34 @@ PersistencyService::PersistencyService(std::vector<std::shared_ptr<IDataStoreAda
     if (!db) continue;
     adapters.push_back({db, dynamic_cast<IDataStoreAdapterFuture*>(db.get())});
   }
+  StoresChanged();
+}
+
+void PersistencyService::StoresChanged() {
+  hasShadow = std::any_of(adapters.begin(), adapters.end(), [](const Store& s) { return s.shadow != nullptr; });
+  compared.clear();  // a new shadow store has seen nothing yet
 }
 
 void PersistencyService::Awake() { SyncDatabases(); }
 
 void PersistencyService::Start() { logger.Info("Databases set up and ready!"); }
 
-void PersistencyService::Destroy() { SyncDatabases(); }
+// The stores already hold every write of the run; the cache is not written back,
+// since another writer may have changed a store's entry since it was read.
+void PersistencyService::Destroy() {
+  std::optional<PersistenceError> unsaved;
+  for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.PersistData(); }, &unsaved);
+  if (unsaved) logger.Critical(std::string("The stores could not be saved at the end: ") + unsaved->what());
+}
+
+void PersistencyService::RefuseUnstorable(const std::string& key) const {
+  for (const auto& store : adapters) {
+    if (store.shadow != nullptr) continue;
+    std::string why;
+    if (!store.adapter->CanHold(key, why))
+      throw std::invalid_argument("The key '" + key + "' cannot be stored: " + why);
+  }
+}
 
 const Value* PersistencyService::Find(const std::string& key) const {
   for (const auto& table : localCache) {
@@ -95,7 +117,9 @@ void PersistencyService::ExecDbMethod(const Store& store, const std::function<vo
 template <class T>
 void PersistencyService::TypedWrite(const std::string& key, T value, bool flush,
                                     void (IWDataStore::*write)(const std::string&, T, bool)) {
+  RefuseUnstorable(key);
   TableOf(KindFor<T>()).insert_or_assign(key, Value(value));
+  compared.erase(key);
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { (db.*write)(key, value, flush); }, &unsaved);
@@ -116,7 +140,9 @@ void PersistencyService::SetBool(const std::string& key, bool v, bool flush) {
   TypedWrite<bool>(key, v, flush, &IWDataStore::SetBool);
 }
 void PersistencyService::SetString(const std::string& key, const std::string& v, bool flush) {
+  RefuseUnstorable(key);
   TableOf(ValueKind::Text).insert_or_assign(key, Value(v));
+  compared.erase(key);
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); }, &unsaved);
@@ -125,7 +151,9 @@ void PersistencyService::SetString(const std::string& key, const std::string& v,
 }
 
 void PersistencyService::SetItem(const std::string& key, const Value& value) {
+  RefuseUnstorable(key);
   TableOf(KindOf(value)).insert_or_assign(key, value);
+  compared.erase(key);
   for (const auto& store : adapters) {
     // A failing primary store reaches the caller; a shadow store never stops the write.
     if (store.shadow != nullptr)
@@ -164,7 +192,9 @@ T PersistencyService::TypedRead(const std::string& key, const T& def) {
       value = std::get<T>(*cached);
     }
   }
-  CheckDataInconsistenciesForFutureAdapters(key, def, value);
+  // Compared with the shadow stores once after the key's last write (its first
+  // read in a run included), and again while a disagreement is not reported yet.
+  if (hasShadow && compared.count(key) == 0) CheckDataInconsistenciesForFutureAdapters(key, def, value);
   return value;
 }
 
@@ -179,16 +209,22 @@ bool PersistencyService::GetBool(const std::string& key, bool def) { return Type
 template <class T>
 void PersistencyService::CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def,
                                                                    const T& value) {
+  bool settled = true;
   for (const auto& store : adapters) {
     if (store.shadow == nullptr) continue;
     try {
-      if (!Agrees(ReadAs<T>(*store.shadow, key, def), value)) SendAdapterFailureEvent(key, value, *store.shadow);
+      if (!Agrees(ReadAs<T>(*store.shadow, key, def), value)) {
+        SendAdapterFailureEvent(key, value, *store.shadow);
+        settled = settled && dataInconsistencyLock.count(key) != 0;
+      }
     } catch (const std::exception& e) {
       logger.Warning(std::string("Future adapter got exception while reading: '") + e.what() +
                      "' when execution a command. Adapter: " + Common::Type::OfObject(*store.adapter).FullName() +
                      " Trace: " + TraceOf(e));
+      settled = false;
     }
   }
+  if (settled) compared.insert(key);
 }
 
 template <class T>
@@ -210,11 +246,13 @@ void PersistencyService::SendAdapterFailureEvent(const std::string& key, const T
 
 void PersistencyService::Remove(const std::string& key) {
   for (auto& table : localCache) table.erase(key);
+  compared.erase(key);
   for (const auto& store : adapters) ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.Remove(key); });
 }
 
 void PersistencyService::DeleteAll() {
   localCache.assign(std::size(kValueKinds), Table());
+  compared.clear();
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.DeleteAll(); }, &unsaved);
   if (unsaved) throw *unsaved;
@@ -238,6 +276,7 @@ void PersistencyService::AddDatabase(const std::shared_ptr<IDataStoreAdapter>& t
   for (const auto& store : adapters)
     if (store.adapter == toAdd) return;
   adapters.push_back({toAdd, dynamic_cast<IDataStoreAdapterFuture*>(toAdd.get())});
+  StoresChanged();
   SyncDatabases();
 }
 
@@ -245,6 +284,7 @@ void PersistencyService::RemoveDatabase(const std::shared_ptr<IDataStoreAdapter>
   for (auto it = adapters.begin(); it != adapters.end(); ++it) {
     if (it->adapter != toRemove) continue;
     adapters.erase(it);
+    StoresChanged();
     SyncDatabases();
     return;
   }

@@ -2,9 +2,15 @@
 // The typed key/value store of the whole system. Every value lives in an
 // in-memory cache (one table per kind) and every write goes to each back-end
 // store in order: the platform preferences first, then (unless the bootstrap
-// leaves it out) the SQLite shadow store. Reads come from the cache; each typed
-// read also asks every shadow store for the key and reports a disagreement once
-// per key as the analytics event "data_adapter_inconsistency".
+// leaves it out) the SQLite shadow store. Reads come from the cache. The first
+// typed read of a key after its last write (so its first read in a run) also
+// asks every shadow store for the key and reports a disagreement once per key
+// as the analytics event "data_adapter_inconsistency"; later reads touch only
+// the cache.
+//
+// A key that a primary store cannot hold is refused (std::invalid_argument)
+// before anything is cached or written. Destroy saves the stores; it never
+// writes the cache back over them (another writer may have changed an entry).
 //
 // A write that could not be saved is never reported as success: when a
 // primary store throws PersistenceError during a flushed write, PersistData or
@@ -92,12 +98,17 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   void ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation,
                     std::optional<PersistenceError>* unsaved = nullptr);
   void SyncDatabases();
+  void StoresChanged();
+  // std::invalid_argument when a primary store cannot hold the key.
+  void RefuseUnstorable(const std::string& key) const;
   void LocalToForeignSync(bool flush);
   void ForeignToLocalSync();
 
   std::vector<Table> localCache;
   std::vector<Store> adapters;
   std::unordered_set<std::string> dataInconsistencyLock;  // keys already reported
+  std::unordered_set<std::string> compared;  // keys whose cached value the shadow stores agree with (or reported)
+  bool hasShadow = false;
   EventBroadcaster<std::string> _broadcaster;
 };
 
