@@ -78,6 +78,8 @@ class Host {
   std::vector<std::pair<std::string, StateSection>> sections_;
   bool stopped_ = false;
   int failedBeforeRestart_ = 0;
+  int failedAtStop_ = 0;  // the engine's count when the host stopped
+  bool ran_ = false;      // the host held the data folder and started the game
 };
 
 // The board's camera, event system, touch input and systems, after the farm
