@@ -71,7 +71,7 @@ std::shared_ptr<WorldData> Unreadable(Framework::Services::Database::IPersistenc
 
 std::string WorldUtils::ToJson(const WorldData& world) { return Sowmere::ToJson(world); }
 
-bool WorldUtils::Save() {
+bool WorldUtils::Save(bool flush) {
   if (SaveGate::closed()) return false;
   if (!RuleSupport::HasGamePool()) return false;
   Pool& pool = RuleSupport::GamePool();
@@ -108,7 +108,7 @@ bool WorldUtils::Save() {
     return false;
   }
   return Framework::Services::Database::WriteDurably("[WorldUtils] The world",
-                                                     [&] { db->SetString(WORLD_KEY, text, true); });
+                                                     [&] { db->SetString(WORLD_KEY, text, flush); });
 }
 
 std::shared_ptr<WorldData> WorldUtils::Load() {
