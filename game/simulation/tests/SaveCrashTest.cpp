@@ -122,7 +122,9 @@ TEST_F(SaveCrashTest, AKilledGameSaveNeverTearsThePlayerFromTheWorld) {
     EXPECT_EQ((*first)->price, loaded->softCurrency);
     const int step = loaded->softCurrency;
     EXPECT_TRUE(step == last || step / kPerRound == round) << step;
-    if (acknowledged > 0) EXPECT_GE(step, round * kPerRound + acknowledged) << step;
+    if (acknowledged > 0) {
+      EXPECT_GE(step, round * kPerRound + acknowledged) << step;
+    }
     if (step != last) ++roundsWithNewSaves;
     last = step;
     capture->Clear();

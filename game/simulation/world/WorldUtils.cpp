@@ -100,8 +100,13 @@ bool WorldUtils::Save(bool flush) {
   world->savedTime = Platform::DateTime::Now();
   PlayerUtils::game()->world = world;
 
-  const std::string text = ToJson(*world);
-  Platform::Console::LogError("Saving World Data: " + text);
+  // The log line is the text with its label before it: written once, logged,
+  // then the label is cut off, so the text is neither built nor copied twice.
+  static const std::string kLabel = "Saving World Data: ";
+  std::string text = kLabel;
+  RecordJson::WriteText(*world, text);
+  Platform::Console::LogError(text);
+  text.erase(0, kLabel.size());
   auto db = RuleSupport::GetDB();
   if (!db) {
     Platform::Console::LogError("[WorldUtils] No persistency service: the world is not saved.");
