@@ -9,7 +9,8 @@
 //   BM_WorldSaveVersusDump: WorldUtils::Save of a full 30 by 30 board (every
 //     tile bought and holding a crop) through the preferences store, against a
 //     bare nlohmann dump of the same world's JSON tree ("ratio"; aim: at most 2).
-//     BM_WorldSaveBothStores is the same save with the shadow store too.
+//     BM_WorldSaveBothStores is the same save with the shadow store too;
+//     "cpu_ratio" leaves out the time spent waiting for the disk.
 // Each counter "aim" holds the goal; after the run one line per measure says
 // "aim <= A, measured M: met" (or "missed").
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -53,6 +55,12 @@ namespace {
 const std::string kKey = "player";
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // The measures against their aims, printed after the run.
 struct Verdict {
@@ -221,18 +229,25 @@ void WorldSave(benchmark::State& state, bool withShadow, const char* name, bool 
   Game game(30);
   WorldUtils::Save();
   const auto tree = nlohmann::ordered_json::parse(service->GetString(WorldUtils::WORLD_KEY, ""));
-  double save = 0, dump = 0;
+  double save = 0, dump = 0, saveCpu = 0, dumpCpu = 0;
   for (auto _ : state) {
+    const double c0 = ThreadCpuSeconds();
     auto t0 = Clock::now();
     WorldUtils::Save();
     auto t1 = Clock::now();
+    const double c1 = ThreadCpuSeconds();
     benchmark::DoNotOptimize(tree.dump());
     auto t2 = Clock::now();
+    const double c2 = ThreadCpuSeconds();
     save += Seconds(t0, t1);
     dump += Seconds(t1, t2);
+    saveCpu += c1 - c0;
+    dumpCpu += c2 - c1;
     state.SetIterationTime(Seconds(t0, t1));
   }
   state.counters["bytes"] = static_cast<double>(tree.dump().size());
+  // Without the time spent waiting for the disk (the syncs), which a shared machine stretches.
+  state.counters["cpu_ratio"] = dumpCpu > 0 ? saveCpu / dumpCpu : 0.0;
   const double ratio = dump > 0 ? save / dump : 0.0;
   if (verdict) Report(state, name, "ratio", 2, ratio, "x");
   else state.counters["ratio"] = ratio;

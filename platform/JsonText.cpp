@@ -1,5 +1,8 @@
 #include "platform/JsonText.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Platform {
 
 // Well-formed UTF-8 only (no overlong forms, no surrogates), which is what the JSON writer accepts.
@@ -31,33 +34,66 @@ bool IsUtf8(std::string_view s) {
   return true;
 }
 
+namespace {
+
+// Per byte: how many characters its escape adds (0 for none, 5 for \u00XX),
+// the letter after the backslash of a two-letter escape, and whether it is
+// beyond ASCII.
+struct EscapeTable {
+  unsigned char extra[256];
+  char second[256];
+  unsigned char wide[256];
+  constexpr EscapeTable() : extra(), second(), wide() {
+    for (int c = 0; c < 0x20; ++c) extra[c] = 5;
+    const char pairs[][2] = {{'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'"', '"'}, {'\\', '\\'}};
+    for (const auto& [c, letter] : pairs) {
+      extra[static_cast<unsigned char>(c)] = 1;
+      second[static_cast<unsigned char>(c)] = letter;
+    }
+    for (int c = 0x80; c < 0x100; ++c) wide[c] = 1;
+  }
+};
+constexpr EscapeTable kEscape;
+
+}  // namespace
+
 bool AppendJsonString(std::string& out, std::string_view s) {
-  if (!IsUtf8(s)) return false;
   static constexpr char kHex[] = "0123456789abcdef";
-  out.reserve(out.size() + s.size() + 2);
-  out += '"';
-  size_t run = 0;  // start of the characters that need no escape
-  for (size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(s.substr(run, i - run));
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  // First the size of the escaped text, then one fill (no branch per
+  // character in either: in a text of JSON the escapes come every few characters).
+  size_t size = n + 2;
+  unsigned char wide = 0;
+  for (size_t i = 0; i < n; ++i) {
+    size += kEscape.extra[p[i]];
+    wide |= kEscape.wide[p[i]];
+  }
+  if (wide != 0 && !IsUtf8(s)) return false;
+  const size_t start = out.size();
+  out.resize(start + size);
+  char* d = out.data() + start;
+  *d++ = '"';
+  if (size == n + 2) {
+    if (n > 0) std::memcpy(d, p, n);
+    d += n;
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = p[i];
+      const unsigned char e = kEscape.extra[c];
+      if (e == 5) {
         const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        out.append(u, sizeof u);
+        std::memcpy(d, u, sizeof u);
+        d += sizeof u;
+        continue;
       }
+      // The second byte may land on what comes next; the closing quote always follows.
+      d[0] = e != 0 ? '\\' : static_cast<char>(c);
+      d[1] = kEscape.second[c];
+      d += 1 + e;
     }
   }
-  out.append(s.substr(run));
-  out += '"';
+  *d = '"';
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "framework/persistence/PersistencyService.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -60,7 +61,7 @@ PersistencyService::PersistencyService(std::vector<std::shared_ptr<IDataStoreAda
 
 void PersistencyService::StoresChanged() {
   hasShadow = std::any_of(adapters.begin(), adapters.end(), [](const Store& s) { return s.shadow != nullptr; });
-  compared.clear();  // a new shadow store has seen nothing yet
+  for (auto& [key, slot] : index) slot.compared = false;  // a new shadow store has seen nothing yet
 }
 
 void PersistencyService::Awake() { SyncDatabases(); }
@@ -85,11 +86,12 @@ void PersistencyService::RefuseUnstorable(const std::string& key) const {
 }
 
 const Value* PersistencyService::Find(const std::string& key) const {
-  for (const auto& table : localCache) {
-    auto it = table.find(key);
-    if (it != table.end()) return &it->second;
-  }
-  return nullptr;
+  auto slot = index.find(key);
+  if (slot == index.end() || slot->second.tables == 0) return nullptr;
+  // The first table that holds it.
+  const auto& table = localCache[static_cast<size_t>(std::countr_zero(slot->second.tables))];
+  auto it = table.find(key);
+  return it != table.end() ? &it->second : nullptr;
 }
 
 void PersistencyService::ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation,
@@ -119,7 +121,7 @@ void PersistencyService::TypedWrite(const std::string& key, T value, bool flush,
                                     void (IWDataStore::*write)(const std::string&, T, bool)) {
   RefuseUnstorable(key);
   TableOf(KindFor<T>()).insert_or_assign(key, Value(value));
-  compared.erase(key);
+  Cached(key, KindFor<T>());
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { (db.*write)(key, value, flush); }, &unsaved);
@@ -142,7 +144,7 @@ void PersistencyService::SetBool(const std::string& key, bool v, bool flush) {
 void PersistencyService::SetString(const std::string& key, const std::string& v, bool flush) {
   RefuseUnstorable(key);
   TableOf(ValueKind::Text).insert_or_assign(key, Value(v));
-  compared.erase(key);
+  Cached(key, ValueKind::Text);
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); }, &unsaved);
@@ -153,7 +155,7 @@ void PersistencyService::SetString(const std::string& key, const std::string& v,
 void PersistencyService::SetItem(const std::string& key, const Value& value) {
   RefuseUnstorable(key);
   TableOf(KindOf(value)).insert_or_assign(key, value);
-  compared.erase(key);
+  Cached(key, KindOf(value));
   for (const auto& store : adapters) {
     // A failing primary store reaches the caller; a shadow store never stops the write.
     if (store.shadow != nullptr)
@@ -174,7 +176,15 @@ bool PersistencyService::HasKey(const std::string& key) { return Find(key) != nu
 template <class T>
 T PersistencyService::TypedRead(const std::string& key, const T& def) {
   T value = def;
-  if (const Value* cached = Find(key)) {
+  auto found = index.find(key);
+  Slot* slot = found != index.end() ? &found->second : nullptr;
+  const Value* cached = nullptr;
+  if (slot != nullptr && slot->tables != 0) {
+    const auto& table = localCache[static_cast<size_t>(std::countr_zero(slot->tables))];
+    auto it = table.find(key);
+    if (it != table.end()) cached = &it->second;
+  }
+  if (cached != nullptr) {
     const ValueKind type = KindOf(*cached);
     if (type != KindFor<T>()) {
       logger.Debug(std::string("Key Type verification failed for ") + key + ". Actual Type: " + TypeName(type) +
@@ -194,7 +204,7 @@ T PersistencyService::TypedRead(const std::string& key, const T& def) {
   }
   // Compared with the shadow stores once after the key's last write (its first
   // read in a run included), and again while a disagreement is not reported yet.
-  if (hasShadow && compared.count(key) == 0) CheckDataInconsistenciesForFutureAdapters(key, def, value);
+  if (hasShadow && (slot == nullptr || !slot->compared)) CheckDataInconsistenciesForFutureAdapters(key, def, value, slot);
   return value;
 }
 
@@ -208,7 +218,7 @@ bool PersistencyService::GetBool(const std::string& key, bool def) { return Type
 
 template <class T>
 void PersistencyService::CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def,
-                                                                   const T& value) {
+                                                                   const T& value, Slot* slot) {
   bool settled = true;
   for (const auto& store : adapters) {
     if (store.shadow == nullptr) continue;
@@ -224,7 +234,9 @@ void PersistencyService::CheckDataInconsistenciesForFutureAdapters(const std::st
       settled = false;
     }
   }
-  if (settled) compared.insert(key);
+  // A key the cache does not hold is compared at every read: a row only the
+  // shadow store has is reported with the caller's default.
+  if (settled && slot != nullptr) slot->compared = true;
 }
 
 template <class T>
@@ -246,13 +258,13 @@ void PersistencyService::SendAdapterFailureEvent(const std::string& key, const T
 
 void PersistencyService::Remove(const std::string& key) {
   for (auto& table : localCache) table.erase(key);
-  compared.erase(key);
+  index.erase(key);
   for (const auto& store : adapters) ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.Remove(key); });
 }
 
 void PersistencyService::DeleteAll() {
   localCache.assign(std::size(kValueKinds), Table());
-  compared.clear();
+  index.clear();
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.DeleteAll(); }, &unsaved);
   if (unsaved) throw *unsaved;

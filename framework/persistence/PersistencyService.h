@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +76,13 @@ class PersistencyService : public AbstractService, public IPersistencyService {
 
  private:
   using Table = Platform::OrderedMap<std::string, Value>;
+  // Per cached key: the tables that hold it (bit per kind) and whether the
+  // shadow stores agreed with it since its last write (or it was reported).
+  struct Slot {
+    uint8_t tables = 0;
+    bool compared = false;
+  };
+
   struct Store {
     std::shared_ptr<IDataStoreAdapter> adapter;
     IDataStoreAdapterFuture* shadow;  // the same object when it is a shadow store
@@ -89,7 +97,8 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   template <class T>
   T TypedRead(const std::string& key, const T& def);
   template <class T>
-  void CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def, const T& value);
+  void CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def, const T& value,
+                                                 Slot* slot);
   template <class T>
   void SendAdapterFailureEvent(const std::string& key, const T& value, IDataStoreAdapterFuture& store);
   // The guarded call: a failure is logged and the next store runs. A primary
@@ -107,7 +116,12 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   std::vector<Table> localCache;
   std::vector<Store> adapters;
   std::unordered_set<std::string> dataInconsistencyLock;  // keys already reported
-  std::unordered_set<std::string> compared;  // keys whose cached value the shadow stores agree with (or reported)
+  std::unordered_map<std::string, Slot> index;
+  void Cached(const std::string& key, ValueKind kind) {
+    Slot& slot = index[key];
+    slot.tables |= static_cast<uint8_t>(1u << static_cast<unsigned>(kind));
+    slot.compared = false;
+  }
   bool hasShadow = false;
   EventBroadcaster<std::string> _broadcaster;
 };
