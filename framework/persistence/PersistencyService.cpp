@@ -87,11 +87,18 @@ void PersistencyService::RefuseUnstorable(const std::string& key) const {
 
 const Value* PersistencyService::Find(const std::string& key) const {
   auto slot = index.find(key);
-  if (slot == index.end() || slot->second.tables == 0) return nullptr;
-  // The first table that holds it.
-  const auto& table = localCache[static_cast<size_t>(std::countr_zero(slot->second.tables))];
-  auto it = table.find(key);
-  return it != table.end() ? &it->second : nullptr;
+  return slot == index.end() ? nullptr : slot->second.first;
+}
+
+void PersistencyService::Cache(const std::string& key, Value value) {
+  const auto kind = KindOf(value);
+  auto& held = TableOf(kind)[key];
+  if (held) *held = std::move(value);
+  else held = std::make_unique<Value>(std::move(value));
+  Slot& slot = index[key];
+  slot.tables |= static_cast<uint8_t>(1u << static_cast<unsigned>(kind));
+  slot.compared = false;
+  slot.first = localCache[static_cast<size_t>(std::countr_zero(slot.tables))].find(key)->second.get();
 }
 
 void PersistencyService::ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation,
@@ -120,8 +127,7 @@ template <class T>
 void PersistencyService::TypedWrite(const std::string& key, T value, bool flush,
                                     void (IWDataStore::*write)(const std::string&, T, bool)) {
   RefuseUnstorable(key);
-  TableOf(KindFor<T>()).insert_or_assign(key, Value(value));
-  Cached(key, KindFor<T>());
+  Cache(key, Value(value));
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { (db.*write)(key, value, flush); }, &unsaved);
@@ -143,8 +149,7 @@ void PersistencyService::SetBool(const std::string& key, bool v, bool flush) {
 }
 void PersistencyService::SetString(const std::string& key, const std::string& v, bool flush) {
   RefuseUnstorable(key);
-  TableOf(ValueKind::Text).insert_or_assign(key, Value(v));
-  Cached(key, ValueKind::Text);
+  Cache(key, Value(v));
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); }, &unsaved);
@@ -154,8 +159,7 @@ void PersistencyService::SetString(const std::string& key, const std::string& v,
 
 void PersistencyService::SetItem(const std::string& key, const Value& value) {
   RefuseUnstorable(key);
-  TableOf(KindOf(value)).insert_or_assign(key, value);
-  Cached(key, KindOf(value));
+  Cache(key, value);
   for (const auto& store : adapters) {
     // A failing primary store reaches the caller; a shadow store never stops the write.
     if (store.shadow != nullptr)
@@ -178,13 +182,7 @@ T PersistencyService::TypedRead(const std::string& key, const T& def) {
   T value = def;
   auto found = index.find(key);
   Slot* slot = found != index.end() ? &found->second : nullptr;
-  const Value* cached = nullptr;
-  if (slot != nullptr && slot->tables != 0) {
-    const auto& table = localCache[static_cast<size_t>(std::countr_zero(slot->tables))];
-    auto it = table.find(key);
-    if (it != table.end()) cached = &it->second;
-  }
-  if (cached != nullptr) {
+  if (const Value* cached = slot != nullptr ? slot->first : nullptr) {
     const ValueKind type = KindOf(*cached);
     if (type != KindFor<T>()) {
       logger.Debug(std::string("Key Type verification failed for ") + key + ". Actual Type: " + TypeName(type) +
@@ -263,7 +261,8 @@ void PersistencyService::Remove(const std::string& key) {
 }
 
 void PersistencyService::DeleteAll() {
-  localCache.assign(std::size(kValueKinds), Table());
+  localCache.clear();
+  localCache.resize(std::size(kValueKinds));
   index.clear();
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.DeleteAll(); }, &unsaved);

@@ -75,12 +75,14 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   void RemoveDatabase(const std::shared_ptr<IDataStoreAdapter>& toRemove);
 
  private:
-  using Table = Platform::OrderedMap<std::string, Value>;
+  // A value keeps its place in memory while the table grows, so the key's slot can point at it.
+  using Table = Platform::OrderedMap<std::string, std::unique_ptr<Value>>;
   // Per cached key: the tables that hold it (bit per kind) and whether the
   // shadow stores agreed with it since its last write (or it was reported).
   struct Slot {
     uint8_t tables = 0;
     bool compared = false;
+    const Value* first = nullptr;  // the value of the first table that holds the key
   };
 
   struct Store {
@@ -117,11 +119,8 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   std::vector<Store> adapters;
   std::unordered_set<std::string> dataInconsistencyLock;  // keys already reported
   std::unordered_map<std::string, Slot> index;
-  void Cached(const std::string& key, ValueKind kind) {
-    Slot& slot = index[key];
-    slot.tables |= static_cast<uint8_t>(1u << static_cast<unsigned>(kind));
-    slot.compared = false;
-  }
+  // Puts the value in the table of its kind.
+  void Cache(const std::string& key, Value value);
   bool hasShadow = false;
   EventBroadcaster<std::string> _broadcaster;
 };
