@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include <unistd.h>
+
 #include "platform/AtomicFile.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
@@ -216,6 +218,7 @@ struct PreferenceStore : EngineModule {
   void TakeUpCutShortSave(const fs::path& file) {
     std::error_code ec;
     const bool fileThere = fs::is_regular_file(file, ec);
+    if (fileThere && ::access(file.c_str(), R_OK) != 0) return;  // a file that cannot be read now is left as it is
     const auto fileTime = fileThere ? fs::last_write_time(file, ec) : fs::file_time_type::min();
     for (const fs::path& temp : StaleTemporaryFiles(file)) {
       std::error_code timeError;
