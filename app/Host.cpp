@@ -144,6 +144,7 @@ bool Host::Start() {
     out_ << "sowmere: cannot use the data folder " << options_.dataDir << ": " << lockError << "\n";
     return false;
   }
+  ran_ = true;
   Platform::Device::SetDataPath(options_.dataDir);
   if (!options_.language.empty() && !ApplyLanguage(options_.language)) {
     out_ << "sowmere: --language needs a locale such as de_DE, not " << options_.language << "\n";
@@ -275,9 +276,8 @@ int Host::RunSeconds(double seconds) {
 }
 
 int Host::Finish(int status) {
-  const bool ran = dataLock_.held();
-  Stop();  // the shutdown saves too
-  const int failed = ran ? failedSaves() : 0;
+  Stop();  // the shutdown saves too (a `quit` stopped the host already)
+  const int failed = ran_ ? failedSaves() : 0;
   if (failed == 0) return status;
   out_ << "sowmere: " << failed << (failed == 1 ? " save" : " saves")
        << " failed; what was not saved since the last good save is lost\n";
@@ -290,6 +290,7 @@ void Host::Stop() {
   if (!dataLock_.held()) return;  // it never ran: the engine and the folder are another host's
   // The engine quits first (the game saves on the quit notice), then the process ends.
   Platform::Engine::Current().Shutdown();
+  failedAtStop_ = Platform::Preferences::failedSaves();
   if (farm_) farm_->Stop();
   UnwatchPopups();
   Platform::Console::SetSink({});
@@ -297,7 +298,10 @@ void Host::Stop() {
   dataLock_.Release();
 }
 
-int Host::failedSaves() const { return failedBeforeRestart_ + Platform::Preferences::failedSaves(); }
+int Host::failedSaves() const {
+  // Once stopped, the count of the engine's last run is the one taken at the stop.
+  return failedBeforeRestart_ + (stopped_ ? failedAtStop_ : Platform::Preferences::failedSaves());
+}
 
 bool Host::Restart() {
   Platform::Engine::Current().Shutdown();

@@ -115,6 +115,8 @@ class Host {
   uint32_t seed_ = 0;
   int64_t startTimeMs_ = 0;
   bool firstState_ = true;
+  int failedAtStop_ = 0;  // the engine's count when the host stopped
+  bool ran_ = false;      // the host held the data folder and started the game
 };
 
 // The board's camera, event system, touch input and systems, after the farm

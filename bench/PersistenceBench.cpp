@@ -1,26 +1,51 @@
-// The persistency service with both stores (platform preferences, SQLite
-// shadow store) against a bare SQLite INSERT OR REPLACE of the same row through
-// a prepared statement, on the same disk in the same run.
-//   BM_WriteVersusBareInsert: one SetString of a 2 KB text with save through
-//     both stores; "ratio" = its time / the bare insert's (aim: at most 3).
-//   BM_ReadVersusBareInsert: one typed read of that key (served from the cache,
-//     compared with the shadow store); "read_ns" aims under 1000.
+// The persistency service as the game wires it (platform preferences, then the
+// SQLite shadow store), each measure side by side with its bare counterpart in
+// the same run, on the same disk:
+//   BM_CachedTypedRead: one GetString of a 2 KB text the cache holds
+//     ("read_ns"; aim: at most 100 ns).
+//   BM_WriteVersusBareInsert: one SetString of that text with its save through
+//     both stores, against a bare SQLite INSERT OR REPLACE of the same row
+//     through a prepared statement ("ratio"; aim: at most 1.5).
+//   BM_WorldSaveVersusDump: WorldUtils::Save of a full 30 by 30 board (every
+//     tile bought and holding a crop) through the preferences store, against a
+//     bare nlohmann dump of the same world's JSON tree ("ratio"; aim: at most 2).
+//     BM_WorldSaveBothStores is the same save with the shadow store too;
+//     "cpu_ratio" leaves out the time spent waiting for the disk.
+// Each counter "aim" holds the goal; after the run one line per measure says
+// "aim <= A, measured M: met" (or "missed").
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "framework/core/context/Context.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/PersistencyService.h"
 #include "framework/persistence/PlatformPrefsAdapter.h"
 #include "framework/persistence/SqlitePrefsAdapter.h"
+#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/GridUtils.h"
+#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/RuleSupport.h"
+#include "game/simulation/components/GameComponents.h"
+#include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/systems/GameSchedule.h"
+#include "game/simulation/world/WorldUtils.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
 
+using namespace TarvellGames::Sowmere;
 using namespace TarvellGames::Framework::Services;
 using namespace TarvellGames::Framework::Services::Database;
 using Clock = std::chrono::steady_clock;
@@ -28,6 +53,31 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 const std::string kKey = "player";
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The measures against their aims, printed after the run.
+struct Verdict {
+  double aim;
+  double measured;
+  const char* unit;
+};
+std::map<std::string, Verdict>& Verdicts() {
+  static std::map<std::string, Verdict> verdicts;
+  return verdicts;
+}
+void Report(benchmark::State& state, const std::string& name, const char* counter, double aim, double measured,
+            const char* unit) {
+  state.counters["aim"] = aim;
+  state.counters[counter] = measured;
+  Verdicts()[name] = {aim, measured, unit};
+}
 
 std::string Text2K() {
   std::string text;
@@ -70,17 +120,32 @@ class BareInsert {
   sqlite3_stmt* insert_ = nullptr;
 };
 
+// The service the game's code finds (the locator keeps the first one of a kind).
+void Use(const std::shared_ptr<PersistencyService>& service) {
+  ServiceLocator::Instance().RemoveService<IPersistencyService>();
+  ServiceLocator::Instance().LoadServices(ServiceBatch().Add<IPersistencyService>(service));
+}
+
+std::shared_ptr<PersistencyService> Service(bool withShadow) {
+  std::vector<std::shared_ptr<IDataStoreAdapter>> stores = {std::make_shared<PlatformPrefsAdapter>(false, "")};
+  if (withShadow) stores.push_back(std::make_shared<SqlitePrefsAdapterFuture>());
+  auto service = std::make_shared<PersistencyService>(stores);
+  Use(service);
+  return service;
+}
+
 struct Setup {
   Setup() : text(Text2K()) {
     Platform::Console::SetSink([](Platform::LogType, const std::string&) {});  // quiet
+    Platform::Resources::SetRoot(std::string(SOWMERE_SOURCE_DIR) + "/assets");
     std::string pattern = (std::filesystem::temp_directory_path() / "sowmere-bench-XXXXXX").string();
     folder = mkdtemp(pattern.data());
     Platform::Device::SetDataPath(folder);
-    service = std::make_shared<PersistencyService>(std::vector<std::shared_ptr<IDataStoreAdapter>>{
-        std::make_shared<PlatformPrefsAdapter>(false, ""), std::make_shared<SqlitePrefsAdapterFuture>()});
-    ServiceLocator::Instance().LoadServices(ServiceBatch().Add<IPersistencyService>(service));
+    Platform::Random::InitState(7);
+    service = Service(true);
     service->SetString(kKey, text, true);
     bare = std::make_unique<BareInsert>(folder + "/bare.db");
+    Platform::Engine::Current().Step(1.0f / 60.0f);  // a frame time for the game's systems
   }
   ~Setup() {
     bare.reset();
@@ -98,28 +163,20 @@ Setup& Get() {
   return setup;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-void BM_BareInsert(benchmark::State& state) {
+void BM_CachedTypedRead(benchmark::State& state) {
   auto& s = Get();
-  for (auto _ : state) s.bare->Write(kKey, s.text);
-}
-BENCHMARK(BM_BareInsert)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-void BM_SetStringWithSave(benchmark::State& state) {
-  auto& s = Get();
-  for (auto _ : state) s.service->SetString(kKey, s.text, true);
-}
-BENCHMARK(BM_SetStringWithSave)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-void BM_GetString(benchmark::State& state) {
-  auto& s = Get();
+  Use(s.service);
+  s.service->GetString(kKey, "");  // the first read after the write compares with the shadow store
+  const auto t0 = Clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(s.service->GetString(kKey, ""));
+  const double perRead = Seconds(t0, Clock::now()) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  Report(state, "cached typed read", "read_ns", 100, perRead * 1e9, " ns");
 }
-BENCHMARK(BM_GetString);
+BENCHMARK(BM_CachedTypedRead);
 
 void BM_WriteVersusBareInsert(benchmark::State& state) {
   auto& s = Get();
+  Use(s.service);
   double write = 0, bare = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
@@ -131,39 +188,88 @@ void BM_WriteVersusBareInsert(benchmark::State& state) {
     bare += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
   }
-  state.counters["ratio"] = bare > 0 ? write / bare : 0.0;
+  Report(state, "persisted write with its save / bare prepared insert", "ratio", 1.5, bare > 0 ? write / bare : 0.0,
+         "x");
 }
 BENCHMARK(BM_WriteVersusBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The bare insert's time, measured once per run (a read is too short to pair
-// each one with an insert that waits for the disk).
-double BareInsertSeconds() {
-  static const double seconds = [] {
-    auto& s = Get();
-    constexpr int kInserts = 20;
+// A running game over a full board: every tile bought and holding a crop.
+struct Game {
+  explicit Game(int size) {
+    using TarvellGames::Framework::Context::ContextBuilder;
+    auto config = ConfigFactory::Create("");
+    config->grid->gridSize = IntVector2(size, size);
+    auto game = std::make_shared<GameData>();
+    game->player = PlayerFactory::CreateDefault();
+    ContextBuilder::Create().BeginContext(ConfigUtils::CONTEXT_NAME).PutData(ConfigUtils::DATA_KEY, config, true);
+    ContextBuilder::Create().BeginContext(PlayerUtils::CONTEXT_NAME).PutData(PlayerUtils::DATA_KEY, game, true);
+    Pools::sharedInstance().SetAllPools();
+    pool = Pools::sharedInstance().game;
+    host = &Platform::GameObject::Create("GameModule");
+    systems = GameSchedule::CreateSystems(Pools::sharedInstance(), *host);
+    systems->Initialize();
+    Entity grid = RuleSupport::GridEntityOf(*pool);
+    for (int x = 0; x < size; ++x)
+      for (int y = 0; y < size; ++y) {
+        GridUtils::TileAt(grid, IntVector2(x, y))->isBought = true;
+        if (!GridUtils::ItemAt(grid, IntVector2(x, y)).valid())
+          CropUtils::CreateCropEntity(*pool, IntVector2(x, y), CropUtils::CreateCropData("tomato", 2, false));
+      }
+    systems->Execute();
+    systems->Cleanup();
+  }
+  std::shared_ptr<Pool> pool;  // outlives the systems that hold it
+  Platform::GameObject* host = nullptr;
+  std::shared_ptr<Platform::Ecs::Systems> systems;
+};
+
+void WorldSave(benchmark::State& state, bool withShadow, const char* name, bool verdict) {
+  Get();
+  auto service = Service(withShadow);
+  Game game(30);
+  WorldUtils::Save();
+  const auto tree = nlohmann::ordered_json::parse(service->GetString(WorldUtils::WORLD_KEY, ""));
+  double save = 0, dump = 0, saveCpu = 0, dumpCpu = 0;
+  for (auto _ : state) {
+    const double c0 = ThreadCpuSeconds();
     auto t0 = Clock::now();
-    for (int i = 0; i < kInserts; ++i) s.bare->Write(kKey, s.text);
-    return Seconds(t0, Clock::now()) / kInserts;
-  }();
-  return seconds;
+    WorldUtils::Save();
+    auto t1 = Clock::now();
+    const double c1 = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(tree.dump());
+    auto t2 = Clock::now();
+    const double c2 = ThreadCpuSeconds();
+    save += Seconds(t0, t1);
+    dump += Seconds(t1, t2);
+    saveCpu += c1 - c0;
+    dumpCpu += c2 - c1;
+    state.SetIterationTime(Seconds(t0, t1));
+  }
+  state.counters["bytes"] = static_cast<double>(tree.dump().size());
+  // Without the time spent waiting for the disk (the syncs), which a shared machine stretches.
+  state.counters["cpu_ratio"] = dumpCpu > 0 ? saveCpu / dumpCpu : 0.0;
+  const double ratio = dump > 0 ? save / dump : 0.0;
+  if (verdict) Report(state, name, "ratio", 2, ratio, "x");
+  else state.counters["ratio"] = ratio;
 }
 
-void BM_ReadVersusBareInsert(benchmark::State& state) {
-  auto& s = Get();
-  const double bare = BareInsertSeconds();
-  double read = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    benchmark::DoNotOptimize(s.service->GetString(kKey, ""));
-    auto t1 = Clock::now();
-    read += Seconds(t0, t1);
-  }
-  const double perRead = state.iterations() > 0 ? read / static_cast<double>(state.iterations()) : 0.0;
-  state.counters["ratio"] = bare > 0 ? perRead / bare : 0.0;
-  state.counters["read_ns"] = perRead * 1e9;
+void BM_WorldSaveVersusDump(benchmark::State& state) {
+  WorldSave(state, false, "world save / bare JSON dump", true);
 }
-BENCHMARK(BM_ReadVersusBareInsert);
+BENCHMARK(BM_WorldSaveVersusDump)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_WorldSaveBothStores(benchmark::State& state) { WorldSave(state, true, "", false); }
+BENCHMARK(BM_WorldSaveBothStores)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [name, v] : Verdicts())
+    std::printf("%s: aim <= %g%s, measured %.3g%s: %s\n", name.c_str(), v.aim, v.unit, v.measured, v.unit,
+                v.measured <= v.aim ? "met" : "missed");
+  return 0;
+}

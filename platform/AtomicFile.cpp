@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -80,18 +81,68 @@ bool WriteFileAtomically(const fs::path& path, const std::string& content, std::
     fs::remove(temp, ec);
     return false;
   }
-  if (previous != nullptr && fs::is_regular_file(path, ec) && ::rename(path.c_str(), previous->c_str()) != 0) {
-    error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
+  if (!InstallFile(temp, path, previous, error)) {
     fs::remove(temp, ec);
     return false;
   }
+  return true;
+}
+
+bool InstallFile(const fs::path& temp, const fs::path& path, const fs::path* previous, std::string& error) {
+  std::error_code ec;
+  // The file stays in place while a second name keeps it; the rename then
+  // swaps the new one in at once, so there is never a moment without a file.
+  if (previous != nullptr && fs::is_regular_file(path, ec)) {
+    if (::unlink(previous->c_str()) != 0 && errno != ENOENT) {
+      error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
+      return false;
+    }
+    if (::link(path.c_str(), previous->c_str()) != 0) {
+      error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
+      return false;
+    }
+  }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     error = "cannot replace '" + path.string() + "': " + std::strerror(errno);
-    fs::remove(temp, ec);
     return false;
   }
   SyncFolder(path);
   return true;
+}
+
+namespace {
+// The process id in a temporary file's name, when the name is one.
+std::optional<long> WriterOf(const std::string& name, const std::string& prefix) {
+  if (name.rfind(prefix, 0) != 0) return std::nullopt;
+  const std::string rest = name.substr(prefix.size());
+  const size_t dot = rest.find('.');
+  if (dot == 0 || dot == std::string::npos) return std::nullopt;
+  char* stop = nullptr;
+  const long pid = std::strtol(rest.c_str(), &stop, 10);
+  if (stop != rest.c_str() + dot || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+bool Gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+}  // namespace
+
+std::vector<fs::path> StaleTemporaryFiles(const fs::path& path) {
+  std::error_code ec;
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string prefix = TemporaryPrefix(path);
+  std::vector<std::pair<fs::file_time_type, fs::path>> found;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const auto pid = WriterOf(it->path().filename().string(), prefix);
+    if (!pid || !Gone(*pid)) continue;
+    std::error_code statError;
+    if (!it->is_regular_file(statError)) continue;
+    const auto time = it->last_write_time(statError);
+    if (!statError) found.emplace_back(time, it->path());
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<fs::path> paths;
+  for (auto& [time, p] : found) paths.push_back(std::move(p));
+  return paths;
 }
 
 void RemoveStaleTemporaryFiles(const fs::path& path) {
@@ -99,16 +150,9 @@ void RemoveStaleTemporaryFiles(const fs::path& path) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string prefix = TemporaryPrefix(path);
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const std::string rest = name.substr(prefix.size());
-    const size_t dot = rest.find('.');
-    if (dot == 0 || dot == std::string::npos) continue;
-    char* stop = nullptr;
-    const long pid = std::strtol(rest.c_str(), &stop, 10);
-    if (stop != rest.c_str() + dot || pid <= 0) continue;
+    const auto pid = WriterOf(it->path().filename().string(), prefix);
     // Only a file of a process that is gone; a running writer still needs its own.
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (!pid || !Gone(*pid)) continue;
     std::error_code removeError;
     if (it->is_regular_file(removeError)) fs::remove(it->path(), removeError);
   }

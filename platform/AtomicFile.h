@@ -5,20 +5,31 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
 // Writes `content` to a temporary file of its own beside `path` (a name no
 // other writer uses), flushes it to the disk and renames it over `path`
 // (creating the folder when needed). With `previous`, the file that was at
-// `path` becomes `previous` first, so the last good version survives a crash
-// between the two renames and any later damage of `path`. On failure returns
-// false with the reason in `error`, and `path` is untouched.
+// `path` is first given the second name `previous` (a hard link), so the one
+// rename replaces the file atomically and the last good version survives any
+// later damage of `path`. On failure returns false with the reason in
+// `error`, and `path` is untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
                          const std::filesystem::path* previous = nullptr);
 
+// The second half of WriteFileAtomically: a complete, synced `temp` replaces
+// `path` (keeping the file it replaces as `previous`, when given).
+bool InstallFile(const std::filesystem::path& temp, const std::filesystem::path& path,
+                 const std::filesystem::path* previous, std::string& error);
+
+// The temporary files of `path` left by processes that no longer run (a
+// crash before the rename), the newest first.
+std::vector<std::filesystem::path> StaleTemporaryFiles(const std::filesystem::path& path);
+
 // Removes the temporary files of `path` that were left by processes that no
-// longer run (a crash between the write and the rename).
+// longer run.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& path);
 
 // What ReadRegularFile found.

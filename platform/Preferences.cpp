@@ -7,12 +7,16 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_map>
 #include <variant>
+
+#include <unistd.h>
 
 #include "platform/AtomicFile.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/JsonText.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -30,35 +34,6 @@ constexpr const char* kFloat = "float";
 constexpr const char* kString = "string";
 
 using Value = std::variant<int, float, std::string>;
-
-// Well-formed UTF-8 only (no overlong forms, no surrogates), which is what the JSON writer accepts.
-bool IsUtf8(const std::string& s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c == 0xE0) len = 3, lo = 0xA0;
-    else if (c == 0xED) len = 3, hi = 0x9F;
-    else if (c >= 0xE1 && c <= 0xEF) len = 3;
-    else if (c == 0xF0) len = 4, lo = 0x90;
-    else if (c == 0xF4) len = 4, hi = 0x8F;
-    else if (c >= 0xF1 && c <= 0xF3) len = 4;
-    else return false;
-    if (i + len > n) return false;
-    if (p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (size_t k = 2; k < len; ++k)
-      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
-    i += len;
-  }
-  return true;
-}
 
 json FloatToJson(float f) {
   if (std::isfinite(f)) return static_cast<double>(f);
@@ -101,8 +76,33 @@ std::optional<int> IntFromJson(const json& j) {
   return std::nullopt;
 }
 
+// One member of the file as the JSON writer indents it: `  "key": {\n    "int": 3\n  }`.
+std::optional<std::string> Member(const std::string& key, const Value& value) {
+  std::string out = "  ";
+  if (!AppendJsonString(out, key)) return std::nullopt;
+  out += ": {\n    \"";
+  if (const int* i = std::get_if<int>(&value)) {
+    out += kInt;
+    out += "\": ";
+    out += std::to_string(*i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    out += kFloat;
+    out += "\": ";
+    out += FloatToJson(*f).dump();
+  } else {
+    out += kString;
+    out += "\": ";
+    if (!AppendJsonString(out, std::get<std::string>(value))) return std::nullopt;
+  }
+  out += "\n  }";
+  return out;
+}
+
 struct PreferenceStore : EngineModule {
   std::map<std::string, Value> values;
+  // Each entry's member of the file, made when it was set: a save joins them,
+  // so no value is written out again because another one changed.
+  std::unordered_map<std::string, std::string> members;
   std::string folder;  // the data directory the values were read from
   bool loaded = false;
   bool dirty = false;   // changed since the last load or save
@@ -163,6 +163,7 @@ struct PreferenceStore : EngineModule {
 
   void Load(const std::string& from) {
     values.clear();
+    members.clear();
     folder = from;
     loaded = true;
     dirty = false;
@@ -170,6 +171,7 @@ struct PreferenceStore : EngineModule {
     wiped = false;
     untouchable.reset();
     const fs::path file = File();
+    TakeUpCutShortSave(file);
     RemoveStaleTemporaryFiles(file);
     std::string reason;
     switch (ReadInto(file, reason)) {
@@ -207,6 +209,34 @@ struct PreferenceStore : EngineModule {
         untouchable.reset();  // the previous version is not the file: a save may still write the file
         Console::LogError("Preferences: the store starts empty");
         return;
+    }
+  }
+
+  // A process that ended after its temporary file was whole but before the
+  // rename leaves the newest complete version in that file: it becomes the
+  // file (the one it would have replaced kept as the previous version).
+  void TakeUpCutShortSave(const fs::path& file) {
+    std::error_code ec;
+    const bool fileThere = fs::is_regular_file(file, ec);
+    if (fileThere && ::access(file.c_str(), R_OK) != 0) return;  // a file that cannot be read now is left as it is
+    const auto fileTime = fileThere ? fs::last_write_time(file, ec) : fs::file_time_type::min();
+    for (const fs::path& temp : StaleTemporaryFiles(file)) {
+      std::error_code timeError;
+      if (fileThere && fs::last_write_time(temp, timeError) < fileTime) return;  // older than the file: the rest too
+      std::string content, reason;
+      if (ReadRegularFile(temp, content, reason) != FileRead::Read) continue;
+      const bool whole = Parse(content, reason);
+      values.clear();
+      if (!whole) continue;  // cut short while it was written
+      const fs::path previous = Previous();
+      std::string error;
+      if (!InstallFile(temp, file, fileThere ? &previous : nullptr, error)) {
+        Console::LogError("Preferences: a save cut short before it replaced the file could not be taken up: " + error);
+        return;
+      }
+      Console::LogWarning("Preferences: the last save ended before it replaced the file; its complete copy '" +
+                          temp.string() + "' is the file now");
+      return;
     }
   }
 
@@ -250,17 +280,12 @@ struct PreferenceStore : EngineModule {
     if (untouchable) return Fail("the file '" + File().string() + "' is not written over: " + *untouchable);
     // Nothing changed since the file was read or written: it holds this already.
     if (!dirty && fileIsGood) return true;
-    json doc = json::object();
-    for (const auto& [key, value] : values) {
-      if (const int* i = std::get_if<int>(&value)) doc[key] = {{kInt, *i}};
-      else if (const float* f = std::get_if<float>(&value)) doc[key] = {{kFloat, FloatToJson(*f)}};
-      else doc[key] = {{kString, std::get<std::string>(value)}};
-    }
+    std::string content = Content();
     std::string error;
     // The file that was good becomes the previous version, in the same step.
     const fs::path previous = Previous();
     const bool keepPrevious = fileIsGood && !wiped;
-    if (!WriteFileAtomically(File(), doc.dump(2) + "\n", error, keepPrevious ? &previous : nullptr))
+    if (!WriteFileAtomically(File(), content, error, keepPrevious ? &previous : nullptr))
       return Fail(error);
     if (wiped) {
       // After a deletion of everything no earlier version may bring the keys back.
@@ -276,6 +301,31 @@ struct PreferenceStore : EngineModule {
     return true;
   }
 
+  // The file's text: the members in key order, as the JSON writer would indent the object.
+  std::string Content() {
+    size_t size = 4;
+    for (const auto& [key, value] : values) {
+      auto it = members.find(key);
+      if (it == members.end()) {
+        // Read from the file: valid UTF-8 already.
+        it = members.emplace(key, Member(key, value).value_or(std::string())).first;
+      }
+      size += it->second.size() + 2;
+    }
+    if (values.empty()) return "{}\n";
+    std::string out;
+    out.reserve(size);
+    out += "{\n";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+      if (!first) out += ",\n";
+      first = false;
+      out += members.at(key);
+    }
+    out += "\n}\n";
+    return out;
+  }
+
   bool Fail(const std::string& error) {
     ++failedSaves;
     lastError = error;
@@ -284,12 +334,13 @@ struct PreferenceStore : EngineModule {
   }
 
   void Set(const std::string& key, Value value) {
-    const std::string* text = std::get_if<std::string>(&value);
-    if (!IsUtf8(key) || (text && !IsUtf8(*text))) {
+    auto member = Member(key, value);  // checks the UTF-8 on the way
+    if (!member) {
       Console::LogError("Preferences: refused a key or text that is not UTF-8");
       return;
     }
     Values()[key] = std::move(value);
+    members.insert_or_assign(key, std::move(*member));
     dirty = true;
   }
 
@@ -329,11 +380,13 @@ bool Preferences::HasKey(const std::string& key) { return Store().Values().count
 void Preferences::DeleteKey(const std::string& key) {
   PreferenceStore& s = Store();
   if (s.Values().erase(key) > 0) s.dirty = true;
+  s.members.erase(key);
 }
 
 void Preferences::DeleteAll() {
   PreferenceStore& s = Store();
   s.Values().clear();
+  s.members.clear();
   s.dirty = true;
   s.wiped = true;
 }

@@ -6,9 +6,13 @@
 // Values live in memory. They reach the file "preferences.json" in the data
 // directory (Device::dataPath) on Save and when the engine shuts down, never
 // otherwise: a process that ends without either loses what it set since. The
-// file is written to a temporary file that then replaces the old one, so it is
-// never left half written, and in the same step the file it replaces becomes
-// the previous version ("preferences.json.previous"). It is read on first use,
+// file is written to a temporary file that then replaces the old one in one
+// rename, so it is never left half written or missing; the file it replaces
+// stays as the previous version ("preferences.json.previous"). A process that
+// ended after its temporary file was complete but before the rename leaves its
+// save in that file: the next start makes it the file. Each entry is turned
+// into its text when it is set, so a save writes out again only what changed
+// (and joins the rest). It is read on first use,
 // and again at the first use after the data directory changed (unsaved values
 // are dropped then, as by a restart).
 //

@@ -292,6 +292,34 @@ TEST_F(HostTest, AFailedSaveMakesTheExitStatusThree) {
   EXPECT_EQ(again.Finish(again.RunScript(Parse("save\n"))), 0) << fine.str();
 }
 
+TEST_F(HostTest, AFailedSaveCountsWhenTheScriptEndsWithQuit) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.RunScript(Parse("save\n")), 0);
+  int status = 0;
+  {
+    Platform::Testing::FileSizeLimit fullDisk(64);
+    EXPECT_EQ(host.RunScript(Parse("sell 2 2\nsave\nquit\nstate\n")), 0);
+    status = host.Finish(0);
+  }
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(out.str().find("failed; what was not saved"), std::string::npos) << out.str();
+}
+
+TEST_F(HostTest, TheOpenCountRisesWithEveryStart) {
+  for (int start = 1; start <= 4; ++start) {
+    SCOPED_TRACE(start);
+    Platform::Engine::Reset();
+    std::ostringstream out;
+    Host host(Opts(), out);
+    ASSERT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse("frames 30\nstate\nquit\n")), 0);
+    EXPECT_EQ(host.Finish(0), 0) << out.str();
+    EXPECT_EQ(StateLines(out.str()).back()["analyticsManager"]["openGameCount"], start);
+  }
+}
+
 TEST_F(HostTest, AnAbsenceOfThousandsOfYearsIsSavedAndReadBack) {
   std::string script;
   for (int i = 0; i < 9; ++i) script += "away 100000000000\n";  // past the year 9999 and past the tick count

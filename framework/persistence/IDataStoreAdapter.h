@@ -50,6 +50,12 @@ class IWDataStore {
   virtual std::vector<std::string> GetKeys() = 0;
   // Makes every earlier write durable (PersistenceError when it could not).
   virtual void PersistData() = 0;
+  // False, with the reason, for a key the store cannot keep.
+  virtual bool CanHold(const std::string& key, std::string& why) const {
+    (void)key;
+    (void)why;
+    return true;
+  }
 };
 
 // One back-end store. Its broadcaster announces writes by key.

@@ -1,8 +1,10 @@
 #include "framework/persistence/PersistencyService.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "framework/core/analytics/IAnalyticsService.h"
 #include "framework/core/common/Type.h"
@@ -54,20 +56,49 @@ PersistencyService::PersistencyService(std::vector<std::shared_ptr<IDataStoreAda
     if (!db) continue;
     adapters.push_back({db, dynamic_cast<IDataStoreAdapterFuture*>(db.get())});
   }
+  StoresChanged();
+}
+
+void PersistencyService::StoresChanged() {
+  hasShadow = std::any_of(adapters.begin(), adapters.end(), [](const Store& s) { return s.shadow != nullptr; });
+  for (auto& [key, slot] : index) slot.compared = false;  // a new shadow store has seen nothing yet
 }
 
 void PersistencyService::Awake() { SyncDatabases(); }
 
 void PersistencyService::Start() { logger.Info("Databases set up and ready!"); }
 
-void PersistencyService::Destroy() { SyncDatabases(); }
+// The stores already hold every write of the run; the cache is not written back,
+// since another writer may have changed a store's entry since it was read.
+void PersistencyService::Destroy() {
+  std::optional<PersistenceError> unsaved;
+  for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.PersistData(); }, &unsaved);
+  if (unsaved) logger.Critical(std::string("The stores could not be saved at the end: ") + unsaved->what());
+}
+
+void PersistencyService::RefuseUnstorable(const std::string& key) const {
+  for (const auto& store : adapters) {
+    if (store.shadow != nullptr) continue;
+    std::string why;
+    if (!store.adapter->CanHold(key, why))
+      throw std::invalid_argument("The key '" + key + "' cannot be stored: " + why);
+  }
+}
 
 const Value* PersistencyService::Find(const std::string& key) const {
-  for (const auto& table : localCache) {
-    auto it = table.find(key);
-    if (it != table.end()) return &it->second;
-  }
-  return nullptr;
+  auto slot = index.find(key);
+  return slot == index.end() ? nullptr : slot->second.first;
+}
+
+void PersistencyService::Cache(const std::string& key, Value value) {
+  const auto kind = KindOf(value);
+  auto& held = TableOf(kind)[key];
+  if (held) *held = std::move(value);
+  else held = std::make_unique<Value>(std::move(value));
+  Slot& slot = index[key];
+  slot.tables |= static_cast<uint8_t>(1u << static_cast<unsigned>(kind));
+  slot.compared = false;
+  slot.first = localCache[static_cast<size_t>(std::countr_zero(slot.tables))].find(key)->second.get();
 }
 
 void PersistencyService::ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation,
@@ -95,7 +126,8 @@ void PersistencyService::ExecDbMethod(const Store& store, const std::function<vo
 template <class T>
 void PersistencyService::TypedWrite(const std::string& key, T value, bool flush,
                                     void (IWDataStore::*write)(const std::string&, T, bool)) {
-  TableOf(KindFor<T>()).insert_or_assign(key, Value(value));
+  RefuseUnstorable(key);
+  Cache(key, Value(value));
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { (db.*write)(key, value, flush); }, &unsaved);
@@ -116,7 +148,8 @@ void PersistencyService::SetBool(const std::string& key, bool v, bool flush) {
   TypedWrite<bool>(key, v, flush, &IWDataStore::SetBool);
 }
 void PersistencyService::SetString(const std::string& key, const std::string& v, bool flush) {
-  TableOf(ValueKind::Text).insert_or_assign(key, Value(v));
+  RefuseUnstorable(key);
+  Cache(key, Value(v));
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); }, &unsaved);
@@ -125,7 +158,8 @@ void PersistencyService::SetString(const std::string& key, const std::string& v,
 }
 
 void PersistencyService::SetItem(const std::string& key, const Value& value) {
-  TableOf(KindOf(value)).insert_or_assign(key, value);
+  RefuseUnstorable(key);
+  Cache(key, value);
   for (const auto& store : adapters) {
     // A failing primary store reaches the caller; a shadow store never stops the write.
     if (store.shadow != nullptr)
@@ -146,7 +180,9 @@ bool PersistencyService::HasKey(const std::string& key) { return Find(key) != nu
 template <class T>
 T PersistencyService::TypedRead(const std::string& key, const T& def) {
   T value = def;
-  if (const Value* cached = Find(key)) {
+  auto found = index.find(key);
+  Slot* slot = found != index.end() ? &found->second : nullptr;
+  if (const Value* cached = slot != nullptr ? slot->first : nullptr) {
     const ValueKind type = KindOf(*cached);
     if (type != KindFor<T>()) {
       logger.Debug(std::string("Key Type verification failed for ") + key + ". Actual Type: " + TypeName(type) +
@@ -164,7 +200,9 @@ T PersistencyService::TypedRead(const std::string& key, const T& def) {
       value = std::get<T>(*cached);
     }
   }
-  CheckDataInconsistenciesForFutureAdapters(key, def, value);
+  // Compared with the shadow stores once after the key's last write (its first
+  // read in a run included), and again while a disagreement is not reported yet.
+  if (hasShadow && (slot == nullptr || !slot->compared)) CheckDataInconsistenciesForFutureAdapters(key, def, value, slot);
   return value;
 }
 
@@ -178,17 +216,25 @@ bool PersistencyService::GetBool(const std::string& key, bool def) { return Type
 
 template <class T>
 void PersistencyService::CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def,
-                                                                   const T& value) {
+                                                                   const T& value, Slot* slot) {
+  bool settled = true;
   for (const auto& store : adapters) {
     if (store.shadow == nullptr) continue;
     try {
-      if (!Agrees(ReadAs<T>(*store.shadow, key, def), value)) SendAdapterFailureEvent(key, value, *store.shadow);
+      if (!Agrees(ReadAs<T>(*store.shadow, key, def), value)) {
+        SendAdapterFailureEvent(key, value, *store.shadow);
+        settled = settled && dataInconsistencyLock.count(key) != 0;
+      }
     } catch (const std::exception& e) {
       logger.Warning(std::string("Future adapter got exception while reading: '") + e.what() +
                      "' when execution a command. Adapter: " + Common::Type::OfObject(*store.adapter).FullName() +
                      " Trace: " + TraceOf(e));
+      settled = false;
     }
   }
+  // A key the cache does not hold is compared at every read: a row only the
+  // shadow store has is reported with the caller's default.
+  if (settled && slot != nullptr) slot->compared = true;
 }
 
 template <class T>
@@ -210,11 +256,14 @@ void PersistencyService::SendAdapterFailureEvent(const std::string& key, const T
 
 void PersistencyService::Remove(const std::string& key) {
   for (auto& table : localCache) table.erase(key);
+  index.erase(key);
   for (const auto& store : adapters) ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.Remove(key); });
 }
 
 void PersistencyService::DeleteAll() {
-  localCache.assign(std::size(kValueKinds), Table());
+  localCache.clear();
+  localCache.resize(std::size(kValueKinds));
+  index.clear();
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.DeleteAll(); }, &unsaved);
   if (unsaved) throw *unsaved;
@@ -238,6 +287,7 @@ void PersistencyService::AddDatabase(const std::shared_ptr<IDataStoreAdapter>& t
   for (const auto& store : adapters)
     if (store.adapter == toAdd) return;
   adapters.push_back({toAdd, dynamic_cast<IDataStoreAdapterFuture*>(toAdd.get())});
+  StoresChanged();
   SyncDatabases();
 }
 
@@ -245,6 +295,7 @@ void PersistencyService::RemoveDatabase(const std::shared_ptr<IDataStoreAdapter>
   for (auto it = adapters.begin(); it != adapters.end(); ++it) {
     if (it->adapter != toRemove) continue;
     adapters.erase(it);
+    StoresChanged();
     SyncDatabases();
     return;
   }

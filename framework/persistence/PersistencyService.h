@@ -2,9 +2,15 @@
 // The typed key/value store of the whole system. Every value lives in an
 // in-memory cache (one table per kind) and every write goes to each back-end
 // store in order: the platform preferences first, then (unless the bootstrap
-// leaves it out) the SQLite shadow store. Reads come from the cache; each typed
-// read also asks every shadow store for the key and reports a disagreement once
-// per key as the analytics event "data_adapter_inconsistency".
+// leaves it out) the SQLite shadow store. Reads come from the cache. The first
+// typed read of a key after its last write (so its first read in a run) also
+// asks every shadow store for the key and reports a disagreement once per key
+// as the analytics event "data_adapter_inconsistency"; later reads touch only
+// the cache.
+//
+// A key that a primary store cannot hold is refused (std::invalid_argument)
+// before anything is cached or written. Destroy saves the stores; it never
+// writes the cache back over them (another writer may have changed an entry).
 //
 // A write that could not be saved is never reported as success: when a
 // primary store throws PersistenceError during a flushed write, PersistData or
@@ -20,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -68,7 +75,16 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   void RemoveDatabase(const std::shared_ptr<IDataStoreAdapter>& toRemove);
 
  private:
-  using Table = Platform::OrderedMap<std::string, Value>;
+  // A value keeps its place in memory while the table grows, so the key's slot can point at it.
+  using Table = Platform::OrderedMap<std::string, std::unique_ptr<Value>>;
+  // Per cached key: the tables that hold it (bit per kind) and whether the
+  // shadow stores agreed with it since its last write (or it was reported).
+  struct Slot {
+    uint8_t tables = 0;
+    bool compared = false;
+    const Value* first = nullptr;  // the value of the first table that holds the key
+  };
+
   struct Store {
     std::shared_ptr<IDataStoreAdapter> adapter;
     IDataStoreAdapterFuture* shadow;  // the same object when it is a shadow store
@@ -83,7 +99,8 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   template <class T>
   T TypedRead(const std::string& key, const T& def);
   template <class T>
-  void CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def, const T& value);
+  void CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def, const T& value,
+                                                 Slot* slot);
   template <class T>
   void SendAdapterFailureEvent(const std::string& key, const T& value, IDataStoreAdapterFuture& store);
   // The guarded call: a failure is logged and the next store runs. A primary
@@ -92,12 +109,19 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   void ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation,
                     std::optional<PersistenceError>* unsaved = nullptr);
   void SyncDatabases();
+  void StoresChanged();
+  // std::invalid_argument when a primary store cannot hold the key.
+  void RefuseUnstorable(const std::string& key) const;
   void LocalToForeignSync(bool flush);
   void ForeignToLocalSync();
 
   std::vector<Table> localCache;
   std::vector<Store> adapters;
   std::unordered_set<std::string> dataInconsistencyLock;  // keys already reported
+  std::unordered_map<std::string, Slot> index;
+  // Puts the value in the table of its kind.
+  void Cache(const std::string& key, Value value);
+  bool hasShadow = false;
   EventBroadcaster<std::string> _broadcaster;
 };
 

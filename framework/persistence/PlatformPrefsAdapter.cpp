@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <stdexcept>
+#include <string_view>
 
 #include "framework/persistence/sqlite/SqliteTypes.h"
 #include "platform/Console.h"
@@ -86,16 +87,24 @@ PlatformPrefsAdapter::PlatformPrefsAdapter(bool onlyUseStrings, std::string pref
   ReadKeys();
 }
 
+const char* PlatformPrefsAdapter::Unlistable(const std::string& key) const {
+  if (key.empty()) return "an empty key cannot be listed";
+  if (key.find(DELIMETER) != std::string::npos || key.front() == '|' || key.back() == '|')
+    return "a key holding \"||\" or beginning or ending with \"|\" cannot be listed";
+  for (const auto& [kind, listName] : KEYSTORAGE_KEYS)
+    if (key == listName) return "the key is the name of a key list";
+  return nullptr;
+}
+
+bool PlatformPrefsAdapter::CanHold(const std::string& key, std::string& why) const {
+  const char* reason = Unlistable(key);
+  if (reason == nullptr) return true;
+  why = reason;
+  return false;
+}
+
 bool PlatformPrefsAdapter::Accepts(const std::string& key) const {
-  const char* reason = nullptr;
-  if (key.empty())
-    reason = "an empty key cannot be listed";
-  else if (key.find(DELIMETER) != std::string::npos || key.front() == '|' || key.back() == '|')
-    reason = "a key holding \"||\" or beginning or ending with \"|\" cannot be listed";
-  else {
-    for (const auto& [kind, listName] : KEYSTORAGE_KEYS)
-      if (key == listName) reason = "the key is the name of a key list";
-  }
+  const char* reason = Unlistable(key);
   if (reason == nullptr) return true;
   Console::LogError("[PlatformPrefsDB] Key '" + key + "' is not stored: " + reason + ".");
   return false;
@@ -111,37 +120,66 @@ void PlatformPrefsAdapter::AddKey(ValueKind kind, const std::string& key) {
   WriteKeys();
 }
 
+namespace {
+
+// A list the adapter wrote is "a||b||c": no empty piece, no piece that begins
+// or ends with "|". Anything else is the trace of a cut or an edit.
+bool WellFormedList(const std::string& text) {
+  if (text.empty()) return false;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = text.find(PlatformPrefsAdapter::DELIMETER, start);
+    const std::string_view piece = std::string_view(text).substr(start, at == std::string::npos ? std::string::npos : at - start);
+    if (piece.empty() || piece.front() == '|' || piece.back() == '|') return false;
+    if (at == std::string::npos) return true;
+    start = at + 2;
+  }
+}
+
+}  // namespace
+
 void PlatformPrefsAdapter::ReadKeys() {
+  std::unordered_set<int> damaged;  // entry kinds a damaged list could have named
+  bool anyList = false;
   for (const auto& [kind, listName] : KEYSTORAGE_KEYS) {
     const std::string entry = Entry(listName);
     if (!Preferences::HasKey(entry)) continue;
-    if (KindOfEntry(entry) != EntryKind::Text)
+    anyList = true;
+    const int entryKind = static_cast<int>(EntryKindFor(kind));
+    if (KindOfEntry(entry) != EntryKind::Text) {
       Console::LogError("[PlatformPrefsDB] The key list '" + entry + "' is not a text; the keys it listed are looked for in the store.");
+      damaged.insert(entryKind);
+      continue;
+    }
+    const std::string text = Preferences::GetString(entry, "");
+    if (!WellFormedList(text)) damaged.insert(entryKind);
     KeyList& list = keys[kind];
-    for (const auto& piece : Split(Preferences::GetString(entry, ""), DELIMETER)) {
-      if (!Preferences::HasKey(Entry(piece)) || list.members.count(piece) != 0) continue;
+    for (const auto& piece : Split(text, DELIMETER)) {
+      if (!Preferences::HasKey(Entry(piece))) {
+        damaged.insert(entryKind);  // a cut list names a piece of a key
+        continue;
+      }
+      if (list.members.count(piece) != 0) continue;
       _typeLookupTable.try_emplace(piece, kind);
       list.order.push_back(piece);
       list.members.insert(piece);
     }
   }
-  AdoptUnlistedEntries();
+  AdoptUnlistedEntries(damaged, !anyList);
 }
 
-// An entry that no list names (a list lost or damaged, or an entry written
-// beside the adapter) is still a stored value: it is listed under the kind it
-// holds, so that the service loads it and nothing is replaced unseen.
-void PlatformPrefsAdapter::AdoptUnlistedEntries() {
+// An entry that no list names is a stored value only when a list that could
+// have named it is damaged, or every list is gone: then it is listed under the
+// kind it holds, so that the service loads it. Other entries belong to other
+// writers of the platform store and are left to them.
+void PlatformPrefsAdapter::AdoptUnlistedEntries(const std::unordered_set<int>& damagedKinds, bool everyListLost) {
+  if (damagedKinds.empty() && !everyListLost) return;
   for (const std::string& name : Preferences::Keys()) {
     if (name.compare(0, _prefix.size(), _prefix) != 0) continue;
     const std::string key = name.substr(_prefix.size());
-    if (_typeLookupTable.count(key) != 0 || key.empty() || key.find(DELIMETER) != std::string::npos ||
-        key.front() == '|' || key.back() == '|')
-      continue;
-    bool isList = false;
-    for (const auto& [kind, listName] : KEYSTORAGE_KEYS) isList = isList || key == listName;
-    if (isList) continue;
+    if (_typeLookupTable.count(key) != 0 || Unlistable(key) != nullptr) continue;
     const EntryKind entry = KindOfEntry(name);
+    if (!everyListLost && damagedKinds.count(static_cast<int>(entry)) == 0) continue;
     const ValueKind kind = entry == EntryKind::Int ? ValueKind::Int : entry == EntryKind::Float ? ValueKind::Float : ValueKind::Text;
     Console::LogWarning("[PlatformPrefsDB] Key '" + key + "' is stored but in no key list; it is kept as " + TypeName(kind) + ".");
     KeyList& list = keys[kind];

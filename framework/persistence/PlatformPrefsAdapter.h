@@ -8,9 +8,11 @@
 //
 // The lists reach the platform store whenever a key is first listed (and are
 // saved to disk with the values), so a key written without flush is still
-// known after a clean restart. An entry of the store that no list names (a
-// list lost, damaged or of another kind) is listed at start under the kind it
-// holds, with a console warning, so no stored value goes unseen. Keys that the
+// known after a clean restart. An entry of the store that no list names is
+// listed at start under the kind it holds, with a console warning, only when a
+// list that could have named it is damaged (not a text, cut, naming an entry
+// that is not there) or every list is gone; an entry another writer keeps in
+// the platform store is never taken over. Keys that the
 // lists cannot hold (empty, holding "||", beginning or ending with "|", or
 // named like a list entry) are refused with a console error.
 //
@@ -53,6 +55,7 @@ class PlatformPrefsAdapter : public IDataStoreAdapter {
   void DeleteAll() override;
   std::vector<std::string> GetKeys() override;
   void PersistData() override;
+  bool CanHold(const std::string& key, std::string& why) const override;
 
   std::optional<Value> GetItem(const std::string& key, const std::optional<Value>& defaultValue) override;
   bool HasKey(const std::string& key) override;
@@ -76,10 +79,12 @@ class PlatformPrefsAdapter : public IDataStoreAdapter {
     std::vector<std::string> order;
     std::unordered_set<std::string> members;
   };
+  // Why the lists cannot hold the key, or null.
+  const char* Unlistable(const std::string& key) const;
   bool Accepts(const std::string& key) const;
   void AddKey(ValueKind kind, const std::string& key);
   void ReadKeys();
-  void AdoptUnlistedEntries();
+  void AdoptUnlistedEntries(const std::unordered_set<int>& damagedKinds, bool everyListLost);
   // Saves the platform store, or throws PersistenceError naming `what`.
   void Save(const std::string& what);
   void WriteKeys();

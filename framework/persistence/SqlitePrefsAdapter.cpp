@@ -83,6 +83,25 @@ std::string QuickCheck(sqlite3* connection) {
   return verdict;
 }
 
+// A commit in write-ahead-log mode appends to the log and syncs it once,
+// where the rollback journal syncs journal and file several times. Full sync,
+// so a commit that returned survives a power loss too. A file system that
+// cannot share the log's memory keeps the journal (logged).
+void UseWriteAheadLog(sqlite3* connection) {
+  sqlite3_stmt* statement = nullptr;
+  std::string mode;
+  if (sqlite3_prepare_v2(connection, "PRAGMA journal_mode=WAL;", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(statement, 0);
+    if (text != nullptr) mode = reinterpret_cast<const char*>(text);
+  }
+  sqlite3_finalize(statement);
+  if (mode != "wal")
+    Console::LogWarning("[PlatformPrefsDB] The shadow database keeps its rollback journal (" +
+                        (mode.empty() ? std::string(sqlite3_errmsg(connection)) : mode) + ").");
+  sqlite3_exec(connection, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 // ---- diagnostics ---------------------------------------------------------
@@ -169,6 +188,7 @@ void SqlitePrefsAdapter::InitDatabase() {
       // not: the quick check finds those before any write relies on them.
       const std::string verdict = QuickCheck(database->Connection());
       if (verdict != "ok") throw SqliteError(SQLITE_CORRUPT, "the quick check found: " + verdict);
+      UseWriteAheadLog(database->Connection());
       _sqliteDatabase = std::move(database);
       return;
     } catch (const SqliteError& e) {

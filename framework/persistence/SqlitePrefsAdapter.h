@@ -13,6 +13,8 @@
 // logs. Rows it wrote or read are remembered, so a read asks SQLite only for a
 // row it does not know yet or whose last write failed; it assumes to be the
 // file's only writer while it runs. Statements are prepared once and kept.
+// The file is in write-ahead-log mode ("-wal" and "-shm" beside it): one sync
+// per commit.
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -188,7 +188,7 @@ std::shared_ptr<PlayerData> PlayerUtils::Load() {
   return player;
 }
 
-void PlayerUtils::Save() {
+void PlayerUtils::Save(bool flush) {
   if (SaveGate::closed()) return;
   auto player = Player();
   player->harvestAccelerateTimer = 0;
@@ -210,7 +210,7 @@ void PlayerUtils::Save() {
     Platform::Console::LogError("[PlayerUtils] No persistency service: the player is not saved.");
     return;
   }
-  StoreDurably("the player", [&] { db->SetString(PLAYER_KEY, text, true); });
+  StoreDurably("the player", [&] { db->SetString(PLAYER_KEY, text, flush); });
 }
 
 void PlayerUtils::EarnSoftCurrency(int amount) {

@@ -34,7 +34,9 @@ class PlayerUtils {
   // Stores the player record under "player", written through at once;
   // nothing once the save gate is closed (world/SaveGate.h). A save that does
   // not reach the disk is logged as an error (Platform::Preferences counts it).
-  static void Save();
+  // Without `flush` the record is only handed to the store, for a save that
+  // writes it together with the world (SaveManager::SavePlayerAndWorld).
+  static void Save(bool flush = true);
 
   static void EarnSoftCurrency(int amount);
   static void SpendSoftCurrency(int amount);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -80,6 +82,34 @@ TEST(AtomicFileTest, ThePreviousVersionIsKeptInTheSameStep) {
   b >> kept;
   EXPECT_EQ(current, "three");
   EXPECT_EQ(kept, "two");
+}
+
+// A writer killed at any moment leaves the file in place, whole: the last
+// version it wrote or the one before, and its previous version beside it.
+TEST(AtomicFileTest, AKilledWriterNeverLeavesTheFileMissing) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(file, Version(0, 0), error, &previous));
+  for (int kill = 0; kill < 150; ++kill) {
+    SCOPED_TRACE(kill);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string e;
+      for (int n = 1;; ++n) WriteFileAtomically(file, Version(1, n), e, &previous);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + (kill * 997) % 3000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(file));
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("{\"writer\": "), 0u);
+    EXPECT_EQ(text.str().back(), '\n');
+  }
 }
 
 TEST(AtomicFileTest, ReadingNeverWaitsOnWhatStandsInTheFilesPlace) {

@@ -415,4 +415,68 @@ TEST_F(PreferencesTest, TemporaryFilesOfEndedProcessesAreCleanedUp) {
   EXPECT_TRUE(fs::exists(alive));
 }
 
+// The file as the JSON writer would write the whole object, however many
+// saves changed which entries.
+TEST_F(PreferencesTest, TheFileIsTheIndentedObjectOfEveryEntry) {
+  Preferences::SetInt("level", -3);
+  Preferences::SetFloat("volume", 0.25f);
+  Preferences::SetFloat("odd", std::numeric_limits<float>::infinity());
+  Preferences::SetString("quote\"d", std::string("a\\b\"c\n\t\x01\x1f\x7f/\xc3\xa9\xf0\x9f\x8c\xb1"));
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::SetString("world", std::string(3000, 'w'));
+  Preferences::DeleteKey("level");
+  ASSERT_TRUE(Preferences::Save());
+  nlohmann::json doc = nlohmann::json::object();
+  doc["odd"] = {{"float", "7f800000"}};
+  doc["quote\"d"] = {{"string", std::string("a\\b\"c\n\t\x01\x1f\x7f/\xc3\xa9\xf0\x9f\x8c\xb1")}};
+  doc["volume"] = {{"float", 0.25}};
+  doc["world"] = {{"string", std::string(3000, 'w')}};
+  EXPECT_EQ(ReadFile(Preferences::filePath()), doc.dump(2) + "\n");
+  Restart();
+  EXPECT_EQ(Preferences::GetString("world").size(), 3000u);
+  EXPECT_EQ(Preferences::GetFloat("volume"), 0.25f);
+  Preferences::DeleteAll();
+  ASSERT_TRUE(Preferences::Save());
+  EXPECT_EQ(ReadFile(Preferences::filePath()), "{}\n");
+}
+
+// What a process killed after its temporary file was complete leaves: the
+// next start reads that newest save, never an older version.
+TEST_F(PreferencesTest, ACompleteTemporaryFileNewerThanTheFileIsTakenUp) {
+  const fs::path file = Preferences::filePath();
+  const fs::path previous = file.string() + ".previous";
+  const std::string dead = file.string() + ".tmp.2147483646.0";  // beyond any process id in use
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"killed before the rename", true},
+      {"killed between the two renames of a former version (no file)", false},
+  };
+  for (const auto& [name, fileStays] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(dataDir().path());
+    fs::create_directories(dataDir().path());
+    Restart();
+    Preferences::SetInt("level", 1);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::SetInt("level", 2);
+    ASSERT_TRUE(Preferences::Save());
+    // The save of level 3, whole and synced, that never replaced the file.
+    const std::string whole = ReadFile(file);
+    std::string newer = whole;
+    newer.replace(newer.find("2"), 1, "3");
+    WriteFile(dead, newer);
+    if (!fileStays) fs::rename(file, previous);
+    Restart();
+    ConsoleCapture capture;
+    EXPECT_EQ(Preferences::GetInt("level"), 3);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_EQ(ReadFile(file), newer);
+    EXPECT_FALSE(capture.Contains("previous version", LogType::Error));
+  }
+  // A temporary file cut short while it was written is not a save.
+  WriteFile(dead, "{\"level\": {\"int\": 9");
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 3);
+  EXPECT_FALSE(fs::exists(dead));
+}
+
 }  // namespace

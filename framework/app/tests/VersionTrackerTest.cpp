@@ -22,7 +22,7 @@ constexpr const char* kTrackKey = "sttg/coreapp/versiontrackdata";
 
 std::vector<std::string> g_calls;
 
-// Records its steps; each may be told to throw, Migrate to fail.
+// Records its steps; the steps named in `throwIn` ("Migrate,Rollback") throw, Migrate may fail.
 class ScriptedMigrator : public AbstractVersionChangeMigrator {
  public:
   ScriptedMigrator(std::string from, std::string to, std::string throwIn = "", bool result = true)
@@ -38,7 +38,7 @@ class ScriptedMigrator : public AbstractVersionChangeMigrator {
  private:
   void Step(const std::string& step) {
     g_calls.push_back(MigratorKey() + ":" + step);
-    if (throwIn_ == step) throw std::runtime_error(step + " broke");
+    if (throwIn_.find(step) != std::string::npos) throw std::runtime_error(step + " broke");
   }
   std::string throwIn_;
   bool result_;
@@ -153,7 +153,13 @@ TEST_F(VersionTrackerTest, MigratorStepsAndTheirFailures) {
        true,
        {"Backup", "Migrate", "Destroy"},
        "An exception occured during migrator backup execution with key \"1.0_2.0\"!!! [ScriptedMigrator]"},
-      {"rollback throws", "Rollback", true, true, {"Backup", "Migrate", "Destroy"}, nullptr},
+      {"rollback after a throwing migrate throws too: logged, destroy still runs",
+       "Migrate,Rollback",
+       true,
+       false,
+       {"Backup", "Migrate", "Rollback", "Destroy"},
+       "An exception occured during migrator ROLLBACK execution with key \"1.0_2.0\"!!! "
+       "[ScriptedMigrator]\n\tException: Rollback broke"},
       {"destroy throws",
        "Destroy",
        true,

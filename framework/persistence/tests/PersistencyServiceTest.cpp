@@ -213,10 +213,14 @@ TEST_F(PersistencyServiceTest, DisagreementsAreReportedOncePerKeyToAReadyAnalyti
   auto shadow = std::make_shared<MemoryShadowStore>();
   auto db = Boot(shadow);
   auto analytics = LoadAnalytics(true);
-  db->SetInt("score", 10, false);
-  EXPECT_EQ(db->GetInt("score", 0), 10);
+  db->SetInt("agreed", 10, false);
+  EXPECT_EQ(db->GetInt("agreed", 0), 10);
   EXPECT_TRUE(analytics->events.empty());  // they agree
+  db->Remove("agreed");
 
+  // The shadow store kept another value than the write gave it (a divergence
+  // the next read after the write finds).
+  db->SetInt("score", 10, false);
   shadow->rows["score"] = Value(int32_t{11});
   EXPECT_EQ(db->GetInt("score", 0), 10);  // the cache still decides what is read
   ASSERT_EQ(analytics->events.size(), 1u);
@@ -374,6 +378,68 @@ TEST_F(PersistencyServiceTest, DeleteAllIsOnTheDiskWhenItReturns) {
   // Nor does an earlier version of the file bring them back.
   EXPECT_FALSE(std::filesystem::exists(Platform::Preferences::filePath().string() +
                                        Platform::Preferences::kPreviousSuffix));
+}
+
+TEST_F(PersistencyServiceTest, ReadsAfterTheFirstComparisonTouchOnlyTheCache) {
+  auto shadow = std::make_shared<MemoryShadowStore>();
+  auto db = Boot(shadow);
+  auto analytics = LoadAnalytics(true);
+  db->SetString("player", "{}", false);
+  EXPECT_EQ(db->GetString("player", ""), "{}");  // compared once: they agree
+  shadow->failReads = true;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(db->GetString("player", ""), "{}");
+  EXPECT_FALSE(Logged("Future adapter got exception while reading"));
+  // A write makes the next read compare again.
+  db->SetString("player", "{\"a\":1}", false);
+  db->GetString("player", "");
+  EXPECT_TRUE(Logged("Future adapter got exception while reading"));
+  EXPECT_TRUE(analytics->events.empty());
+}
+
+TEST_F(PersistencyServiceTest, ADivergenceFoundAtTheStartIsReported) {
+  {
+    auto db = Boot();
+    db->SetInt("gold", 5, true);
+  }
+  Crash();
+  auto shadow = std::make_shared<MemoryShadowStore>();
+  auto db = Boot(shadow);  // the wake step mirrors the stored keys
+  auto analytics = LoadAnalytics(true);
+  shadow->rows["gold"] = Value(int32_t{6});  // what an older shadow file held
+  EXPECT_EQ(db->GetInt("gold", 0), 5);
+  ASSERT_EQ(analytics->events.size(), 1u);
+  EXPECT_EQ(analytics->events[0].data.at("storage_key"), "gold");
+}
+
+TEST_F(PersistencyServiceTest, AKeyThePrimaryStoreCannotHoldIsRefusedBeforeAnythingIsKept) {
+  auto shadow = std::make_shared<MemoryShadowStore>();
+  auto db = Boot(shadow);
+  int told = 0;
+  db->Broadcaster().AddListener(std::string("a||b"), [&](const std::string&, const std::any&) { ++told; });
+  for (const bool flush : {false, true}) {
+    EXPECT_THROW(db->SetString("a||b", "kept?", flush), std::invalid_argument);
+    EXPECT_THROW(db->SetInt("a||b", 1, flush), std::invalid_argument);
+  }
+  EXPECT_THROW(db->SetItem("a||b", Value(true)), std::invalid_argument);
+  EXPECT_FALSE(db->HasKey("a||b"));
+  EXPECT_EQ(db->GetString("a||b", "<def>"), "<def>");
+  EXPECT_EQ(shadow->rows.count("a||b"), 0u);
+  EXPECT_EQ(told, 0);
+}
+
+TEST_F(PersistencyServiceTest, TheEndOfTheServiceKeepsWhatWasWrittenBesideIt) {
+  Platform::Preferences::SetInt("OpenGameCount", 1);
+  ASSERT_TRUE(Platform::Preferences::Save());
+  auto db = Boot(std::make_shared<MemoryShadowStore>());
+  db->SetInt("level", 1, true);
+  // During the run: one value straight into the platform store, one of the service's own changed there too.
+  Platform::Preferences::SetInt("OpenGameCount", 2);
+  Platform::Preferences::SetInt("level", 7);
+  db->Destroy();
+  EXPECT_EQ(Platform::Preferences::GetInt("OpenGameCount"), 2);
+  EXPECT_EQ(Platform::Preferences::GetInt("level"), 7);
+  Crash();
+  EXPECT_EQ(Platform::Preferences::GetInt("OpenGameCount"), 2);
 }
 
 }  // namespace

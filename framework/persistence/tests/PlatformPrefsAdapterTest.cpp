@@ -246,7 +246,8 @@ TEST_F(PlatformPrefsAdapterTest, EntriesNoListNamesAreStillFound) {
            Preferences::DeleteKey(list);
        }},
       {"the text list of another kind", [] { Preferences::SetInt("database_string_Keys", 3); }},
-      {"the int list cut", [] { Preferences::SetString("database_int_Keys", "level"); }},
+      {"the int list cut inside a name", [] { Preferences::SetString("database_int_Keys", "level||co"); }},
+      {"the int list cut inside a delimiter", [] { Preferences::SetString("database_int_Keys", "level|"); }},
   };
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
@@ -275,6 +276,30 @@ TEST_F(PlatformPrefsAdapterTest, EntriesNoListNamesAreStillFound) {
     EXPECT_EQ(prefs.GetLong("since", 0), 1700000000000);
     EXPECT_TRUE(console.Contains("in no key list", LogType::Warning));
   }
+}
+
+TEST_F(PlatformPrefsAdapterTest, AnEntryAnotherWriterKeepsBesideSoundListsIsNotTakenOver) {
+  {
+    Prefs prefs(false, "");
+    prefs.SetInt("level", 4, false);
+    prefs.SetString("player", "{}", false);
+    prefs.PersistData();
+  }
+  // Written straight into the platform store, as the analytics counters are.
+  Preferences::SetInt("OpenGameCount", 1);
+  Preferences::SetString("LastDate", "2026-12-27");
+  ASSERT_TRUE(Preferences::Save());
+  Crash();
+  ConsoleCapture console;
+  Prefs prefs(false, "");
+  auto keys = prefs.GetKeys();
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"level", "player"}));
+  EXPECT_FALSE(console.Contains("in no key list", LogType::Warning));
+  // The lists it writes leave the other writer's entries as they are.
+  prefs.SetInt("coins", 3, true);
+  EXPECT_EQ(Preferences::GetInt("OpenGameCount"), 1);
+  EXPECT_EQ(Preferences::GetString("LastDate"), "2026-12-27");
 }
 
 }  // namespace

@@ -244,9 +244,10 @@ TEST_F(SqlitePrefsAdapterTest, AFailedMirrorWriteShowsAsADisagreementWithTheRows
     ConsoleCapture console;
     db->SetInt("level", 4, true);
     EXPECT_TRUE(console.Contains("[SQLITE] INSERT command failed, reason=database is locked", LogType::Error));
-    EXPECT_EQ(db->GetInt("level", 0), 4);  // the store fails while the file is held: logged, not reported
-    EXPECT_TRUE(Logged("Future adapter got exception while reading: 'database is locked'"));
-    EXPECT_TRUE(analytics->events.empty());
+    // A reader of the write-ahead log is not held by the writer: the next read
+    // finds what the mirror kept and reports it at once.
+    EXPECT_EQ(db->GetInt("level", 0), 4);
+    EXPECT_FALSE(Logged("Future adapter got exception while reading"));
     other.Exec("ROLLBACK");
   }
   EXPECT_EQ(Platform::Preferences::GetInt("level", 0), 4);  // the primary store has it
@@ -324,6 +325,8 @@ TEST_F(SqlitePrefsAdapterTest, ADatabaseDamagedPastItsFirstPageIsFoundAtOpenAndR
     for (int i = 0; i < 200; ++i) db->SetString("key" + std::to_string(i), std::string(300, 'a' + i % 26), false);
     db->SetInt("kept", 1, true);
   }
+  // The rows reach the database file itself at a checkpoint of the write-ahead log.
+  ASSERT_EQ(RawDb(ShadowPath()).Exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
   Crash();
   ASSERT_GT(fs::file_size(ShadowPath()), 3u * 4096);
   {
@@ -431,4 +434,19 @@ TEST_F(SqlitePrefsAdapterTest, DiagnosticsFollowWritesAndReads) {
 }
 
 }  // namespace
+TEST_F(SqlitePrefsAdapterTest, TheShadowFileKeepsAWriteAheadLogSyncedAtEveryCommit) {
+  auto db = Boot();
+  db->SetString("player", "{}", true);
+  EXPECT_TRUE(std::filesystem::exists(ShadowPath() + "-wal"));
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(shadow->database()->Connection(), "PRAGMA synchronous;", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 2);  // FULL
+  sqlite3_finalize(st);
+  // Another connection sees the mode and the committed row.
+  RawDb raw(ShadowPath());
+  EXPECT_EQ(raw.Rows("PRAGMA journal_mode;"), (std::vector<std::vector<std::string>>{{"wal"}}));
+  EXPECT_EQ(raw.Row("player").at(1), "{}");
+}
+
 }  // namespace PersistenceTests

@@ -81,8 +81,7 @@ void GameController::OnApplicationPause(bool paused) {
 }
 
 void GameController::Pause() {
-  Logged("Saving the player", [] { PlayerUtils::Save(); });
-  Logged("Saving the world", [] { WorldUtils::Save(); });
+  Logged("Saving the player and the world", [] { SaveManager::SavePlayerAndWorld(); });
   auto session = SessionUtils::sessionData();
   if (!session) return;
   if (session->endGameType == "endg" || session->endGameType == "rewarded") {

@@ -1,5 +1,7 @@
 #include "game/simulation/records/RecordJson.h"
 
+#include "platform/JsonText.h"
+
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -298,5 +300,86 @@ Json WriteScalar(const Platform::UI::Rect& v) {
 }
 Json WriteScalar(const Platform::DateTime& v) { return Json(v.ToIsoString()); }
 Json WriteScalar(const Platform::TimeSpan& v) { return Json(v.ToString()); }
+
+namespace {
+template <class Int>
+void AppendInteger(std::string& out, Int v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+// A finite double as the JSON writer formats it (shortest text, "1.0" for integral values).
+void AppendDouble(std::string& out, double d) {
+  char buf[64];
+  char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
+  out.append(buf, end);
+}
+}  // namespace
+
+void AppendScalar(std::string& out, bool v) { out += v ? "true" : "false"; }
+void AppendScalar(std::string& out, int32_t v) { AppendInteger(out, v); }
+void AppendScalar(std::string& out, int64_t v) { AppendInteger(out, v); }
+void AppendScalar(std::string& out, uint64_t v) { AppendInteger(out, v); }
+// As WriteScalar(float): NaN as 0, an infinity as the largest value, the shortest text.
+void AppendScalar(std::string& out, float v) {
+  if (std::isnan(v)) {
+    out += '0';
+    return;
+  }
+  if (std::isinf(v)) v = std::copysign(std::numeric_limits<float>::max(), v);
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  double d = 0;
+  std::from_chars(buf, r.ptr, d);
+  if (std::floor(d) == d && std::fabs(d) < 9.0e15) AppendInteger(out, static_cast<int64_t>(d));
+  else AppendDouble(out, d);
+}
+void AppendScalar(std::string& out, double v) {
+  if (std::isnan(v)) {
+    out += '0';
+    return;
+  }
+  if (std::isinf(v)) v = std::copysign(std::numeric_limits<double>::max(), v);
+  AppendDouble(out, v);
+}
+void AppendScalar(std::string& out, const std::string& v) {
+  if (!Platform::AppendJsonString(out, v)) throw RecordError("", "a text is not UTF-8");
+}
+void AppendScalar(std::string& out, const IntVector2& v) {
+  out += "{\"x\":";
+  AppendInteger(out, v.x);
+  out += ",\"y\":";
+  AppendInteger(out, v.y);
+  out += '}';
+}
+void AppendScalar(std::string& out, const Platform::Vector2& v) {
+  out += "{\"x\":";
+  AppendScalar(out, v.x);
+  out += ",\"y\":";
+  AppendScalar(out, v.y);
+  out += '}';
+}
+void AppendScalar(std::string& out, const Platform::Vector3& v) {
+  out += "{\"x\":";
+  AppendScalar(out, v.x);
+  out += ",\"y\":";
+  AppendScalar(out, v.y);
+  out += ",\"z\":";
+  AppendScalar(out, v.z);
+  out += '}';
+}
+void AppendScalar(std::string& out, const Platform::UI::Rect& v) {
+  out += "{\"x\":";
+  AppendScalar(out, v.x);
+  out += ",\"y\":";
+  AppendScalar(out, v.y);
+  out += ",\"width\":";
+  AppendScalar(out, v.width);
+  out += ",\"height\":";
+  AppendScalar(out, v.height);
+  out += '}';
+}
+void AppendScalar(std::string& out, const Platform::DateTime& v) { AppendScalar(out, v.ToIsoString()); }
+void AppendScalar(std::string& out, const Platform::TimeSpan& v) { AppendScalar(out, v.ToString()); }
 
 }  // namespace TarvellGames::Sowmere::RecordJson

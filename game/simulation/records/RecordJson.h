@@ -124,6 +124,39 @@ Json WriteScalar(const Platform::UI::Rect& v);
 Json WriteScalar(const Platform::DateTime& v);
 Json WriteScalar(const Platform::TimeSpan& v);
 
+// The text writer: the text Write(value).dump() gives, written straight from
+// the records without building the value tree.
+void AppendScalar(std::string& out, bool v);
+void AppendScalar(std::string& out, int32_t v);
+void AppendScalar(std::string& out, int64_t v);
+void AppendScalar(std::string& out, uint64_t v);
+void AppendScalar(std::string& out, float v);
+void AppendScalar(std::string& out, double v);
+// RecordError when the text is not UTF-8 (the tree's writer refuses it too).
+void AppendScalar(std::string& out, const std::string& v);
+void AppendScalar(std::string& out, const IntVector2& v);
+void AppendScalar(std::string& out, const Platform::Vector2& v);
+void AppendScalar(std::string& out, const Platform::Vector3& v);
+void AppendScalar(std::string& out, const Platform::UI::Rect& v);
+void AppendScalar(std::string& out, const Platform::DateTime& v);
+void AppendScalar(std::string& out, const Platform::TimeSpan& v);
+
+template <class T>
+void WriteText(const T& value, std::string& out);
+
+struct TextWriter {
+  std::string& out;
+  bool first = true;
+  template <class T>
+  void operator()(const char* key, const T& field, bool) {
+    out += first ? "\"" : ",\"";  // the field names are plain identifiers
+    first = false;
+    out += key;
+    out += "\":";
+    WriteText(field, out);
+  }
+};
+
 template <class T>
 struct IsVector : std::false_type {};
 template <class T>
@@ -227,6 +260,52 @@ Json Write(const T& value) {
   }
 }
 
+template <class T>
+void WriteText(const T& value, std::string& out) {
+  if constexpr (IsShared<T>::value) {
+    if (value) WriteText(*value, out);
+    else out += "null";
+  } else if constexpr (IsVector<T>::value) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : value) {
+      if (!first) out += ',';
+      first = false;
+      WriteText(static_cast<const typename T::value_type&>(item), out);
+    }
+    out += ']';
+  } else if constexpr (IsMap<T>::value) {
+    out += '{';
+    bool first = true;
+    for (const auto& [k, item] : value) {
+      if (!first) out += ',';
+      first = false;
+      AppendScalar(out, k);
+      out += ':';
+      WriteText(item, out);
+    }
+    out += '}';
+  } else if constexpr (IsArray2D<T>::value) {
+    out += '[';
+    for (int i = 0; i < value.GetLength(0); ++i) {
+      out += i == 0 ? "[" : ",[";
+      for (int k = 0; k < value.GetLength(1); ++k) {
+        if (k > 0) out += ',';
+        WriteText(value.at(i, k), out);
+      }
+      out += ']';
+    }
+    out += ']';
+  } else if constexpr (Record<T>) {
+    out += '{';
+    TextWriter w{out};
+    T::Fields(w, value);
+    out += '}';
+  } else {
+    AppendScalar(out, value);
+  }
+}
+
 }  // namespace RecordJson
 
 // Parses a whole text as a record (or list, or map) of type T; RecordError
@@ -246,7 +325,9 @@ Json ToJsonValue(const T& value) {
 // Compact text, members in declaration order, absent records as null.
 template <class T>
 std::string ToJson(const T& value) {
-  return RecordJson::Write(value).dump();
+  std::string out;
+  RecordJson::WriteText(value, out);
+  return out;
 }
 
 }  // namespace TarvellGames::Sowmere

@@ -116,6 +116,40 @@ TEST(RecordsTest, EveryValueTheWriterWritesReadsBack) {
   EXPECT_EQ(FromJson<CropGridData>(R"({"timer": -1e300})").timer, -top);
 }
 
+// The text written straight from the records is the dump of the value tree,
+// character for character, for every kind of field.
+TEST(RecordsTest, TheTextWriterWritesWhatTheTreeDumps) {
+  WorldData w;
+  for (float timer : {0.0f, 0.1f, -2.5f, 3.0f, 1e-7f, 1e20f, std::numeric_limits<float>::quiet_NaN(),
+                      -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()}) {
+    auto crop = std::make_shared<CropGridData>();
+    crop->id = "to\"ma\\to\n\x01\xc3\xa9";
+    crop->timer = timer;
+    crop->level = -7;
+    crop->gridPosition = IntVector2(-3, 40);
+    crop->hasSeedBoost = timer > 0;
+    w.crops.push_back(crop);
+  }
+  w.crops.push_back(nullptr);
+  w.tiles.push_back(std::make_shared<TileData>());
+  w.savedTime = Platform::DateTime::FromTicks(Platform::DateTime::MaxTicks, Platform::DateTimeKind::Utc);
+  EXPECT_EQ(ToJson(w), RecordJson::Write(w).dump());
+  PlayerData p = FromJson<PlayerData>(ToJson(PlayerData{}));
+  p.softCurrency = -5;
+  p.xpAfterCurrentLevel = UINT64_MAX;
+  p.seedBoostTimer = 12.75f;
+  p.tutorialData.insert_or_assign("step \"1\"", true);
+  p.tutorialData.insert_or_assign("2", false);
+  p.products.insert_or_assign("none", nullptr);
+  p.orders = std::make_shared<OrdersData>();
+  p.orders->nextGenerationTime = Platform::DateTime::UtcNow();
+  EXPECT_EQ(ToJson(p), RecordJson::Write(p).dump());
+  // A text the tree's writer refuses is refused too.
+  CropGridData bad;
+  bad.id = "\xff";
+  EXPECT_THROW(ToJson(bad), std::exception);
+}
+
 TEST(RecordsTest, ARecordWithTensOfThousandsOfKeysLoadsAndSavesInLinearTime) {
   // Ten times the keys may take about ten times as long, not a hundred.
   auto text = [](int n) {

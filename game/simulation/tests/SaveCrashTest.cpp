@@ -14,6 +14,7 @@
 
 #include "framework/persistence/SqlitePrefsAdapter.h"
 #include "game/simulation/tests/GameLoopTestSupport.h"
+#include "game/simulation/world/SaveManager.h"
 
 namespace {
 
@@ -54,6 +55,81 @@ class SaveCrashTest : public GameLoopFixture {
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = write(saved, &byte, 1);  // non-blocking: a full pipe is fine
   }
+}
+
+// The game's own save: player and world together, until killed.
+[[noreturn]] void SaveGameForever(int round, const std::shared_ptr<PlayerData>& player,
+                                  const std::shared_ptr<TileData>& tile,
+                                  const std::shared_ptr<Db::PersistencyService>& store, int saved) {
+  Platform::Console::SetSink([](Platform::LogType, const std::string&) {});
+  ServiceLocator::Instance().LoadServices(ServiceBatch().Add<Db::IPersistencyService>(store));
+  for (int n = 1;; ++n) {
+    player->softCurrency = round * kPerRound + n;
+    tile->price = round * kPerRound + n;
+    SaveManager::SaveGame();
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = write(saved, &byte, 1);
+  }
+}
+
+TEST_F(SaveCrashTest, AKilledGameSaveNeverTearsThePlayerFromTheWorld) {
+  StartProcess();
+  InitializeWorld();
+  SessionUtils::InitSessionData();
+  const auto marked = Board().grid().tiles.at(0, 0).tile().data;
+  marked->price = 0;
+  player->softCurrency = 0;
+  ASSERT_TRUE(SaveManager::SaveGame());
+
+  std::mt19937 random(20261228);
+  std::uniform_int_distribution<int> savesBeforeKill(0, 3);
+  std::uniform_int_distribution<int> extraMicroseconds(0, 3000);
+  int last = 0, roundsWithNewSaves = 0;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE(round);
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
+    ASSERT_EQ(fcntl(saved[1], F_SETFL, O_NONBLOCK), 0);
+    ServiceLocator::ResetForTests();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(saved[0]);
+      SaveGameForever(round, player, marked, GameStore(), saved[1]);
+    }
+    close(saved[1]);
+    int acknowledged = 0;
+    for (int saves = savesBeforeKill(random); saves > 0; --saves) {
+      char byte = 0;
+      ASSERT_EQ(read(saved[0], &byte, 1), 1);
+      ++acknowledged;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(extraMicroseconds(random)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    close(saved[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    StartProcess();
+    auto world = WorldUtils::Load();
+    auto loaded = PlayerUtils::Load();
+    ASSERT_TRUE(world);
+    ASSERT_TRUE(loaded);
+    auto first = std::find_if(world->tiles.begin(), world->tiles.end(),
+                              [](const auto& t) { return t->position == IntVector2(0, 0); });
+    ASSERT_NE(first, world->tiles.end());
+    // One save: the player and the world of the same step, never older than the last one acknowledged.
+    EXPECT_EQ((*first)->price, loaded->softCurrency);
+    const int step = loaded->softCurrency;
+    EXPECT_TRUE(step == last || step / kPerRound == round) << step;
+    if (acknowledged > 0) {
+      EXPECT_GE(step, round * kPerRound + acknowledged) << step;
+    }
+    if (step != last) ++roundsWithNewSaves;
+    last = step;
+    capture->Clear();
+  }
+  EXPECT_GT(roundsWithNewSaves, kRounds / 5);
 }
 
 TEST_F(SaveCrashTest, AKilledSaveLeavesAWholeWorldAndPlayer) {

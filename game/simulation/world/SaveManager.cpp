@@ -4,6 +4,7 @@
 #include "game/simulation/RuleSupport.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/SessionUtils.h"
+#include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
 #include "platform/Engine.h"
 
@@ -26,9 +27,16 @@ void SaveManager::Update() {
 
 bool SaveManager::SaveGame() {
   if (!SessionUtils::sessionData()) return false;
-  PlayerUtils::Save();
-  WorldUtils::Save();
+  SavePlayerAndWorld();
   return true;
+}
+
+void SaveManager::SavePlayerAndWorld() {
+  if (SaveGate::closed()) return;
+  PlayerUtils::Save(false);
+  WorldUtils::Save(false);
+  if (auto db = RuleSupport::GetDB())
+    Framework::Services::Database::WriteDurably("[SaveManager] The player and the world", [&] { db->PersistData(); });
 }
 
 void SaveManager::Save() {

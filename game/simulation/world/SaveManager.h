@@ -22,11 +22,15 @@ class SaveManager : public Platform::Component {
   void Start() override;
   void Update() override;
 
-  // Player, then world, then the timer restarts; nothing (and the timer kept)
+  // Player and world, then the timer restarts; nothing (and the timer kept)
   // while no session data exists.
   void Save();
   // The same save without an autosave component; true when it ran.
   static bool SaveGame();
+  // The player and the world in one save of the store (one replacement of its
+  // file), so that no crash leaves one newer than the other. A save that does
+  // not reach the disk is logged; nothing once the save gate is closed.
+  static void SavePlayerAndWorld();
 };
 
 }  // namespace TarvellGames::Sowmere

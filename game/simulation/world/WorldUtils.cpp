@@ -215,7 +215,7 @@ void ClampToTables(WorldData& world) {
 
 std::string WorldUtils::ToJson(const WorldData& world) { return Sowmere::ToJson(world); }
 
-bool WorldUtils::Save() {
+bool WorldUtils::Save(bool flush) {
   if (SaveGate::closed()) return false;
   if (!RuleSupport::HasGamePool()) return false;
   Pool& pool = RuleSupport::GamePool();
@@ -244,15 +244,20 @@ bool WorldUtils::Save() {
   world->savedTime = Platform::DateTime::Now();
   PlayerUtils::game()->world = world;
 
-  const std::string text = ToJson(*world);
-  Platform::Console::LogError("Saving World Data: " + text);
+  // The log line is the text with its label before it: written once, logged,
+  // then the label is cut off, so the text is neither built nor copied twice.
+  static const std::string kLabel = "Saving World Data: ";
+  std::string text = kLabel;
+  RecordJson::WriteText(*world, text);
+  Platform::Console::LogError(text);
+  text.erase(0, kLabel.size());
   auto db = RuleSupport::GetDB();
   if (!db) {
     Platform::Console::LogError("[WorldUtils] No persistency service: the world is not saved.");
     return false;
   }
   return Framework::Services::Database::WriteDurably("[WorldUtils] The world",
-                                                     [&] { db->SetString(WORLD_KEY, text, true); });
+                                                     [&] { db->SetString(WORLD_KEY, text, flush); });
 }
 
 std::shared_ptr<WorldData> WorldUtils::Load() {

@@ -36,8 +36,9 @@ class WorldUtils {
   static inline const std::string MIGRATION_KEY = "didWorldDataMigrateToV2";
   static inline const std::string WORLD_BACKUP_KEY = "worlddatakey_unreadable_backup";
 
-  // True when the world was written.
-  static bool Save();
+  // True when the world was written. Without `flush` it is only handed to the
+  // store, for a save that writes it together with the player.
+  static bool Save(bool flush = true);
   // The stored world fitted to the board size, or null for a new farm.
   static std::shared_ptr<WorldData> Load();
 

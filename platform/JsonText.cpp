@@ -1,0 +1,100 @@
+#include "platform/JsonText.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Platform {
+
+// Well-formed UTF-8 only (no overlong forms, no surrogates), which is what the JSON writer accepts.
+bool IsUtf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c == 0xE0) len = 3, lo = 0xA0;
+    else if (c == 0xED) len = 3, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) len = 3;
+    else if (c == 0xF0) len = 4, lo = 0x90;
+    else if (c == 0xF4) len = 4, hi = 0x8F;
+    else if (c >= 0xF1 && c <= 0xF3) len = 4;
+    else return false;
+    if (i + len > n) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (size_t k = 2; k < len; ++k)
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    i += len;
+  }
+  return true;
+}
+
+namespace {
+
+// Per byte: how many characters its escape adds (0 for none, 5 for \u00XX),
+// the letter after the backslash of a two-letter escape, and whether it is
+// beyond ASCII.
+struct EscapeTable {
+  unsigned char extra[256];
+  char second[256];
+  unsigned char wide[256];
+  constexpr EscapeTable() : extra(), second(), wide() {
+    for (int c = 0; c < 0x20; ++c) extra[c] = 5;
+    const char pairs[][2] = {{'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'"', '"'}, {'\\', '\\'}};
+    for (const auto& [c, letter] : pairs) {
+      extra[static_cast<unsigned char>(c)] = 1;
+      second[static_cast<unsigned char>(c)] = letter;
+    }
+    for (int c = 0x80; c < 0x100; ++c) wide[c] = 1;
+  }
+};
+constexpr EscapeTable kEscape;
+
+}  // namespace
+
+bool AppendJsonString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  // First the size of the escaped text, then one fill (no branch per
+  // character in either: in a text of JSON the escapes come every few characters).
+  size_t size = n + 2;
+  unsigned char wide = 0;
+  for (size_t i = 0; i < n; ++i) {
+    size += kEscape.extra[p[i]];
+    wide |= kEscape.wide[p[i]];
+  }
+  if (wide != 0 && !IsUtf8(s)) return false;
+  const size_t start = out.size();
+  out.resize(start + size);
+  char* d = out.data() + start;
+  *d++ = '"';
+  if (size == n + 2) {
+    if (n > 0) std::memcpy(d, p, n);
+    d += n;
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = p[i];
+      const unsigned char e = kEscape.extra[c];
+      if (e == 5) {
+        const char u[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        std::memcpy(d, u, sizeof u);
+        d += sizeof u;
+        continue;
+      }
+      // The second byte may land on what comes next; the closing quote always follows.
+      d[0] = e != 0 ? '\\' : static_cast<char>(c);
+      d[1] = kEscape.second[c];
+      d += 1 + e;
+    }
+  }
+  *d = '"';
+  return true;
+}
+
+}  // namespace Platform
