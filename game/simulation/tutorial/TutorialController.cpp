@@ -147,6 +147,7 @@ void TutorialController::Show(StepRun& run) {
                      std::to_string(r.width) + ", " + std::to_string(r.height));
         panel->SetHighlight(r, canvasRect, step.highlightTransparency, through);
       }
+      panel->PlaceOver(*root);
     }
     panel->SetAnimationActive(step.showAnimation);
     if (step.showAnimation) {

@@ -47,11 +47,20 @@ class TutorialPanel : public Platform::Component, public Platform::UI::IPointerD
   Platform::Event<> OnClickOther;
   Platform::Event<> OnFingerDown;
 
-  // A new overlay over the menu root (its template is "TutorialPanel").
+  // The menu root's child, stretched over it between the HUD and the popups,
+  // that holds the overlay when the menus have one.
+  static constexpr const char* kLayerName = "TutorialLayer";
+
+  // A new overlay over the menu root (its template is "TutorialPanel"), in
+  // the root's tutorial layer when it has one.
   static TutorialPanel* Show(Platform::GameObject& menuRoot);
   // The overlay's object template.
   static void RegisterTemplate();
 
+  // Moves the overlay over the menu holding the control one of its holes
+  // points at, when that menu is drawn over the tutorial layer (a step that
+  // points into the shop is shown over the shop), still under later menus.
+  void PlaceOver(Platform::GameObject& menuRoot);
   void SetPopupText(const std::string& text);
   void SetButtonText(const std::string& text);
   void SetPopupPosition(const Platform::UI::Rect& rect, const Platform::UI::Rect& canvasRect);
