@@ -2,6 +2,7 @@
 // pressed through their buttons, over the facade and the farm rules.
 #include <gtest/gtest.h>
 
+#include "game/presentation/input/InputController.h"
 #include "game/presentation/menus/GameMenus.h"
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/MenuLayouts.h"
@@ -12,6 +13,7 @@
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/PlayerUtils.h"
 #include "platform/Device.h"
+#include "platform/Touch.h"
 
 namespace {
 
@@ -81,6 +83,61 @@ class ScreensTest : public GameFixture {
   std::shared_ptr<MediationDouble> mediation;
   std::vector<std::string> effects;
 };
+
+// Where a touch reaches a screen object: the centre of its rectangle.
+Platform::Vector2 PixelOf(Platform::GameObject& go) {
+  Platform::Vector3 c[4];
+  Platform::UI::RectTransform::Of(go).GetWorldCorners(c);
+  return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+}
+
+TEST_F(ScreensTest, TheHarvesterButtonStartsASweepOnlyOnTheHudAndOutsideOtherTutorialSteps) {
+  auto* button = Find("InGameMenu/HarvesterButton");
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->GetComponent<HarvesterButton>(), nullptr);
+  auto* collector = button->GetComponent<HarvesterButton>()->collectorImage;
+  ASSERT_NE(collector, nullptr);
+  auto& input = Platform::GameObject::Create("InputController").AddComponent<InputController>();
+  Platform::Finger finger;
+  finger.screenPosition = finger.startScreenPosition = PixelOf(*button);
+  finger.isOverGui = true;
+  struct Case {
+    const char* tutorial;
+    const char* menuOver;  // a button that opens a menu over the HUD first
+    bool sweeps;
+  };
+  const Case cases[] = {
+      {"", nullptr, true},
+      {"Harvest1", nullptr, true},
+      {"Plant1", nullptr, false},
+      {"", "InGameMenu/SettingsButton", false},
+      {"Harvest1", "InGameMenu/ShopButton", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tutorial) + " " + (c.menuOver ? c.menuOver : "HUD"));
+    std::string tutorial = c.tutorial;
+    InputController::activeTutorialId = [tutorial] { return tutorial; };
+    if (c.menuOver) Press(c.menuOver);
+    EXPECT_EQ(input.GetInputType(finger) == InputType::HARVESTER, c.sweeps);
+    if (c.menuOver) manager->Pop();
+    Step();
+  }
+  InputController::activeTutorialId = nullptr;
+
+  // A finger on it: the sweep runs, the collector hides while it is held.
+  Platform::Touches::Down(0, finger.screenPosition);
+  Step();
+  EXPECT_EQ(input.currentInputType, InputType::HARVESTER);
+  EXPECT_EQ(Pools::sharedInstance().game->inputStatus().status, "harvester");
+  EXPECT_FALSE(collector->activeSelf());
+  Platform::Touches::Move(0, finger.screenPosition + Platform::Vector2(300, 0));
+  Step();
+  Platform::Touches::Up(0, finger.screenPosition + Platform::Vector2(300, 0));
+  Step();
+  Step();
+  EXPECT_EQ(Pools::sharedInstance().game->inputStatus().status, "gridSelecting");
+  EXPECT_TRUE(collector->activeSelf());
+}
 
 TEST_F(ScreensTest, TheHudNamesItsStorageButtonForTheTutorialAndTheProductFlights) {
   EXPECT_EQ(UiUtils::GetContextObject("tutorialref.storageButton"), Find("InGameMenu/StorageButton"));

@@ -342,6 +342,30 @@ TEST_F(TouchInputTest, TheHarvestSweepFlagsWhatItCrossesAndRestoresTheStatus) {
   EXPECT_TRUE(analytics->calls.Has("harvest"));
 }
 
+TEST_F(TouchInputTest, TheSweepsIndicatorFollowsTheMultiplierMidSweep) {
+  Start({3, 3});
+  auto& harvest = *input->harvestInputController;
+  Platform::Finger f;
+  f.screenPosition = f.startScreenPosition = Screen({0, 0});
+  harvest.OnFingerDown(f);
+  auto sprite = [&] {
+    auto* r = harvest.indicator->GetComponent<Platform::SpriteRenderer>();
+    return r && r->sprite ? r->sprite->name : std::string();
+  };
+  const struct {
+    int multiplier;
+    const char* sprite;
+  } steps[] = {{2, "icon_collectX2"}, {4, "icon_collectX4"}, {3, "icon_collectX4"}, {1, "icon_collectX1"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.multiplier);
+    player->permanentHarvestMultiplier = step.multiplier;  // another multiplier leaves the sprite
+    f.screenPosition = Screen({1, 1});
+    harvest.OnFingerDrag(f);
+    EXPECT_EQ(sprite(), step.sprite);
+  }
+  harvest.OnFingerUp(f);
+}
+
 TEST_F(TouchInputTest, AnInputThatWakesBeforeThePoolIsFilledTakesTheIndicatorAtTheFirstSweep) {
   // The game fills the pool only once its start is allowed.
   ObjectPool::GetInstance().Init(nullptr);

@@ -140,30 +140,40 @@ TutorialPanel* TutorialPanel::Show(GameObject& menuRoot) {
   return panel;
 }
 
-void TutorialPanel::PlaceOver(GameObject& menuRoot) {
-  GameObject& self = gameObject();
+std::vector<GameObject*> TutorialPanel::ControlsUnderHoles() const {
+  const GameObject& self = gameObject();
   auto inOverlay = [&self](const GameObject* go) {
     for (; go; go = go->parent())
       if (go == &self) return true;
     return false;
   };
-  // The menu (a child of the root) holding the control under each hole's
-  // centre; the last one in drawing order is the one the step points into.
-  GameObject* target = nullptr;
-  int targetIndex = -1;
+  std::vector<GameObject*> controls;
   for (const auto& r : highlightRectWorld) {
     const Vector3 centre = self.transform().TransformPoint({r.x + r.width / 2.0f, r.y + r.height / 2.0f, 0.0f});
     for (const auto& hit : EventSystem::RaycastAll({centre.x, centre.y})) {
       if (!hit.gameObject || inOverlay(hit.gameObject) || !hit.gameObject->GetComponentInParent<Button>()) continue;
-      GameObject* menu = hit.gameObject;
-      while (menu->parent() && menu->parent() != &menuRoot) menu = menu->parent();
-      if (menu->parent() == &menuRoot && menu->GetSiblingIndex() > targetIndex) {
-        target = menu;
-        targetIndex = menu->GetSiblingIndex();
-      }
+      controls.push_back(hit.gameObject);
       break;
     }
   }
+  return controls;
+}
+
+bool TutorialPanel::PointsAtControl() const { return !ControlsUnderHoles().empty(); }
+
+void TutorialPanel::PlaceOver(GameObject& menuRoot) {
+  // The menu (a child of the root) holding each control; the last one in
+  // drawing order is the one the step points into.
+  GameObject* target = nullptr;
+  int targetIndex = -1;
+  for (GameObject* menu : ControlsUnderHoles()) {
+    while (menu->parent() && menu->parent() != &menuRoot) menu = menu->parent();
+    if (menu->parent() == &menuRoot && menu->GetSiblingIndex() > targetIndex) {
+      target = menu;
+      targetIndex = menu->GetSiblingIndex();
+    }
+  }
+  GameObject& self = gameObject();
   const GameObject* layer = self.parent();
   if (!target || (layer && layer->parent() == &menuRoot && targetIndex < layer->GetSiblingIndex())) return;
   self.SetParent(&menuRoot, false);

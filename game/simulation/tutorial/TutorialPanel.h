@@ -61,6 +61,8 @@ class TutorialPanel : public Platform::Component, public Platform::UI::IPointerD
   // points at, when that menu is drawn over the tutorial layer (a step that
   // points into the shop is shown over the shop), still under later menus.
   void PlaceOver(Platform::GameObject& menuRoot);
+  // Whether a control (a button) lies under the centre of one of the holes.
+  bool PointsAtControl() const;
   void SetPopupText(const std::string& text);
   void SetButtonText(const std::string& text);
   void SetPopupPosition(const Platform::UI::Rect& rect, const Platform::UI::Rect& canvasRect);
@@ -91,6 +93,8 @@ class TutorialPanel : public Platform::Component, public Platform::UI::IPointerD
  private:
   void FingerAnimation(Platform::Vector2 start, Platform::Vector2 end);
   static Platform::Vector2 Shift(const Platform::UI::Rect& canvasRect);
+  // The front-most control under each hole's centre, overlay left out.
+  std::vector<Platform::GameObject*> ControlsUnderHoles() const;
   Platform::Subscription buttonClick_;
 };
 
