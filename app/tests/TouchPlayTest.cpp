@@ -159,14 +159,16 @@ class TouchPlayTest : public Platform::Testing::EngineFixture {
     ASSERT_TRUE(from && onto);
     p.Carry(from->centre, onto->centre);
     ASSERT_EQ(p.CropAt(3, 3)->level, 3) << "merged where the carried tomato showed";
-    // The new tomato's popup opened over the next step and closes by its own button.
+    // The new tomato's popup opened, the next step came under it, and the
+    // popup closes by its own button.
+    p.Run("frames 40\n");
     ASSERT_TRUE(p.MenuOpen("ItemDiscoveredMenu"));
+    ASSERT_EQ(p.State()["tutorial"]["step"], "Harvest1");
+    ASSERT_TRUE(p.State()["tutorial"]["onScreen"].get<bool>());
     const auto cool = p.Button("OkButton");
     ASSERT_TRUE(cool);
     p.Tap(*cool);
     ASSERT_FALSE(p.MenuOpen("ItemDiscoveredMenu"));
-    p.Run("frames 40\n");
-    ASSERT_EQ(p.State()["tutorial"]["step"], "Harvest1");
     const auto harvester = p.Button("HarvesterButton");
     ASSERT_TRUE(harvester) << "the HUD shows a harvester button";
     std::vector<Pixel> over;

@@ -2,6 +2,9 @@
 // pressed through their buttons, over the facade and the farm rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "game/presentation/input/InputController.h"
 #include "game/presentation/menus/GameMenus.h"
 #include "game/presentation/menus/ItemPopups.h"
@@ -10,7 +13,9 @@
 #include "game/simulation/DecorationUtils.h"
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/OrderProvider.h"
+#include "game/simulation/ConfigUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/PlayerUtils.h"
 #include "platform/Device.h"
 #include "platform/Touch.h"
@@ -137,6 +142,74 @@ TEST_F(ScreensTest, TheHarvesterButtonStartsASweepOnlyOnTheHudAndOutsideOtherTut
   Step();
   EXPECT_EQ(Pools::sharedInstance().game->inputStatus().status, "gridSelecting");
   EXPECT_TRUE(collector->activeSelf());
+}
+
+struct ScreenRect {
+  float x0, y0, x1, y1;
+  bool Overlaps(const ScreenRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  Platform::Vector2 Centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
+};
+
+// Rectangles of the tutorial script on the 1080 x 1920 screen: placed ones
+// by their centre, holes by their lower-left corner (origin at the centre).
+ScreenRect FromCentre(Platform::Vector2 c, Platform::Vector2 size) {
+  return {540 + c.x - size.x / 2, 960 + c.y - size.y / 2, 540 + c.x + size.x / 2, 960 + c.y + size.y / 2};
+}
+ScreenRect FromCorner(const Platform::UI::Rect& r) {
+  return {540 + r.x, 960 + r.y, 540 + r.x + r.width, 960 + r.y + r.height};
+}
+ScreenRect RectOf(Platform::GameObject& go) {
+  Platform::Vector3 c[4];
+  Platform::UI::RectTransform::Of(go).GetWorldCorners(c);
+  return {c[0].x, c[0].y, c[2].x, c[2].y};
+}
+
+TEST_F(ScreensTest, TheShippedTutorialsHolesLieOnWhatTheyPointAtAndItsGuideCoversNeitherTextNorTarget) {
+  ConfigUtils::InitTutorialData();
+  auto* panel = TutorialPanel::Show(manager->gameObject());
+  ASSERT_NE(panel, nullptr);
+  const Platform::Vector2 guide = panel->characterImage->sizeDelta();
+  panel->Destroy();
+  // The HUD controls a step points at: its hole is centred on them.
+  const std::map<std::string, std::string> targets = {{"Harvest1", "InGameMenu/HarvesterButton"},
+                                                      {"Bread1", "InGameMenu/ShopButton"},
+                                                      {"Plant1", "InGameMenu/CatalogueScrollRect"}};
+  int checked = 0;
+  for (const auto& step : ConfigUtils::config()->tutorials) {
+    SCOPED_TRACE(step->id);
+    const ScreenRect text = FromCentre({step->popupRect.x, step->popupRect.y}, {step->popupRect.width, step->popupRect.height});
+    const ScreenRect character = FromCentre(step->characterPosition, {guide.x * step->characterScale.x, guide.y * step->characterScale.y});
+    if (step->showCharacter) {
+      EXPECT_FALSE(character.Overlaps(text)) << "the guide covers the step's text";
+    }
+    for (const auto& h : step->highlightRects) {
+      const ScreenRect hole = FromCorner(h);
+      EXPECT_FALSE(text.Overlaps(hole)) << "the text covers what the step points at";
+      if (step->showCharacter) {
+        EXPECT_FALSE(character.Overlaps(hole)) << "the guide covers what the step points at";
+      }
+    }
+    if (step->dismissWhen == "button_click") {
+      const ScreenRect b = FromCentre({step->buttonRect.x, step->buttonRect.y}, {step->buttonRect.width, step->buttonRect.height});
+      for (const char* hud : {"InGameMenu/ShopButton", "InGameMenu/StorageButton", "InGameMenu/ScreenshotButton",
+                              "InGameMenu/HarvestAccelerateButton", "InGameMenu/SeedBoostButton", "InGameMenu/HarvesterButton"})
+        EXPECT_FALSE(b.Overlaps(RectOf(*Find(hud)))) << "the step's button lies over " << hud;
+    }
+    auto target = targets.find(step->id);
+    if (target == targets.end()) continue;
+    auto* go = Find(target->second);
+    ASSERT_NE(go, nullptr);
+    ScreenRect aim = RectOf(*go);
+    if (step->id == "Plant1") aim = {aim.x0, aim.y0, aim.x0 + 214, aim.y1};  // the catalogue's first item
+    bool centred = false;
+    for (const auto& h : step->highlightRects) {
+      const Platform::Vector2 d = FromCorner(h).Centre() - aim.Centre();
+      centred = centred || (std::abs(d.x) <= 12 && std::abs(d.y) <= 12);
+    }
+    EXPECT_TRUE(centred) << "a hole is centred on " << target->second;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
 }
 
 TEST_F(ScreensTest, TheHudNamesItsStorageButtonForTheTutorialAndTheProductFlights) {
