@@ -275,6 +275,7 @@ TEST_F(TouchPlayTest, ALevelUpPopupOpenAtQuitShowsAgainAtTheNextStartAndPaysOnce
   p.Run("restart\nframes 60\n");
   EXPECT_FALSE(p.MenuOpen("LevelUpMenu")) << "acknowledged levels stay acknowledged";
   EXPECT_EQ(Player()->softCurrency, gold + bonus) << "paid once";
+  EXPECT_EQ(p.State()["tutorial"]["step"], "Merge3") << "a step left at quit comes again";
 }
 
 // The bread step on farms that have a bakery or no room for one.

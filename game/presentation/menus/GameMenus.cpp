@@ -109,6 +109,9 @@ void InGameMenu::ShowOwedLevelUp() {
   auto player = Player();
   if (!player) return;
   if (player->acknowledgedLevel < 0) player->acknowledgedLevel = player->xpLevel;
+  // Triggers live for a run: a level 2 closed in an earlier run is reported
+  // again, so the step waiting for it still comes.
+  if (player->acknowledgedLevel >= 2) TutorialController::context().AddTrigger("reached_level_2");
   if (player->xpLevel <= player->acknowledgedLevel) return;
   Platform::Console::Log("[InGameMenu] Level " + std::to_string(player->xpLevel) + " was never acknowledged");
   if (auto* manager = menuManager()) manager->PresentMenu(MenuType::LevelUp);
