@@ -212,6 +212,40 @@ TEST_F(ScreensTest, TheShippedTutorialsHolesLieOnWhatTheyPointAtAndItsGuideCover
   EXPECT_EQ(checked, 3);
 }
 
+TEST_F(ScreensTest, TheShopStepOfTheBreadTutorialIsDrawnOverTheShopAndItsTapReachesTheBakery) {
+  ConfigUtils::InitTutorialData();
+  std::shared_ptr<TutorialData> step;
+  for (const auto& s : ConfigUtils::config()->tutorials)
+    if (s->id == "BuildingButton1") step = std::make_shared<TutorialData>(*s);
+  ASSERT_TRUE(step);
+  step->conditions = {};
+  step->delay = 0;
+  Press("InGameMenu/ShopButton");
+  Press("ShopMenu/building");
+  ASSERT_EQ(Active(), MenuType::Shop);
+  TutorialController::ResetContextForTests();
+  TutorialController tutorial({step});
+  tutorial.menuRoot = manager->gameObject().ref();
+  tutorial.Enable();
+  tutorial.Update(0);
+  auto* overlay = tutorial.overlay();
+  ASSERT_NE(overlay, nullptr);
+  auto* shop = Find("ShopMenu");
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(overlay->gameObject().parent(), &manager->gameObject());
+  EXPECT_GT(overlay->gameObject().GetSiblingIndex(), shop->GetSiblingIndex()) << "drawn over the shop";
+  auto* list = Find("ShopMenu/ScrollView")->GetComponent<Comp::ListComponentBinding>();
+  ASSERT_FALSE(list->GetCurrentListItems().empty());
+  auto* first = list->GetCurrentListItems().front();
+  EXPECT_EQ(*ui->GetValue(first->ContextPath() + ".id").AsString(), "bakery");
+  const auto hits = Platform::UI::EventSystem::RaycastAll(PixelOf(first->gameObject()));
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front().gameObject, &overlay->gameObject()) << "the overlay takes the touch first";
+  EXPECT_TRUE(overlay->IsHighlighted(PixelOf(first->gameObject()).x, PixelOf(first->gameObject()).y))
+      << "the bakery lies in the step's hole";
+  TutorialController::ResetContextForTests();
+}
+
 TEST_F(ScreensTest, TheHudNamesItsStorageButtonForTheTutorialAndTheProductFlights) {
   EXPECT_EQ(UiUtils::GetContextObject("tutorialref.storageButton"), Find("InGameMenu/StorageButton"));
   EXPECT_NE(Find("InGameMenu/StorageButton"), nullptr);
