@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Host.h"
 #include "app/Script.h"
@@ -26,6 +27,7 @@
 #include "platform/Touch.h"
 #include "platform/ecs/EntityLink.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Sowmere::Host {
 
@@ -232,23 +234,28 @@ void AddBoardCommands(Host& host) {
     Platform::Touches::Up(0, at);
     Step(h, 12);
   });
-  // sweep X1 Y1 X2 Y2 ...: the harvester, as the HUD's button starts it, over those cells.
+  // sweep X1 Y1 [X2 Y2 ...]: the touches of a player's sweep: a finger down on
+  // the HUD's harvester button, over those cells' centres, and up.
   host.AddCommand("sweep", [](Host& h, const ScriptLine& l) {
     if (l.args.size() < 2 || l.args.size() % 2) throw ScriptError{l.number, "sweep takes cells: X1 Y1 [X2 Y2 ...]"};
-    auto* input = Input();
-    if (!input || !input->harvestInputController) throw ScriptError{l.number, "there is no touch input"};
-    auto& harvest = *input->harvestInputController;
-    Platform::Finger f;
-    f.startScreenPosition = f.screenPosition = f.lastScreenPosition = ToScreen(CellWorld(Cell(l, 0)));
-    harvest.OnFingerDown(f);
-    for (size_t i = 0; i < l.args.size(); i += 2) {
-      f.lastScreenPosition = f.screenPosition;
-      f.screenPosition = ToScreen(CellWorld(Cell(l, i)));
-      harvest.OnFingerDrag(f);
+    std::vector<Vector2> cells;
+    for (size_t i = 0; i < l.args.size(); i += 2) cells.push_back(ToScreen(CellWorld(Cell(l, i))));
+    Sim::HarvesterButton* button = nullptr;
+    for (auto* b : Platform::Engine::Current().scene().FindObjectsOfType<Sim::HarvesterButton>())
+      if (b->gameObject().activeInHierarchy()) button = b;
+    auto* rt = button ? button->gameObject().GetComponent<Platform::UI::RectTransform>() : nullptr;
+    if (!rt) throw ScriptError{l.number, "sweep: the HUD shows no harvester button"};
+    Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    const Vector2 start((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
+    Platform::Touches::Down(0, start);
+    Step(h, 1);
+    for (const Vector2& p : cells) {
+      Platform::Touches::Move(0, p);
       Step(h, 1);
     }
-    harvest.OnFingerUp(f);
-    Step(h, 2);
+    Platform::Touches::Up(0, cells.back());
+    Step(h, 3);
   });
   host.AddCommand("views", [](Host& h, const ScriptLine&) {
     auto* container = Platform::GameObject::Find("Game Views");

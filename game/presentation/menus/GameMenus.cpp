@@ -100,6 +100,22 @@ void InGameMenu::OnMenuWillAppear() {
 void InGameMenu::OnMenuDidAppear() {
   Menu::OnMenuDidAppear();
   SetInputStatus(InputStatus::GRID_SELECTING);
+  ShowOwedLevelUp();
+}
+
+void InGameMenu::ShowOwedLevelUp() {
+  if (owedChecked_) return;
+  owedChecked_ = true;
+  auto player = Player();
+  if (!player) return;
+  if (player->acknowledgedLevel < 0) player->acknowledgedLevel = player->xpLevel;
+  // Triggers live for a run: a level 2 closed in an earlier run is reported
+  // again, so the step waiting for it still comes.
+  if (player->acknowledgedLevel >= 2) TutorialController::context().AddTrigger("reached_level_2");
+  if (player->xpLevel <= player->acknowledgedLevel) return;
+  Platform::Console::Log("[InGameMenu] Level " + std::to_string(player->xpLevel) + " was never acknowledged");
+  if (auto* manager = menuManager()) manager->PresentMenu(MenuType::LevelUp);
+  UiUtils::UpdateLevelUpInfoPanel();
 }
 
 void InGameMenu::Update() {
@@ -393,7 +409,16 @@ void LevelUpMenu::OnMenuDidDisappear() {
   Platform::Vector3 from{0.0f, 8.25f, 0.0f};
   if (auto* camera = Platform::Camera::main()) from = camera->transform().position() + Platform::Vector3(0.0f, 8.25f, 0.0f);
   AnimationUtils::CreateCoinCollectionAnimation(bonus, from);
-  if (auto player = Player(); player && player->xpLevel == 2) TutorialController::context().AddTrigger("reached_level_2");
+  if (auto player = Player()) {
+    player->acknowledgedLevel = player->xpLevel;
+    // Saved with the bonus, so a game killed now neither pays it twice nor shows it again.
+    try {
+      PlayerUtils::Save();
+    } catch (const std::exception& e) {
+      Platform::Console::LogError(std::string("LevelUpMenu: the player could not be saved: ") + e.what());
+    }
+    if (player->xpLevel == 2) TutorialController::context().AddTrigger("reached_level_2");
+  }
 }
 
 // ---- credits ----

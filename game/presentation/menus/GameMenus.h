@@ -63,6 +63,10 @@ class InGameMenu : public InstantMenu {
  private:
   void OnChallengeStarted();
   void SetChallengeItem(bool active);
+  // A level reached and never acknowledged (its popup open when the game
+  // ended) shows its popup again, once per run.
+  void ShowOwedLevelUp();
+  bool owedChecked_ = false;
   std::vector<Platform::Subscription> held_;
 };
 

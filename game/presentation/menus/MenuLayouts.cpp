@@ -9,11 +9,13 @@
 #include "game/presentation/binding/Components.h"
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/binding/ListBindings.h"
+#include "game/presentation/input/InputController.h"
 #include "game/presentation/menus/GameMenus.h"
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/Widgets.h"
 #include "game/presentation/screenshot/Screenshot.h"
+#include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/presentation/menus/LayoutKit.h"
 #include "platform/Device.h"
 #include "platform/Graphics.h"
@@ -326,6 +328,20 @@ void CropLevelItem(GameObject& item) {
 
 // ---- menus ----
 
+// The harvester: a sweep that starts on it harvests what the finger then
+// crosses. It sits at the screen's left edge beside the board's middle rows,
+// clear of the widest board's cells; its icon shows the harvest multiplier.
+void BuildHarvester(GameObject& hud) {
+  auto& go = Box(hud, "HarvesterButton", {0, 0.5f}, {0, -3}, {92, 180});
+  Paint(go, kButton);
+  go.AddComponent<Button>();  // listed and pressable like the HUD's other controls
+  auto& icon = Box(go, "CollectorImage", {0.5f, 0.5f}, {0, 0}, {80, 80});
+  auto& image = Paint(icon, kWhite);
+  image.raycastTarget = false;
+  Bind<Comp::ImageBinding>(icon, "harvest.collect.icon");
+  go.AddComponent<HarvesterButton>().collectorImage = &icon;
+}
+
 void BuildHud(GameObject& manager, Component* orderTaskHost) {
   auto& hud = MenuObject<InGameMenu>(manager, "InGameMenu", MenuType::InGame, false);
   auto& go = hud.gameObject();
@@ -504,6 +520,7 @@ void BuildHud(GameObject& manager, Component* orderTaskHost) {
     States(b, "catalogue.boostbutton.state", {{"ready", {&watch}}, {"active", {&BoxOf(timer)}}, {"disabled", {&off}}});
   }
   hud.SeedBoostButton = RefOf(seed.gameObject());
+  BuildHarvester(go);
 }
 
 void BuildSettings(GameObject& manager) {
@@ -909,6 +926,8 @@ GameObject& Build(GameObject* parent) {
   auto& main = MenuObject<MainMenu>(managerGo, "MainMenu", MenuType::Main, false);
   manager._rootMenu = main.ref<Menu>();
   BuildHud(managerGo, nullptr);
+  // Tutorial overlays go here: over the HUD, under every popup built after it.
+  Fill(managerGo, TutorialPanel::kLayerName);
   BuildSettings(managerGo);
   BuildShop(managerGo);
   BuildStorage(managerGo);

@@ -2,11 +2,13 @@
 // pressed through their buttons, over the facade and the farm rules.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <regex>
 #include <set>
 
 #include "game/presentation/binding/Components.h"
+#include "game/presentation/input/InputController.h"
 #include "game/presentation/menus/GameMenus.h"
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/MenuLayouts.h"
@@ -16,9 +18,12 @@
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/OrderProvider.h"
+#include "game/simulation/ConfigUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/PlayerUtils.h"
 #include "platform/Device.h"
+#include "platform/Touch.h"
 
 namespace {
 
@@ -90,6 +95,163 @@ class ScreensTest : public GameFixture {
   std::shared_ptr<MediationDouble> mediation;
   std::vector<std::string> effects;
 };
+
+// Where a touch reaches a screen object: the centre of its rectangle.
+Platform::Vector2 PixelOf(Platform::GameObject& go) {
+  Platform::Vector3 c[4];
+  Platform::UI::RectTransform::Of(go).GetWorldCorners(c);
+  return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+}
+
+TEST_F(ScreensTest, TheHarvesterButtonStartsASweepOnlyOnTheHudAndOutsideOtherTutorialSteps) {
+  auto* button = Find("InGameMenu/HarvesterButton");
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(button->GetComponent<HarvesterButton>(), nullptr);
+  auto* collector = button->GetComponent<HarvesterButton>()->collectorImage;
+  ASSERT_NE(collector, nullptr);
+  auto& input = Platform::GameObject::Create("InputController").AddComponent<InputController>();
+  Platform::Finger finger;
+  finger.screenPosition = finger.startScreenPosition = PixelOf(*button);
+  finger.isOverGui = true;
+  struct Case {
+    const char* tutorial;
+    const char* menuOver;  // a button that opens a menu over the HUD first
+    bool sweeps;
+  };
+  const Case cases[] = {
+      {"", nullptr, true},
+      {"Harvest1", nullptr, true},
+      {"Plant1", nullptr, false},
+      {"", "InGameMenu/SettingsButton", false},
+      {"Harvest1", "InGameMenu/ShopButton", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tutorial) + " " + (c.menuOver ? c.menuOver : "HUD"));
+    std::string tutorial = c.tutorial;
+    InputController::activeTutorialId = [tutorial] { return tutorial; };
+    if (c.menuOver) Press(c.menuOver);
+    EXPECT_EQ(input.GetInputType(finger) == InputType::HARVESTER, c.sweeps);
+    if (c.menuOver) manager->Pop();
+    Step();
+  }
+  InputController::activeTutorialId = nullptr;
+
+  // A finger on it: the sweep runs, the collector hides while it is held.
+  Platform::Touches::Down(0, finger.screenPosition);
+  Step();
+  EXPECT_EQ(input.currentInputType, InputType::HARVESTER);
+  EXPECT_EQ(Pools::sharedInstance().game->inputStatus().status, "harvester");
+  EXPECT_FALSE(collector->activeSelf());
+  Platform::Touches::Move(0, finger.screenPosition + Platform::Vector2(300, 0));
+  Step();
+  Platform::Touches::Up(0, finger.screenPosition + Platform::Vector2(300, 0));
+  Step();
+  Step();
+  EXPECT_EQ(Pools::sharedInstance().game->inputStatus().status, "gridSelecting");
+  EXPECT_TRUE(collector->activeSelf());
+}
+
+struct ScreenRect {
+  float x0, y0, x1, y1;
+  bool Overlaps(const ScreenRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  Platform::Vector2 Centre() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
+};
+
+// Rectangles of the tutorial script on the 1080 x 1920 screen: placed ones
+// by their centre, holes by their lower-left corner (origin at the centre).
+ScreenRect FromCentre(Platform::Vector2 c, Platform::Vector2 size) {
+  return {540 + c.x - size.x / 2, 960 + c.y - size.y / 2, 540 + c.x + size.x / 2, 960 + c.y + size.y / 2};
+}
+ScreenRect FromCorner(const Platform::UI::Rect& r) {
+  return {540 + r.x, 960 + r.y, 540 + r.x + r.width, 960 + r.y + r.height};
+}
+ScreenRect RectOf(Platform::GameObject& go) {
+  Platform::Vector3 c[4];
+  Platform::UI::RectTransform::Of(go).GetWorldCorners(c);
+  return {c[0].x, c[0].y, c[2].x, c[2].y};
+}
+
+TEST_F(ScreensTest, TheShippedTutorialsHolesLieOnWhatTheyPointAtAndItsGuideCoversNeitherTextNorTarget) {
+  ConfigUtils::InitTutorialData();
+  auto* panel = TutorialPanel::Show(manager->gameObject());
+  ASSERT_NE(panel, nullptr);
+  const Platform::Vector2 guide = panel->characterImage->sizeDelta();
+  panel->Destroy();
+  // The HUD controls a step points at: its hole is centred on them.
+  const std::map<std::string, std::string> targets = {{"Harvest1", "InGameMenu/HarvesterButton"},
+                                                      {"Bread1", "InGameMenu/ShopButton"},
+                                                      {"Plant1", "InGameMenu/CatalogueScrollRect"}};
+  int checked = 0;
+  for (const auto& step : ConfigUtils::config()->tutorials) {
+    SCOPED_TRACE(step->id);
+    const ScreenRect text = FromCentre({step->popupRect.x, step->popupRect.y}, {step->popupRect.width, step->popupRect.height});
+    const ScreenRect character = FromCentre(step->characterPosition, {guide.x * step->characterScale.x, guide.y * step->characterScale.y});
+    if (step->showCharacter) {
+      EXPECT_FALSE(character.Overlaps(text)) << "the guide covers the step's text";
+    }
+    for (const auto& h : step->highlightRects) {
+      const ScreenRect hole = FromCorner(h);
+      EXPECT_FALSE(text.Overlaps(hole)) << "the text covers what the step points at";
+      if (step->showCharacter) {
+        EXPECT_FALSE(character.Overlaps(hole)) << "the guide covers what the step points at";
+      }
+    }
+    if (step->dismissWhen == "button_click") {
+      const ScreenRect b = FromCentre({step->buttonRect.x, step->buttonRect.y}, {step->buttonRect.width, step->buttonRect.height});
+      for (const char* hud : {"InGameMenu/ShopButton", "InGameMenu/StorageButton", "InGameMenu/ScreenshotButton",
+                              "InGameMenu/HarvestAccelerateButton", "InGameMenu/SeedBoostButton", "InGameMenu/HarvesterButton"})
+        EXPECT_FALSE(b.Overlaps(RectOf(*Find(hud)))) << "the step's button lies over " << hud;
+    }
+    auto target = targets.find(step->id);
+    if (target == targets.end()) continue;
+    auto* go = Find(target->second);
+    ASSERT_NE(go, nullptr);
+    ScreenRect aim = RectOf(*go);
+    if (step->id == "Plant1") aim = {aim.x0, aim.y0, aim.x0 + 214, aim.y1};  // the catalogue's first item
+    bool centred = false;
+    for (const auto& h : step->highlightRects) {
+      const Platform::Vector2 d = FromCorner(h).Centre() - aim.Centre();
+      centred = centred || (std::abs(d.x) <= 12 && std::abs(d.y) <= 12);
+    }
+    EXPECT_TRUE(centred) << "a hole is centred on " << target->second;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
+}
+
+TEST_F(ScreensTest, TheShopStepOfTheBreadTutorialIsDrawnOverTheShopAndItsTapReachesTheBakery) {
+  ConfigUtils::InitTutorialData();
+  std::shared_ptr<TutorialData> step;
+  for (const auto& s : ConfigUtils::config()->tutorials)
+    if (s->id == "BuildingButton1") step = std::make_shared<TutorialData>(*s);
+  ASSERT_TRUE(step);
+  step->conditions = {};
+  step->delay = 0;
+  Press("InGameMenu/ShopButton");
+  Press("ShopMenu/building");
+  ASSERT_EQ(Active(), MenuType::Shop);
+  TutorialController::ResetContextForTests();
+  TutorialController tutorial({step});
+  tutorial.menuRoot = manager->gameObject().ref();
+  tutorial.Enable();
+  tutorial.Update(0);
+  auto* overlay = tutorial.overlay();
+  ASSERT_NE(overlay, nullptr);
+  auto* shop = Find("ShopMenu");
+  ASSERT_NE(shop, nullptr);
+  EXPECT_EQ(overlay->gameObject().parent(), &manager->gameObject());
+  EXPECT_GT(overlay->gameObject().GetSiblingIndex(), shop->GetSiblingIndex()) << "drawn over the shop";
+  auto* list = Find("ShopMenu/ScrollView")->GetComponent<Comp::ListComponentBinding>();
+  ASSERT_FALSE(list->GetCurrentListItems().empty());
+  auto* first = list->GetCurrentListItems().front();
+  EXPECT_EQ(*ui->GetValue(first->ContextPath() + ".id").AsString(), "bakery");
+  const auto hits = Platform::UI::EventSystem::RaycastAll(PixelOf(first->gameObject()));
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits.front().gameObject, &overlay->gameObject()) << "the overlay takes the touch first";
+  EXPECT_TRUE(overlay->IsHighlighted(PixelOf(first->gameObject()).x, PixelOf(first->gameObject()).y))
+      << "the bakery lies in the step's hole";
+  TutorialController::ResetContextForTests();
+}
 
 TEST_F(ScreensTest, TheHudNamesItsStorageButtonForTheTutorialAndTheProductFlights) {
   EXPECT_EQ(UiUtils::GetContextObject("tutorialref.storageButton"), Find("InGameMenu/StorageButton"));

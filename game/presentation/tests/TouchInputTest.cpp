@@ -10,6 +10,7 @@
 #include "game/presentation/input/InputController.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "game/simulation/BuildingUtils.h"
 #include "game/simulation/CropUtils.h"
 #include "game/simulation/GridUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
@@ -340,6 +341,67 @@ TEST_F(TouchInputTest, TheHarvestSweepFlagsWhatItCrossesAndRestoresTheStatus) {
   EXPECT_EQ(pool->inputStatus().status, "gridSelecting");
   EXPECT_FALSE(harvest.indicator->activeSelf());
   EXPECT_TRUE(analytics->calls.Has("harvest"));
+}
+
+TEST_F(TouchInputTest, ACarriedItemLandsWhereItShowsWhenLetGoOneCarryOffsetBelowIt) {
+  Start({5, 5});
+  auto& bakery = config->buildings["bakery"];
+  bakery.id = "bakery";
+  bakery.gridSize = IntVector2(2, 2);
+  Entity building = BuildingUtils::CreateBuildingEntity(*pool, {0, 0}, BuildingUtils::CreateBuildingData("bakery", 1));
+  Entity crop = Crop("tomato", 1, {4, 4});
+  Frames(2);
+  struct Case {
+    Entity item;
+    IntVector2 size, onto;
+  };
+  for (const Case& c : {Case{building, {2, 2}, {2, 1}}, Case{crop, {1, 1}, {0, 4}}}) {
+    SCOPED_TRACE(std::to_string(c.size.x) + "x" + std::to_string(c.size.y));
+    // Where the item shows once it rests with its origin on `onto`, and the finger one carry offset below it.
+    const Vector3 shown = GridUtils::GetWorldCenterOfNodes(grid.gridConfig(), c.onto, c.size);
+    const Vector3 f = camera->WorldToScreenPoint(shown - Vector3(0, GridDraggingController::kCarryOffset, 0));
+    const Vector2 finger{f.x, f.y};
+    const Vector3 s = camera->WorldToScreenPoint(c.item.view().controller->position());
+    Platform::Touches::Down(0, {s.x, s.y});
+    Frames(1);
+    Platform::Touches::Move(0, (Vector2{s.x, s.y} + finger) * 0.5f);
+    Frames(1);
+    Platform::Touches::Move(0, finger);
+    Frames(1);
+    const Vector3 carried = c.item.view().controller->position();
+    EXPECT_NEAR(carried.x, shown.x, 0.01f);
+    EXPECT_NEAR(carried.y, shown.y, 0.01f) << "it rides above the finger";
+    Platform::Touches::Up(0, finger);
+    Frames(20);
+    EXPECT_TRUE(c.item.gridElement().origin == c.onto);
+    const Vector3 rests = c.item.view().controller->position();
+    EXPECT_NEAR(rests.x, shown.x, 0.01f);
+    EXPECT_NEAR(rests.y, shown.y, 0.01f) << "it rests where it was let go";
+  }
+}
+
+TEST_F(TouchInputTest, TheSweepsIndicatorFollowsTheMultiplierMidSweep) {
+  Start({3, 3});
+  auto& harvest = *input->harvestInputController;
+  Platform::Finger f;
+  f.screenPosition = f.startScreenPosition = Screen({0, 0});
+  harvest.OnFingerDown(f);
+  auto sprite = [&] {
+    auto* r = harvest.indicator->GetComponent<Platform::SpriteRenderer>();
+    return r && r->sprite ? r->sprite->name : std::string();
+  };
+  const struct {
+    int multiplier;
+    const char* sprite;
+  } steps[] = {{2, "icon_collectX2"}, {4, "icon_collectX4"}, {3, "icon_collectX4"}, {1, "icon_collectX1"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.multiplier);
+    player->permanentHarvestMultiplier = step.multiplier;  // another multiplier leaves the sprite
+    f.screenPosition = Screen({1, 1});
+    harvest.OnFingerDrag(f);
+    EXPECT_EQ(sprite(), step.sprite);
+  }
+  harvest.OnFingerUp(f);
 }
 
 TEST_F(TouchInputTest, AnInputThatWakesBeforeThePoolIsFilledTakesTheIndicatorAtTheFirstSweep) {

@@ -104,11 +104,15 @@ struct PlayerData {
   int permanentTimeBoost = 1;
   std::shared_ptr<InnerMetrics> metrics;
   std::shared_ptr<DailyChallenge> dailyChallenge;
+  // The last level whose level-up popup was closed (its bonus paid); -1 in a
+  // record from before it was kept, whose level counts as acknowledged.
+  int acknowledgedLevel = -1;
   SOWMERE_RECORD(FIELD(softCurrency) FIELD(xpLevel) FIELD(xpAfterCurrentLevel) FIELD(crops) FIELD(buildings)
                      FIELD(animals) FIELD(products) FIELD(tutorialData) FIELD(orders) FIELD(harvestAccelerateTimer)
                          FIELD(seedBoostTimer) FIELD(hasRemoveAds) FIELD(hasPermanentSeedBoost)
                              FIELD(hasPermanentHarvestBoost) FIELD(permanentHarvestMultiplier)
-                                 FIELD(permanentTimeBoost) FIELD(metrics) FIELD(dailyChallenge))
+                                 FIELD(permanentTimeBoost) FIELD(metrics) FIELD(dailyChallenge)
+                                     FIELD(acknowledgedLevel))
 };
 
 struct TileData {

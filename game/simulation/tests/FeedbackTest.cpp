@@ -1,17 +1,13 @@
 // Feedback effects: particles, the boost burst, product and coin flights on
-// pooled objects and tweens, their path; and the harvester sweep.
+// pooled objects and tweens, their path.
 #include "game/simulation/AnimalUtils.h"
 #include "game/simulation/AnimationUtils.h"
 #include "game/simulation/CropUtils.h"
 #include "game/simulation/GridUtils.h"
-#include "game/simulation/HarvestController.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
-#include "platform/Input.h"
-#include "platform/Physics2D.h"
-#include "platform/ecs/EntityLink.h"
 
 #include <map>
 
@@ -182,54 +178,3 @@ TEST_F(FeedbackTest, ProductsFlyOneTenthOfASecondApartIntoTheStorageButton) {
   EXPECT_FLOAT_EQ(fruit.transform().localScale().x, 0.8f);
 }
 
-TEST_F(FeedbackTest, TheHarvesterFlagsCropsAndBuildingsUnderThePointerUntilReleased) {
-  auto& camera = MainCamera();
-  Entity grid = MakeGrid({3, 1});
-  for (int x = 0; x < 3; ++x) {
-    Entity tile = grid.grid().tiles.at(x, 0);
-    auto& view = Platform::GameObject::Create("tile" + std::to_string(x));
-    view.transform().setPosition(GridUtils::GetWorldGridPosition(grid.gridConfig(), {x, 0}));
-    view.AddComponent<Platform::BoxCollider2D>();
-    view.AddComponent<Platform::Ecs::EntityLink>().Link(tile, *pool);
-  }
-  Entity crop = CropUtils::CreateCropEntity(*pool, {0, 0}, CropUtils::CreateCropData("tomato", 2, false));
-  config->animals.at("chicken").gridSize = IntVector2(1, 1);
-  Entity pen = AnimalUtils::CreateAnimalEntity(*pool, {1, 0}, AnimalUtils::CreateAnimalData("chicken"));
-  ASSERT_EQ(GridUtils::ItemAt(grid, {1, 0}), pen);
-
-  auto& indicator = Platform::GameObject::Create("harvestIndicator");
-  auto& host = Platform::GameObject::Create("Harvester");
-  auto& controller = host.AddComponent<HarvestController>();
-  controller.indicator = indicator.ref();
-  auto pointAt = [&](IntVector2 cell) {
-    auto screen = camera.WorldToScreenPoint(GridUtils::GetWorldGridPosition(grid.gridConfig(), cell));
-    Platform::Input::SetMousePosition({screen.x, screen.y});
-  };
-
-  pool->ReplaceInputStatus(InputStatus::GRID_SELECTING);
-  pointAt({0, 0});
-  Platform::Engine::Current().Step(0.016f);
-  EXPECT_FALSE(crop.isHarvest());
-  EXPECT_FALSE(indicator.activeSelf());
-
-  pool->ReplaceInputStatus(InputStatus::HARVESTER);
-  Platform::Engine::Current().Step(0.016f);
-  EXPECT_TRUE(crop.isHarvest());
-  EXPECT_TRUE(indicator.activeSelf());
-  ExpectNear(indicator.transform().position(), -1, 0);
-  crop.isHarvest(false);
-  Platform::Engine::Current().Step(0.016f);
-  EXPECT_TRUE(crop.isHarvest());  // once per frame while the pointer stays
-
-  pointAt({1, 0});
-  Platform::Engine::Current().Step(0.016f);
-  EXPECT_FALSE(pen.isHarvest());  // pens are not swept
-  EXPECT_TRUE(analytics->calls.lines.empty());
-
-  Platform::Input::ReleaseMouseButton(0);
-  Platform::Engine::Current().Step(0.016f);
-  EXPECT_EQ(pool->inputStatus().status, InputStatus::GRID_SELECTING);
-  EXPECT_EQ(analytics->calls.lines, std::vector<std::string>{"harvest"});
-  Platform::Engine::Current().Step(0.016f);
-  EXPECT_FALSE(indicator.activeSelf());
-}

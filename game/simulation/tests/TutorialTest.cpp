@@ -2,6 +2,9 @@
 // dismisses them and complete; the overlay's holes and presses.
 #include <gtest/gtest.h>
 
+#include "game/simulation/BuildingUtils.h"
+#include "game/simulation/CropUtils.h"
+#include "game/simulation/GridUtils.h"
 #include "game/simulation/systems/BoardSystems.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/tutorial/TutorialContext.h"
@@ -254,6 +257,167 @@ TEST_F(TutorialTest, PressesOnTheOverlayRaiseItsEventsAndAPressThroughItRaisesNo
   Frame();
   Tap({-400, 0});
   EXPECT_EQ(count, 0);
+}
+
+// A popup over the HUD: a dim over the whole screen and its own button at
+// canvas (-300, -500), drawn after the tutorial layer.
+struct PopupOverHud {
+  Platform::GameObject* layer = nullptr;
+  Platform::GameObject* popup = nullptr;
+  int clicks = 0;
+};
+
+class TutorialLayersTest : public TutorialTest {
+ public:
+  void SetUp() override {
+    TutorialTest::SetUp();
+    auto& layer = Platform::GameObject::Create(TutorialPanel::kLayerName, menuRoot);
+    auto& lrt = layer.AddComponent<Platform::UI::RectTransform>();
+    lrt.setAnchors({0, 0}, {1, 1});
+    lrt.setSizeDelta({0, 0});
+    auto& popup = Platform::GameObject::Create("SettingsMenu", menuRoot);
+    auto& prt = popup.AddComponent<Platform::UI::RectTransform>();
+    prt.setAnchors({0, 0}, {1, 1});
+    prt.setSizeDelta({0, 0});
+    popup.AddComponent<Platform::UI::Image>();  // the dim
+    auto& close = Platform::GameObject::Create("CloseButton", &popup);
+    auto& crt = close.AddComponent<Platform::UI::RectTransform>();
+    crt.setSizeDelta({200, 200});
+    crt.setAnchoredPosition({-300, -500});
+    close.AddComponent<Platform::UI::Image>();
+    close.AddComponent<Platform::UI::Button>().onClick.AddListener([this] { ++ui.clicks; });
+    ui.layer = &layer;
+    ui.popup = &popup;
+  }
+  std::shared_ptr<TutorialData> PointingAt(Rect hole) {
+    auto step = Step("S", {}, "tap_highlight");
+    step->showHighlight = true;
+    step->highlightRects = {hole};
+    return step;
+  }
+  PopupOverHud ui;
+};
+
+TEST_F(TutorialLayersTest, AnOverlayIsDrawnUnderAPopupAndThePopupTakesItsTouches) {
+  Start({PointingAt({200, 400, 200, 200})});  // the HUD's button, under the open popup
+  Frame();
+  auto* overlay = controller->overlay();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->gameObject().parent(), ui.layer);
+  EXPECT_LT(ui.layer->GetSiblingIndex(), ui.popup->GetSiblingIndex());
+  Tap({-300, -500});
+  EXPECT_EQ(ui.clicks, 1) << "the popup's button took the touch";
+  EXPECT_EQ(hudClicks, 0);
+  Frame();
+  EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "S") << "the step waits under the popup";
+  ui.popup->SetActive(false);
+  Tap({300, 500});
+  Frame();
+  EXPECT_EQ(hudClicks, 1);
+  EXPECT_FALSE(controller->GetActiveTutorial());
+}
+
+TEST_F(TutorialLayersTest, AStepPointingIntoAPopupIsDrawnOverItAndEndsWhenThePopupCloses) {
+  Start({PointingAt({-400, -600, 200, 200})});  // the popup's own button
+  Frame();
+  auto* overlay = controller->overlay();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->gameObject().parent(), menuRoot);
+  EXPECT_EQ(overlay->gameObject().GetSiblingIndex(), ui.popup->GetSiblingIndex() + 1);
+  // The game closes the popup under the step: nothing is left to tap.
+  ui.popup->SetActive(false);
+  for (int i = 0; i < 29; ++i) Frame();
+  EXPECT_TRUE(controller->GetActiveTutorial()) << "a list rebuilt for a few frames is no closed menu";
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_FALSE(controller->GetActiveTutorial());
+  EXPECT_TRUE(Has("S_completed"));
+}
+
+// The bread steps of the shipped script, on a farm that has a bakery or no room for one.
+class BreadStepsTest : public TutorialTest {
+ public:
+  void SetUp() override {
+    TutorialTest::SetUp();
+    grid = MakeGrid({4, 4});
+    auto& bakery = config->buildings["bakery"];
+    bakery.id = "bakery";
+    bakery.gridSize = IntVector2(2, 2);
+    bread = Step("Bread1", {"received_first_order_for_bread"}, "tap_highlight", "BuildingButton1_completed");
+    bread->showHighlight = true;
+    bread->highlightRects = {{200, 400, 200, 200}};
+    building = Step("BuildingButton1", {"after_Bread1"}, "tap_highlight");
+  }
+  void Fill(IntVector2 from, IntVector2 to) {
+    for (int x = from.x; x <= to.x; ++x)
+      for (int y = from.y; y <= to.y; ++y)
+        CropUtils::CreateCropEntity(*pool, {x, y}, CropUtils::CreateCropData("tomato", 1, false));
+  }
+  void Clear(Entity e) {
+    for (const auto& cell : GridUtils::GetGridPositions(e.gridElement().origin, e.gridElement().size))
+      GridUtils::Remove(grid, cell);
+    pool->DestroyEntity(e);
+  }
+  void Bakery() { BuildingUtils::CreateBuildingEntity(*pool, {0, 0}, BuildingUtils::CreateBuildingData("bakery", 1)); }
+  Entity grid;
+  std::shared_ptr<TutorialData> bread, building;
+};
+
+TEST_F(BreadStepsTest, WithABakeryStandingOrBeingBuiltBothStepsCountAsDoneWithoutShowing) {
+  struct Case {
+    const char* name;
+    std::function<void(BreadStepsTest&)> before, after;  // around the first bread order
+  };
+  const Case cases[] = {
+      {"a bakery before the order", [](BreadStepsTest& t) { t.Bakery(); }, [](BreadStepsTest&) {}},
+      {"a bakery during the step's delay", [](BreadStepsTest&) {}, [](BreadStepsTest& t) { t.Bakery(); }},
+      {"a bakery while the shop step waits",
+       [](BreadStepsTest&) {},
+       [](BreadStepsTest& t) {
+         for (int i = 0; i < 60 && !t.controller->overlay(); ++i) t.Frame();
+         ASSERT_EQ(t.controller->GetActiveTutorial().value_or(""), "Bread1");
+         t.Tap({300, 500});  // the shop button in its hole
+         t.Frame();
+         ASSERT_FALSE(t.bread->isCompleted) << "dismissed, waiting for the next step";
+         t.Bakery();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TutorialController::ResetContextForTests();
+    for (Entity e : pool->GetGroup(GameMatcher::Building())->GetEntities()) Clear(e);
+    bread->isCompleted = building->isCompleted = false;
+    bread->delay = 0.5f;
+    Start({bread, building});
+    c.before(*this);
+    Frame();
+    TutorialController::context().AddTrigger("received_first_order_for_bread");
+    c.after(*this);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_TRUE(bread->isCompleted);
+    EXPECT_TRUE(building->isCompleted);
+    EXPECT_FALSE(controller->GetActiveTutorial());
+    EXPECT_EQ(controller->overlay(), nullptr);
+    EXPECT_TRUE(Has("Bread1_completed"));
+  }
+}
+
+TEST_F(BreadStepsTest, WithoutRoomForABakeryTheStepWaitsAndOthersGoOn) {
+  auto later = Step("Merge3", {"received_first_order_for_bread"}, "merge");
+  Fill({0, 0}, {3, 1});
+  Fill({0, 2}, {0, 3});
+  Fill({2, 2}, {2, 3});  // every 2x2 block holds a crop
+  Start({bread, building, later});
+  TutorialController::context().AddTrigger("received_first_order_for_bread");
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "Merge3") << "the bread step does not hold the board";
+  MergeSystem::OnMerge().Invoke();
+  Frame();
+  Frame();
+  EXPECT_FALSE(controller->GetActiveTutorial());
+  for (Entity e : pool->GetGroup(GameMatcher::Crop())->GetEntities())
+    if (e.gridElement().origin.x == 2 || e.gridElement().origin.x == 3) Clear(e);  // a block frees up
+  for (int i = 0; i < 60 && !controller->overlay(); ++i) Frame();
+  EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "Bread1");
 }
 
 TEST_F(TutorialTest, TheShippedScriptStartsWithTheWelcomeAndItsMergeStep) {

@@ -76,6 +76,14 @@ class TutorialController {
   // completion flags and the steps' own triggers go, and the controller runs.
   void RestartAll(const std::vector<std::shared_ptr<TutorialData>>& steps);
   void EasyTutorialFixes(const std::string& name);
+  // Steps that ask for what the farm already has count as done (the bread
+  // steps once a bakery stands or is being built): they leave the pending,
+  // selected and awaiting steps and are completed, which saves them.
+  void CompleteStepsTheFarmHas();
+  // Whether the farm can do what the step asks now (the bread step needs room
+  // for a bakery); a step that cannot be done waits instead of blocking the board.
+  static bool FarmCanDo(const TutorialData& step);
+  static bool FarmHas(const TutorialData& step);
   std::optional<std::string> GetActiveTutorial() const;
   // The overlay of the step on screen (null otherwise).
   TutorialPanel* overlay() const;

@@ -1,6 +1,8 @@
 #include <algorithm>
 
+#include "game/simulation/BuildingUtils.h"
 #include "game/simulation/CropUtils.h"
+#include "game/simulation/GridUtils.h"
 #include "game/simulation/PlayerUtils.h"
 #include "game/simulation/RuleSupport.h"
 #include "game/simulation/components/GameComponents.h"
@@ -25,6 +27,8 @@ struct TutorialController::StepRun {
   std::shared_ptr<TutorialData> step;
   bool shown = false;
   bool finished = false;
+  bool pointsAtControl = false;  // a hole lay over a control when it was shown
+  int framesWithoutControl = 0;
   Ref<TutorialPanel> overlay;
   std::vector<Ref<GameObject>> hidden;
   std::vector<Subscription> dismissals;
@@ -35,7 +39,83 @@ TutorialController*& Current() {
   static TutorialController* controller = nullptr;
   return controller;
 }
+
+constexpr int kFramesWithoutControl = 30;
+
+// The bread steps lead the player to build a bakery.
+const std::string kBakery = "bakery";
+bool AsksForBakery(const TutorialData& step) { return step.id == "Bread1" || step.id == "BuildingButton1"; }
+
+bool BakeryStands() {
+  auto pool = Pools::sharedInstance().game;
+  if (!pool) return false;
+  for (Entity e : pool->GetGroup(GameMatcher::Building())->GetEntities())
+    if (e.valid() && !e.isDestroy() && e.building().data && e.building().data->id == kBakery) return true;
+  return false;
+}
+
+bool RoomForBakery() {
+  auto pool = Pools::sharedInstance().game;
+  if (!pool) return true;
+  const Entity grid = RuleSupport::GridEntityOf(*pool);
+  if (!grid.valid() || !grid.hasGrid()) return true;
+  IntVector2 size(2, 2);
+  try {
+    size = BuildingUtils::GetBuildingConfig(kBakery).gridSize;
+  } catch (const std::exception& e) {
+    Console::LogError(std::string("Tutorial: ") + e.what());
+  }
+  const auto& items = grid.grid().items;
+  for (int x = 0; x < items.GetLength(0); ++x)
+    for (int y = 0; y < items.GetLength(1); ++y)
+      if (GridUtils::FitsAt(grid, IntVector2(x, y), size)) return true;
+  return false;
+}
 }  // namespace
+
+bool TutorialController::FarmHas(const TutorialData& step) { return AsksForBakery(step) && BakeryStands(); }
+
+bool TutorialController::FarmCanDo(const TutorialData& step) {
+  // Only the step that sends the player to the shop waits; the one in the
+  // shop follows its tap.
+  return step.id != "Bread1" || RoomForBakery();
+}
+
+void TutorialController::CompleteStepsTheFarmHas() {
+  const auto has = [](const std::shared_ptr<TutorialData>& s) { return s && !s->isCompleted && FarmHas(*s); };
+  std::vector<std::shared_ptr<TutorialData>> done;
+  for (auto it = tutorials.begin(); it != tutorials.end();) {
+    if (has(*it)) {
+      done.push_back(*it);
+      it = tutorials.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = awaitingTutorials.begin(); it != awaitingTutorials.end();) {
+    if (has(it->second)) {
+      done.push_back(it->second);
+      it = awaitingTutorials.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (has(activeTutorial)) {
+    if (loop_ && loop_->shown) {
+      loop_->finished = true;  // ends at its next advance, as a dismissal ends it
+    } else if (!loop_) {
+      // Selected and still waiting for its delay: it is never shown.
+      done.push_back(activeTutorial);
+      activeTutorial = nullptr;
+      if (inputDisabler) inputDisabler(false);
+    }
+  }
+  // Taken out of every list first: the triggers below may select the next step.
+  for (auto& step : done) {
+    context().AddTrigger("after_" + step->id);
+    CompleteTutorial(*step);
+  }
+}
 
 TutorialController* TutorialController::current() { return Current(); }
 
@@ -87,6 +167,7 @@ bool TutorialController::CanStart(const TutorialData& step) const {
 
 void TutorialController::Update(float) {
   if (!enabled_) return;
+  CompleteStepsTheFarmHas();
   if (!activeTutorial) {
     if (tutorials.empty())
       Disable();
@@ -99,11 +180,22 @@ void TutorialController::Update(float) {
     Show(*loop_);
   } else if (loop_->finished) {
     EndStep();
+  } else if (loop_->pointsAtControl) {
+    // The menu it pointed into was closed under it: nothing is left to tap,
+    // so it ends rather than holding the board.
+    // A list rebuilt under a hole is not a closed menu: only a control gone
+    // for half a second of frames counts.
+    auto* panel = loop_->overlay.get();
+    if (panel && panel->PointsAtControl())
+      loop_->framesWithoutControl = 0;
+    else if (++loop_->framesWithoutControl >= kFramesWithoutControl)
+      loop_->finished = true;
   }
 }
 
 void TutorialController::CheckAwaitingTutorials() {
-  auto it = std::find_if(tutorials.begin(), tutorials.end(), [this](const auto& s) { return s && CanStart(*s); });
+  auto it = std::find_if(tutorials.begin(), tutorials.end(),
+                         [this](const auto& s) { return s && CanStart(*s) && FarmCanDo(*s); });
   if (it == tutorials.end()) return;
   activeTutorial = *it;
   tutorials.erase(it);
@@ -147,6 +239,7 @@ void TutorialController::Show(StepRun& run) {
                      std::to_string(r.width) + ", " + std::to_string(r.height));
         panel->SetHighlight(r, canvasRect, step.highlightTransparency, through);
       }
+      panel->PlaceOver(*root);
     }
     panel->SetAnimationActive(step.showAnimation);
     if (step.showAnimation) {
@@ -179,6 +272,7 @@ void TutorialController::Show(StepRun& run) {
       run.dismissals.push_back(panel->OnClickHighlight.Subscribe(finish));
     } else if (when == "tap_highlight") {
       run.dismissals.push_back(panel->OnClickHighlight.Subscribe(finish));
+      run.pointsAtControl = panel->PointsAtControl();
     } else if (when == "finger_down") {
       run.dismissals.push_back(panel->OnFingerDown.Subscribe(finish));
     } else if (when == "button_click") {

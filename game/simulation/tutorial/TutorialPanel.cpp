@@ -117,7 +117,12 @@ void TutorialPanel::RegisterTemplate() {
 
 TutorialPanel* TutorialPanel::Show(GameObject& menuRoot) {
   RegisterTemplate();
-  GameObject* go = Templates::Instantiate(kTemplate, &menuRoot);
+  // Over the HUD but under every popup, so a popup opened during a step is
+  // drawn over the overlay and takes its own touches.
+  GameObject* parent = &menuRoot;
+  for (auto* child : menuRoot.children())
+    if (child->name() == kLayerName) parent = child;
+  GameObject* go = Templates::Instantiate(kTemplate, parent);
   auto* panel = go ? go->GetComponent<TutorialPanel>() : nullptr;
   if (!panel) return nullptr;
   go->transform().setLocalScale(Vector3::one());
@@ -133,6 +138,46 @@ TutorialPanel* TutorialPanel::Show(GameObject& menuRoot) {
   panel->SetButtonState(false);
   if (auto* b = panel->button.get()) panel->buttonClick_ = b->onClick.Subscribe([panel] { panel->ButtonClick(); });
   return panel;
+}
+
+std::vector<GameObject*> TutorialPanel::ControlsUnderHoles() const {
+  const GameObject& self = gameObject();
+  auto inOverlay = [&self](const GameObject* go) {
+    for (; go; go = go->parent())
+      if (go == &self) return true;
+    return false;
+  };
+  std::vector<GameObject*> controls;
+  for (const auto& r : highlightRectWorld) {
+    const Vector3 centre = self.transform().TransformPoint({r.x + r.width / 2.0f, r.y + r.height / 2.0f, 0.0f});
+    for (const auto& hit : EventSystem::RaycastAll({centre.x, centre.y})) {
+      if (!hit.gameObject || inOverlay(hit.gameObject) || !hit.gameObject->GetComponentInParent<Button>()) continue;
+      controls.push_back(hit.gameObject);
+      break;
+    }
+  }
+  return controls;
+}
+
+bool TutorialPanel::PointsAtControl() const { return !ControlsUnderHoles().empty(); }
+
+void TutorialPanel::PlaceOver(GameObject& menuRoot) {
+  // The menu (a child of the root) holding each control; the last one in
+  // drawing order is the one the step points into.
+  GameObject* target = nullptr;
+  int targetIndex = -1;
+  for (GameObject* menu : ControlsUnderHoles()) {
+    while (menu->parent() && menu->parent() != &menuRoot) menu = menu->parent();
+    if (menu->parent() == &menuRoot && menu->GetSiblingIndex() > targetIndex) {
+      target = menu;
+      targetIndex = menu->GetSiblingIndex();
+    }
+  }
+  GameObject& self = gameObject();
+  const GameObject* layer = self.parent();
+  if (!target || (layer && layer->parent() == &menuRoot && targetIndex < layer->GetSiblingIndex())) return;
+  self.SetParent(&menuRoot, false);
+  self.SetSiblingIndex(target->GetSiblingIndex() + 1);
 }
 
 Vector2 TutorialPanel::Shift(const Rect& canvasRect) {

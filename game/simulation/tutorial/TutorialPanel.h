@@ -47,11 +47,22 @@ class TutorialPanel : public Platform::Component, public Platform::UI::IPointerD
   Platform::Event<> OnClickOther;
   Platform::Event<> OnFingerDown;
 
-  // A new overlay over the menu root (its template is "TutorialPanel").
+  // The menu root's child, stretched over it between the HUD and the popups,
+  // that holds the overlay when the menus have one.
+  static constexpr const char* kLayerName = "TutorialLayer";
+
+  // A new overlay over the menu root (its template is "TutorialPanel"), in
+  // the root's tutorial layer when it has one.
   static TutorialPanel* Show(Platform::GameObject& menuRoot);
   // The overlay's object template.
   static void RegisterTemplate();
 
+  // Moves the overlay over the menu holding the control one of its holes
+  // points at, when that menu is drawn over the tutorial layer (a step that
+  // points into the shop is shown over the shop), still under later menus.
+  void PlaceOver(Platform::GameObject& menuRoot);
+  // Whether a control (a button) lies under the centre of one of the holes.
+  bool PointsAtControl() const;
   void SetPopupText(const std::string& text);
   void SetButtonText(const std::string& text);
   void SetPopupPosition(const Platform::UI::Rect& rect, const Platform::UI::Rect& canvasRect);
@@ -82,6 +93,8 @@ class TutorialPanel : public Platform::Component, public Platform::UI::IPointerD
  private:
   void FingerAnimation(Platform::Vector2 start, Platform::Vector2 end);
   static Platform::Vector2 Shift(const Platform::UI::Rect& canvasRect);
+  // The front-most control under each hole's centre, overlay left out.
+  std::vector<Platform::GameObject*> ControlsUnderHoles() const;
   Platform::Subscription buttonClick_;
 };
 
