@@ -3,8 +3,13 @@
 // they joined, and is kept up to date as components change. It announces,
 // synchronously and in this order for a replace: removed (with the old
 // component), added (with the new one), updated (old and new).
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "platform/ecs/EcsError.h"
 #include "platform/ecs/Entity.h"
 #include "platform/ecs/Matcher.h"
 #include "platform/ecs/OrderedEntities.h"
@@ -36,6 +41,28 @@ class Group {
   // walking it.
   const std::vector<Entity>& entities() const { return members_.Items(); }
 
+  // Calls f(entity, c1, c2, ...) on every member in order, with the components
+  // of the given ids as T1&, T2&, ...: the ids are checked once against the
+  // group's all-of ids (EcsError when one is not among them), since membership
+  // then says each slot is filled. Do not change the group while walking it.
+  template <class... T, class F>
+  void Each(const std::array<int, sizeof...(T)>& ids, F&& f) const {
+    const auto& members = members_.Items();
+    if (members.empty()) return;
+    const auto& all = matcher_.allOfIndices();
+    for (int id : ids)
+      if (std::find(all.begin(), all.end(), id) == all.end() ||
+          static_cast<uint32_t>(id) >= members.front().block().totalComponents)
+        throw EcsError("Group::Each: id " + std::to_string(id) + " is not an all-of id of " + ToString(),
+                       "walk only the ids the group's matcher requires");
+    std::array<size_t, sizeof...(T)> offsets;
+    for (size_t i = 0; i < ids.size(); ++i) offsets[i] = static_cast<size_t>(ids[i]) * Detail::kBlockEntities;
+    for (const Entity& e : members) {
+      IComponent** slots = e.block().slots() + e.place_;
+      CallAt<T...>(f, e, slots, offsets, std::index_sequence_for<T...>{});
+    }
+  }
+
   // None when empty, the entity when it holds one; GroupSingleEntityError when more.
   Entity GetSingleEntity() const;
 
@@ -52,6 +79,11 @@ class Group {
   void UpdateEntity(const Entity& e, int index, IComponent* previous, IComponent* next);
   void RemoveSilently(const Entity& e) { members_.Remove(e); }
   void Clear() { members_.Clear(); }
+  template <class... T, class F, size_t N, size_t... I>
+  static void CallAt(F& f, const Entity& e, IComponent** slots, const std::array<size_t, N>& offsets,
+                     std::index_sequence<I...>) {
+    f(e, static_cast<T&>(*slots[offsets[I]])...);
+  }
 
   Matcher matcher_;
   OrderedEntities members_;
