@@ -64,7 +64,7 @@ struct World {
   // The ids are checked once for the group, not at every access.
   void StepGroup() {
     group->Each<Position, Velocity, Next>({kPosition, kVelocity, kNext},
-                                          [](const Entity&, const Position& p, const Velocity& v, Next& n) {
+                                          [](const Position& p, const Velocity& v, Next& n) {
                                             n.value = p.value + v.value * kDt;
                                           });
   }

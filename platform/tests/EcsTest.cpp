@@ -517,6 +517,18 @@ TEST(EcsGroup, EachWalksMembersInOrderWithTheirComponents) {
     if (i % 4 != 1 && i != 2) expected.push_back(static_cast<float>(i));
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(made[8].Get<Position>(kPosition).y, 16.0f);
+  // Without the handles, the same members; and again after the group changed.
+  std::vector<float> again;
+  auto collect = [&](Position& p, Speed&) { again.push_back(p.x); };
+  group->Each<Position, Speed>({kPosition, kSpeed}, collect);
+  EXPECT_EQ(again, expected);
+  pool->DestroyEntity(made[0]);
+  made[1].AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+  again.clear();
+  group->Each<Position, Speed>({kPosition, kSpeed}, collect);
+  expected.erase(expected.begin());
+  expected.push_back(1.0f);
+  EXPECT_EQ(again, expected);
   bool visited = false;
   auto visit = [&](const Entity&, Position&, Name&) { visited = true; };
   EXPECT_THROW((group->Each<Position, Name>({kPosition, kName}, visit)), EcsError);

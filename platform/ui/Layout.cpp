@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 #include "platform/Engine.h"
 
@@ -145,6 +146,13 @@ void LayoutRecord::Update(GameObject& root) {
     Recording on(this);
     LayoutPass::Run(root);
   }
+  // Each is compared every frame: once is enough.
+  std::stable_sort(inputs_.begin(), inputs_.end(), [](const Input& x, const Input& y) {
+    return std::less<const Component*>()(x.component, y.component) || (x.component == y.component && x.kind < y.kind);
+  });
+  inputs_.erase(std::unique(inputs_.begin(), inputs_.end(),
+                            [](const Input& x, const Input& y) { return x.component == y.component && x.kind == y.kind; }),
+                inputs_.end());
   // Settled: the pass ran on what the one before left and changed none of it.
   settled_ = !changed && next_ == output_;
   output_.swap(next_);
