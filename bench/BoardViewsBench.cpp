@@ -1,9 +1,11 @@
 // One frame of the board's systems on a 30 x 30 board with an item on every
 // cell, each item moved in that frame (a whole-board redraw: every view is
 // placed and sorted again), with views bound against the same frame with no
-// views. BM_ViewShareOfFrame reports the ratio of the two: what the view work
-// adds to the frame.
+// views. BM_ViewShareOfFrame reports the ratio of the two (aim: at most 3):
+// what the view work adds to the frame.
 #include <benchmark/benchmark.h>
+
+#include "bench/Aim.h"
 
 #include <chrono>
 #include <memory>
@@ -124,16 +126,17 @@ void BM_ViewShareOfFrame(benchmark::State& state) {
   for (auto _ : state) {
     {
       Board board(true);
-      with = SecondsPerFrame(board, 20);
+      with = SecondsPerFrame(board, 200);
     }
     {
       Board board(false);
-      without = SecondsPerFrame(board, 20);
+      without = SecondsPerFrame(board, 200);
     }
   }
   state.counters["with_views_ms"] = with.frame * 1000.0;
   state.counters["without_views_ms"] = without.frame * 1000.0;
-  state.counters["ratio"] = without.frame > 0 ? with.frame / without.frame : 0.0;
+  Bench::ReportAim(state, "frame with views / without", without.frame > 0 ? with.frame / without.frame : 0.0,
+                   Bench::Aim::AtMost, 3.0);
   state.counters["view_share"] = with.frame > 0 ? (with.frame - without.frame) / with.frame : 0.0;
   // How much of it the systems' view work is, and how much the engine's frame over the view objects.
   state.counters["systems_with_views_ms"] = with.systems * 1000.0;

@@ -1,7 +1,9 @@
 // Loading the whole configuration (variant table and the ten balance files into
 // their records) against parsing the same files into JSON alone.
-// BM_LoadVersusParse reports the ratio (aim: at most 2).
+// BM_LoadVersusParse reports the ratio (aim: at most 1.5).
 #include <benchmark/benchmark.h>
+
+#include "bench/Aim.h"
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -59,7 +61,8 @@ void BM_LoadVersusParse(benchmark::State& state) {
     parse += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(l);
   }
-  state.counters["ratio"] = parse > 0 ? load / parse : 0.0;
+  Bench::ReportAim(state, "configuration load / bare parse", parse > 0 ? load / parse : 0.0, Bench::Aim::AtMost,
+                   1.5);
 }
 BENCHMARK(BM_LoadVersusParse)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,13 @@
 // Walking a group of 10,000 entities, reading two components and writing a
 // third in place, against the same work over plain arrays of the same structs.
-// BM_GroupVersusArrays reports the ratio of the two (aim: at most 4), on the
-// entity-component layer directly; BM_GameGroupVersusArrays the same through
-// the game's typed accessors (Position and Scale read, Angle written).
+// BM_GroupVersusArrays reports the ratio of the two (aim: at most 2), on the
+// entity-component layer's checked-once walk (Group::Each);
+// BM_CheckedGroupVersusArrays the same through handles, every access checked;
+// BM_GameGroupVersusArrays through the game's typed accessors (Position and
+// Scale read, Angle written).
 #include <benchmark/benchmark.h>
+
+#include "bench/Aim.h"
 
 #include <chrono>
 #include <memory>
@@ -57,7 +61,15 @@ struct World {
     group = pool.GetGroup(Matcher::AllOf({kPosition, kVelocity, kNext}));
   }
 
+  // The ids are checked once for the group, not at every access.
   void StepGroup() {
+    group->Each<Position, Velocity, Next>({kPosition, kVelocity, kNext},
+                                          [](const Position& p, const Velocity& v, Next& n) {
+                                            n.value = p.value + v.value * kDt;
+                                          });
+  }
+  // Through the handles, each access checked.
+  void StepGroupChecked() {
     for (const Entity& e : group->GetEntities()) {
       const auto& p = e.Get<Position>(kPosition);
       const auto& v = e.Get<Velocity>(kVelocity);
@@ -111,9 +123,31 @@ void BM_GroupVersusArrays(benchmark::State& state) {
     arraySeconds += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(g);
   }
-  state.counters["ratio"] = arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
+  Bench::ReportAim(state, "group walk / plain arrays", arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0,
+                   Bench::Aim::AtMost, 2.0);
 }
 BENCHMARK(BM_GroupVersusArrays)->UseManualTime();
+
+void BM_CheckedGroupVersusArrays(benchmark::State& state) {
+  auto& w = TheWorld();
+  using Clock = std::chrono::steady_clock;
+  double groupSeconds = 0, arraySeconds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    w.StepGroupChecked();
+    benchmark::ClobberMemory();
+    auto t1 = Clock::now();
+    w.StepArrays();
+    benchmark::ClobberMemory();
+    auto t2 = Clock::now();
+    double g = std::chrono::duration<double>(t1 - t0).count();
+    groupSeconds += g;
+    arraySeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(g);
+  }
+  state.counters["ratio"] = arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
+}
+BENCHMARK(BM_CheckedGroupVersusArrays)->UseManualTime();
 
 namespace Game = TarvellGames::Sowmere;
 

@@ -3,7 +3,8 @@
 //     execute and cleanup pass) on a 7 by 7 and a 30 by 30 board, every tile
 //     bought and holding a crop ("items").
 //   BM_FrameRatio: both boards in turn; "frameRatio" = 30x30 frame / 7x7
-//     frame, beside "itemRatio" = 900 / 49 (the frame should grow no faster).
+//     frame, beside "itemRatio" = 900 / 49; "ratio" = the first over the
+//     second (aim: at most 1.25, the frame grows no faster than its items).
 //   BM_WorldSave, BM_WorldLoad: WorldUtils::Save / Load of the full 30 by 30
 //     board through the persistency service (its write goes to the
 //     preferences file at once); "ratio" = that time / a bare dump (save) or
@@ -11,6 +12,8 @@
 //   BM_WorldText: the save's text alone (record to JSON text, no store), as a
 //     ratio to the bare dump; the rest of a save is the durable write.
 #include <benchmark/benchmark.h>
+
+#include "bench/Aim.h"
 #include <stdlib.h>
 
 #include <chrono>
@@ -135,8 +138,12 @@ void BM_FrameRatio(benchmark::State& state) {
     large += Seconds(t0, Clock::now()) / 200;
     state.ResumeTiming();
   }
-  state.counters["frameRatio"] = small > 0 ? large / small : 0.0;
-  state.counters["itemRatio"] = smallItems > 0 ? static_cast<double>(largeItems) / smallItems : 0.0;
+  const double frameRatio = small > 0 ? large / small : 0.0;
+  const double itemRatio = smallItems > 0 ? static_cast<double>(largeItems) / smallItems : 0.0;
+  state.counters["frameRatio"] = frameRatio;
+  state.counters["itemRatio"] = itemRatio;
+  Bench::ReportAim(state, "frame growth / item growth", itemRatio > 0 ? frameRatio / itemRatio : 0.0,
+                   Bench::Aim::AtMost, 1.25);
 }
 BENCHMARK(BM_FrameRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -161,7 +168,7 @@ void BM_WorldSave(benchmark::State& state) {
     dump += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
   }
-  state.counters["ratio"] = dump > 0 ? save / dump : 0.0;
+  Bench::ReportAim(state, "world save / bare dump", dump > 0 ? save / dump : 0.0, Bench::Aim::AtMost, 2.0);
   state.counters["bytes"] = static_cast<double>(tree.dump().size());
 }
 BENCHMARK(BM_WorldSave)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -204,7 +211,7 @@ void BM_WorldLoad(benchmark::State& state) {
     parse += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
   }
-  state.counters["ratio"] = parse > 0 ? load / parse : 0.0;
+  Bench::ReportAim(state, "world load / bare parse", parse > 0 ? load / parse : 0.0, Bench::Aim::AtMost, 2.0);
 }
 BENCHMARK(BM_WorldLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -5,14 +5,16 @@
 //     is the speed.
 //   BM_GreedyPlaySixHours: one whole six-hour session from a new farm, with
 //     the level reached, the dead ends met and the play minute at which the
-//     last unlock level came.
+//     last unlock level came, and the speed (aim: at least 1000x real time).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/Aim.h"
 #include "game/simulation/tests/GreedyPlayer.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -55,9 +57,10 @@ void BM_GreedyPlay(benchmark::State& state) {
 BENCHMARK(BM_GreedyPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GreedyPlaySixHours(benchmark::State& state) {
-  double played = 0;
+  double played = 0, wall = 0;
   int level = 0, failures = 0, topAt = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     World world;
     GreedyPlay::GreedyFarm farm;
     auto result = farm.Play(GreedyPlay::Options{});
@@ -66,7 +69,9 @@ void BM_GreedyPlaySixHours(benchmark::State& state) {
     failures = static_cast<int>(result.failures.size());
     if (result.topLevel >= 2 && result.levelUpAt.size() >= static_cast<size_t>(result.topLevel - 1))
       topAt = static_cast<int>(result.levelUpAt[static_cast<size_t>(result.topLevel - 2)] / 60);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  Bench::ReportAim(state, "game time / wall time", wall > 0 ? played / wall : 0.0, Bench::Aim::AtLeast, 1000.0);
   state.counters["game_s_per_wall_s"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
   state.counters["level"] = level;
   state.counters["failures"] = failures;

@@ -13,9 +13,11 @@ Engine* g_engine = nullptr;
 Engine* g_dying = nullptr;  // the engine being torn down, for destructors that still reach it
 }  // namespace
 
-Engine::Engine() = default;
+Engine::Engine() { SceneChanges::Structure(); }
 
 Engine::~Engine() {
+  SceneChanges::Structure();
+  updaters_.clear();
   // Tear down without lifecycle calls: this is the end of the process (or of a test).
   for (auto& t : tasks_)
     if (t->root) t->root.destroy();
@@ -63,6 +65,51 @@ std::vector<Component*> Engine::LiveComponents() const {
   return out;
 }
 
+namespace {
+// As Guard, without wrapping the call: the frame loops make one per component.
+template <class F>
+void GuardCall(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& ex) {
+    Console::LogError(std::string("Exception in ") + what + ": " + ex.what());
+  } catch (...) {
+    Console::LogError(std::string("Exception in ") + what + ": unknown error");
+  }
+}
+}  // namespace
+
+void Engine::CollectUpdaters(const GameObject& o, std::vector<Component*>& out) {
+  // The parents are active: the object's own flags decide.
+  if (o.destroyed_ || !o.active_ || o.building_) return;
+  for (const auto& c : o.components_)
+    if (c->takesFrames_ && !c->destroyed_ && c->enabled_) out.push_back(c.get());
+  for (const auto& k : o.children_) CollectUpdaters(*k, out);
+}
+
+const std::vector<Component*>& Engine::Updaters(std::vector<Component*>& nested) {
+  if (walking_ > 0) {
+    for (const auto& r : scene_.roots_) CollectUpdaters(*r, nested);
+    return nested;
+  }
+  if (updatersVersion_ != SceneChanges::structure) {
+    updaters_.clear();
+    for (const auto& r : scene_.roots_) CollectUpdaters(*r, updaters_);
+    updatersVersion_ = SceneChanges::structure;
+  }
+  return updaters_;
+}
+
+void Engine::Release(std::shared_ptr<Component> component) {
+  if (walking_ > 0 && component) released_.push_back(std::move(component));
+}
+
+void Engine::EndWalk() {
+  if (--walking_ > 0) return;
+  auto released = std::move(released_);
+  released_.clear();
+}
+
 void Engine::Step(float dt) {
   if (dt < 0.0f) dt = 0.0f;
   time_.frameCount += 1;
@@ -74,16 +121,27 @@ void Engine::Step(float dt) {
   RunPhase(FramePhase::Poll);
 
   // Start before the first update; components added during this loop start next frame.
+  // The list is the one of the loop's start; while the scene's structure stays as it
+  // was then, every component in it is still active and enabled.
   {
-    std::vector<std::shared_ptr<Component>> live;
-    for (auto* c : LiveComponents()) live.push_back(c->shared_from_this());
-    for (auto& c : live)
-      if (!c->started_ && c->isActiveAndEnabled()) {
+    std::vector<Component*> nested;
+    const auto& updaters = Updaters(nested);
+    const size_t count = updaters.size();
+    const uint64_t version = SceneChanges::structure;
+    ++walking_;
+    for (size_t i = 0; i < count; ++i) {
+      Component* c = updaters[i];
+      if (!c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled())) {
         c->started_ = true;
-        Guard("Start", [&] { c->Start(); });
+        GuardCall("Start", [c] { c->Start(); });
       }
-    for (auto& c : live)
-      if (c->started_ && c->isActiveAndEnabled()) Guard("Update", [&] { c->Update(); });
+    }
+    for (size_t i = 0; i < count; ++i) {
+      Component* c = updaters[i];
+      if (c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled()))
+        GuardCall("Update", [c] { c->Update(); });
+    }
+    EndWalk();
   }
   RunPhase(FramePhase::Update);
 
@@ -92,10 +150,17 @@ void Engine::Step(float dt) {
   RunPhase(FramePhase::Tweens);
 
   {
-    std::vector<std::shared_ptr<Component>> live;
-    for (auto* c : LiveComponents()) live.push_back(c->shared_from_this());
-    for (auto& c : live)
-      if (c->started_ && c->isActiveAndEnabled()) Guard("LateUpdate", [&] { c->LateUpdate(); });
+    std::vector<Component*> nested;
+    const auto& updaters = Updaters(nested);
+    const size_t count = updaters.size();
+    const uint64_t version = SceneChanges::structure;
+    ++walking_;
+    for (size_t i = 0; i < count; ++i) {
+      Component* c = updaters[i];
+      if (c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled()))
+        GuardCall("LateUpdate", [c] { c->LateUpdate(); });
+    }
+    EndWalk();
   }
   RunPhase(FramePhase::LateUpdate);
 
@@ -194,11 +259,16 @@ void Engine::DestroyComponentNow(Component* c) {
     Guard("OnDisable", [&] { c->OnDisable(); });
   }
   c->destroyed_ = true;
+  SceneChanges::Structure();
+  if (c->owner_) c->owner_->MarkLayoutChanged();
   if (c->awoken_) Guard("OnDestroy", [&] { c->OnDestroy(); });
   GameObject& o = c->gameObject();
   auto& comps = o.components_;
   auto it = std::find_if(comps.begin(), comps.end(), [&](auto& p) { return p.get() == c; });
-  if (it != comps.end()) comps.erase(it);
+  if (it != comps.end()) {
+    Release(*it);
+    comps.erase(it);
+  }
 }
 
 void Engine::DestroyNow(GameObject* object) {
@@ -217,6 +287,8 @@ void Engine::DestroyNow(GameObject* object) {
     }
   }
   object->destroyed_ = true;
+  SceneChanges::Structure();
+  if (object->parent_) object->parent_->MarkLayoutChanged();
   for (auto& c : comps) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;
@@ -232,6 +304,7 @@ void Engine::DestroyNow(GameObject* object) {
   }
   object->children_.clear();
   object->components_.clear();
+  for (auto& c : comps) Release(std::move(c));
 }
 
 void Engine::FlushDestroyed() {

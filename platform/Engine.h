@@ -132,6 +132,14 @@ class Engine {
   void ReapTasks();
   void FlushDestroyed();
   std::vector<Component*> LiveComponents() const;
+  // The enabled components with a frame hook on active objects, in scene order,
+  // worked out again only after the scene's structure changed.
+  // (From inside a loop, a Step collects them into `nested`.)
+  const std::vector<Component*>& Updaters(std::vector<Component*>& nested);
+  static void CollectUpdaters(const GameObject& object, std::vector<Component*>& out);
+  // A component dropped while a frame loop walks the updaters lives until the loop ends.
+  void Release(std::shared_ptr<Component> component);
+  void EndWalk();
   void Notify(const std::function<void(Component&)>& f, const std::string& what);
 
   FrameTime time_;
@@ -146,6 +154,10 @@ class Engine {
   std::vector<std::function<void()>> endOfFrame_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
   std::vector<EngineModule*> moduleOrder_;
+  std::vector<Component*> updaters_;
+  uint64_t updatersVersion_ = 0;
+  int walking_ = 0;
+  std::vector<std::shared_ptr<Component>> released_;
 };
 
 // Read access to the frame clock, as game code expects it.

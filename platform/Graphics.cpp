@@ -17,10 +17,20 @@ void ParticleSystem::Awake() {
 }
 
 Camera* Camera::main() {
+  // Which camera is main changes only with the scene's structure (cameras added,
+  // destroyed, enabled, activated, moved or retagged).
+  static uint64_t version = 0;
+  static Camera* cached = nullptr;
+  if (version == SceneChanges::structure) return cached;
   auto cams = Engine::Current().scene().FindObjectsOfType<Camera>();
+  cached = cams.empty() ? nullptr : cams.front();
   for (auto* c : cams)
-    if (c->gameObject().tag() == "MainCamera") return c;
-  return cams.empty() ? nullptr : cams.front();
+    if (c->gameObject().tag() == "MainCamera") {
+      cached = c;
+      break;
+    }
+  version = SceneChanges::structure;
+  return cached;
 }
 
 int Camera::pixelWidth() const { return targetTexture ? targetTexture->width() : Device::screenWidth(); }

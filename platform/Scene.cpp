@@ -44,7 +44,7 @@ Vector3 Transform::position() const {
 }
 
 void Transform::setPosition(const Vector3& world) {
-  localPosition_ = parent() ? parent()->InverseTransformPoint(world) : world;
+  setLocalPosition(parent() ? parent()->InverseTransformPoint(world) : world);
 }
 
 Vector3 Transform::lossyScale() const {
@@ -67,6 +67,8 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  SceneChanges::Structure();
+  if (owner_) owner_->MarkLayoutChanged();
   if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
   if (value && !enabledCalled_) {
     enabledCalled_ = true;
@@ -96,6 +98,7 @@ GameObject& GameObject::Create(const std::string& name, GameObject* parent) {
   } else {
     Engine::Current().RegisterRoot(std::move(obj));
   }
+  if (parent && !parent->destroyed_) parent->MarkLayoutChanged();
   return ref;
 }
 
@@ -105,10 +108,13 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
-void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type) {
+void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type, bool takesFrames) {
   c->owner_ = this;
   c->type_ = type;
+  c->takesFrames_ = takesFrames;
   components_.push_back(c);
+  SceneChanges::Structure();
+  MarkLayoutChanged();
   if (activeInHierarchy()) {
     c->awoken_ = true;
     Engine::Guard("Awake", [&] { c->Awake(); });
@@ -151,6 +157,8 @@ void GameObject::SetActive(bool value) {
   if (active_ == value || destroyed_) return;
   const bool wasActive = activeInHierarchy();
   active_ = value;
+  SceneChanges::Structure();
+  MarkLayoutChanged();
   if (wasActive != activeInHierarchy()) PropagateActivation();
 }
 
@@ -205,7 +213,10 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   } else {
     self = Engine::Current().DetachRoot(this);
   }
+  if (parent_) parent_->MarkLayoutChanged();
   parent_ = newParent;
+  SceneChanges::Structure();
+  MarkLayoutChanged();
   if (newParent) {
     newParent->children_.push_back(self);
     persistent_ = false;
@@ -313,6 +324,8 @@ GameObject* Templates::Instantiate(const std::string& name, GameObject* parent) 
     }
   });
   obj.building_ = false;
+  SceneChanges::Structure();
+  obj.MarkLayoutChanged();
   if (!ok) {
     Engine::Current().DestroyNow(&obj);
     return nullptr;

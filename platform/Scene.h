@@ -11,9 +11,11 @@
 // code holds plain pointers for the duration of a call and Ref<T> across
 // frames: a Ref reads as null once its target is destroyed.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -24,6 +26,18 @@ namespace Platform {
 
 class GameObject;
 class Component;
+
+// Counts changes of the scene, so that what is worked out from it (the components
+// that update, the main camera, layouts) is worked out again only after a change.
+struct SceneChanges {
+  // Objects, components, parents, sibling order, activity, enabled flags, tags.
+  static inline uint64_t structure = 1;
+  static void Structure() { ++structure; }
+  // Stamps of what a layout reads (GameObject::MarkLayoutChanged), the last one given.
+  static inline uint64_t layout = 1;
+  // Above 0 while a layout pass writes: the pass checks its own result.
+  static inline int layoutQuiet = 0;
+};
 
 // A weak reference that reads as null once the object is destroyed.
 template <class T>
@@ -56,7 +70,7 @@ class Transform {
   explicit Transform(GameObject& owner) : owner_(owner) {}
 
   Vector3 localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vector3& p) { localPosition_ = p; }
+  void setLocalPosition(const Vector3& p);
   Vector3 localScale() const { return localScale_; }
   void setLocalScale(const Vector3& s) { localScale_ = s; }
   // Rotation about the z axis, in degrees (the board is 2D).
@@ -73,9 +87,12 @@ class Transform {
 
   GameObject& gameObject() const { return owner_; }
   Transform* parent() const;
+  // Position changes count as layout changes (the object is a UI element).
+  void TrackForLayout() { layoutTracked_ = true; }
 
  private:
   GameObject& owner_;
+  bool layoutTracked_ = false;
   Vector3 localPosition_{};
   Vector3 localScale_ = Vector3::one();
   float localRotation_ = 0.0f;
@@ -128,6 +145,7 @@ class Component : public std::enable_shared_from_this<Component> {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
+  bool takesFrames_ = false;  // has its own Start, Update or LateUpdate
   std::type_index type_ = typeid(void);
 };
 
@@ -151,7 +169,10 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   const std::string& name() const { return name_; }
   void setName(const std::string& n) { name_ = n; }
   const std::string& tag() const { return tag_; }
-  void setTag(const std::string& t) { tag_ = t; }
+  void setTag(const std::string& t) {
+    if (t != tag_) SceneChanges::Structure();
+    tag_ = t;
+  }
   int layer() const { return layer_; }
   void setLayer(int l) { layer_ = l; }
 
@@ -182,7 +203,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   T& AddComponent(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *c;
-    Attach(c, typeid(T));
+    Attach(c, typeid(T), TakesFrames<T>());
     return ref;
   }
 
@@ -234,6 +255,13 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   Ref<GameObject> ref() { return Ref<GameObject>(weak_from_this()); }
 
+  // Something a layout reads changed here (children, components, activity, the
+  // rectangle or position of a UI element): stamps the object and its ancestors.
+  void MarkLayoutChanged();
+  // The stamp of the last such change of this object, and of it or anything below.
+  uint64_t layoutChangedHere() const { return layoutHere_; }
+  uint64_t layoutChangedBelow() const { return layoutBelow_; }
+
   // Every component, in the order added (the engine walks them).
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
 
@@ -243,7 +271,25 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend class Templates;
   explicit GameObject(std::string name);
 
-  void Attach(std::shared_ptr<Component> c, std::type_index type);
+  // Whether T has its own Start, Update or LateUpdate (the engine walks only those
+  // each frame). One it cannot tell (not public, overloaded) counts as its own.
+  template <class T>
+  static constexpr bool TakesFrames() {
+    return Overrides<T>(0) || Overrides<T>(1) || Overrides<T>(2);
+  }
+  template <class T>
+  static constexpr bool Overrides(int hook) {
+    using Base = void (Component::*)();
+    if (hook == 0) {
+      if constexpr (requires { &T::Start; }) return !std::is_same_v<decltype(&T::Start), Base>;
+    } else if (hook == 1) {
+      if constexpr (requires { &T::Update; }) return !std::is_same_v<decltype(&T::Update), Base>;
+    } else {
+      if constexpr (requires { &T::LateUpdate; }) return !std::is_same_v<decltype(&T::LateUpdate), Base>;
+    }
+    return true;
+  }
+  void Attach(std::shared_ptr<Component> c, std::type_index type, bool takesFrames);
   // Calls f on this object and its descendants until f returns false.
   bool Walk(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
   void PropagateActivation();
@@ -258,10 +304,24 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool persistent_ = false;
   bool building_ = false;  // a template builder is filling it: Awake waits until it is done
   GameObject* parent_ = nullptr;
+  uint64_t layoutHere_ = 0;
+  uint64_t layoutBelow_ = 0;
   Transform transform_;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
 };
+
+inline void GameObject::MarkLayoutChanged() {
+  if (SceneChanges::layoutQuiet > 0) return;
+  const uint64_t stamp = ++SceneChanges::layout;
+  layoutHere_ = stamp;
+  for (GameObject* o = this; o; o = o->parent_) o->layoutBelow_ = stamp;
+}
+
+inline void Transform::setLocalPosition(const Vector3& p) {
+  if (layoutTracked_ && !(p == localPosition_)) owner_.MarkLayoutChanged();
+  localPosition_ = p;
+}
 
 // The loaded scene: its root objects and the objects kept across scene changes.
 class Scene {

@@ -22,13 +22,18 @@ void GameObject::SetSiblingIndex(int index) {
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == this; });
   if (it == list.end()) return;
   auto self = *it;
+  const auto was = it - list.begin();
   list.erase(it);
   // The index counts live siblings only.
   int live = 0;
   auto at = list.begin();
   for (; at != list.end() && live < std::max(index, 0); ++at)
     if (!(*at)->destroyed_) ++live;
-  list.insert(at, self);
+  // Put back where it was, the order is the same: nothing derived from it changes.
+  if (list.insert(at, self) - list.begin() != was) {
+    SceneChanges::Structure();
+    MarkLayoutChanged();
+  }
 }
 
 void GameObject::SetAsLastSibling() { SetSiblingIndex(INT_MAX); }

@@ -40,6 +40,7 @@ class OrderedEntities {
     if (!index_.emplace(e, items_.size()).second) return false;
     items_.push_back(e);
     snapshot_.reset();
+    ++version_;
     return true;
   }
   bool Remove(const Entity& e) {
@@ -49,6 +50,7 @@ class OrderedEntities {
     index_.erase(it);
     ++holes_;
     snapshot_.reset();
+    ++version_;
     return true;
   }
   bool Contains(const Entity& e) const {
@@ -61,7 +63,10 @@ class OrderedEntities {
     index_.clear();
     holes_ = 0;
     snapshot_.reset();
+    ++version_;
   }
+  // Counts the changes of the members (their order included).
+  uint64_t version() const { return version_; }
   // The members in insertion order (valid until the next change).
   const std::vector<Entity>& Items() const {
     if (holes_) Compact();
@@ -93,6 +98,7 @@ class OrderedEntities {
   mutable std::vector<Entity> items_;
   mutable std::unordered_map<Entity, size_t> index_;
   mutable size_t holes_ = 0;
+  uint64_t version_ = 0;
   mutable std::shared_ptr<const std::vector<Entity>> snapshot_;
 };
 

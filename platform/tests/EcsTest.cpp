@@ -487,4 +487,52 @@ TEST_F(EcsLinkTest, LinkingALinkedObjectIsAnError) {
   EXPECT_TRUE(link.linked());
 }
 
+// The walk checks its ids once for the group: members in the order they
+// joined, each with its own components, and an id the group does not require
+// refused before any member is visited.
+TEST(EcsGroup, EachWalksMembersInOrderWithTheirComponents) {
+  auto pool = MakePool();
+  auto group = pool->GetGroup(Matcher::AllOf({kPosition, kSpeed}));
+  std::vector<Entity> made;
+  for (int i = 0; i < 300; ++i) {  // more than one block
+    Entity e = pool->CreateEntity();
+    e.AddComponent(kPosition, NewPosition(*pool, static_cast<float>(i)));
+    if (i % 4 != 1) {
+      auto* s = pool->CreateComponent<Speed>(kSpeed);
+      s->v = static_cast<float>(i) * 2;
+      e.AddComponent(kSpeed, s);
+    }
+    made.push_back(e);
+  }
+  pool->DestroyEntity(made[2]);
+  std::vector<float> seen;
+  group->Each<Position, Speed>({kPosition, kSpeed}, [&](const Entity& e, Position& p, Speed& s) {
+    EXPECT_TRUE(e.valid());
+    EXPECT_EQ(&p, e.GetComponent(kPosition));
+    seen.push_back(p.x);
+    p.y = s.v;
+  });
+  std::vector<float> expected;
+  for (int i = 0; i < 300; ++i)
+    if (i % 4 != 1 && i != 2) expected.push_back(static_cast<float>(i));
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(made[8].Get<Position>(kPosition).y, 16.0f);
+  // Without the handles, the same members; and again after the group changed.
+  std::vector<float> again;
+  auto collect = [&](Position& p, Speed&) { again.push_back(p.x); };
+  group->Each<Position, Speed>({kPosition, kSpeed}, collect);
+  EXPECT_EQ(again, expected);
+  pool->DestroyEntity(made[0]);
+  made[1].AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+  again.clear();
+  group->Each<Position, Speed>({kPosition, kSpeed}, collect);
+  expected.erase(expected.begin());
+  expected.push_back(1.0f);
+  EXPECT_EQ(again, expected);
+  bool visited = false;
+  auto visit = [&](const Entity&, Position&, Name&) { visited = true; };
+  EXPECT_THROW((group->Each<Position, Name>({kPosition, kName}, visit)), EcsError);
+  EXPECT_FALSE(visited);
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Console.h"
 #include "platform/Engine.h"
+#include "platform/Graphics.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;
@@ -132,6 +134,159 @@ TEST_F(EngineTest, TransformComposesParentPositionAndScale) {
   EXPECT_EQ(c.transform().position(), Vector3(3, 4, 0));
   c.transform().setPosition({5, 5, 0});
   EXPECT_EQ(c.transform().localPosition(), Vector3(2, 1.5f, 0));
+}
+
+
+// The components that take frames are kept in a list between frames; these
+// are the changes that list must follow, each within the frame it happens in.
+struct Hook : Component {
+  std::vector<std::string>* log;
+  std::string tag;
+  std::function<void(Hook&)> onUpdate;
+  Hook(std::vector<std::string>* l, std::string t, std::function<void(Hook&)> f = {})
+      : log(l), tag(std::move(t)), onUpdate(std::move(f)) {}
+  void Start() override { log->push_back(tag + ".Start"); }
+  void Update() override {
+    log->push_back(tag + ".Update");
+    if (onUpdate) onUpdate(*this);
+  }
+  void LateUpdate() override { log->push_back(tag + ".LateUpdate"); }
+};
+
+TEST_F(EngineTest, ChangesDuringAnUpdateTakeEffectAsInAWalkOfTheScene) {
+  struct Case {
+    const char* name;
+    // Run by "a"'s first update (the second frame); b and c follow a in the scene.
+    std::function<void(GameObject& b, Hook& c, std::vector<std::string>& log)> change;
+    std::vector<std::string> secondFrame;
+    std::vector<std::string> thirdFrame;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](GameObject&, Hook&, auto&) {},
+       {"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"},
+       {"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}},
+      // Added now: started next frame, no late update before its start.
+      {"component added", [](GameObject& b, Hook&, auto& log) { b.AddComponent<Hook>(&log, "n"); },
+       {"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"},
+       {"n.Start", "a.Update", "b.Update", "n.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "n.LateUpdate",
+        "c.LateUpdate"}},
+      // Destroyed at once: gone from this frame on.
+      {"object destroyed now", [](GameObject& b, Hook&, auto&) { GameObject::DestroyImmediate(&b); },
+       {"a.Update", "c.Update", "a.LateUpdate", "c.LateUpdate"}, {"a.Update", "c.Update", "a.LateUpdate", "c.LateUpdate"}},
+      // Destroyed at the end of the frame: this frame runs it whole.
+      {"component destroyed", [](GameObject&, Hook& c, auto&) { GameObject::Destroy(&c); },
+       {"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"},
+       {"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}},
+      {"component disabled", [](GameObject&, Hook& c, auto&) { c.setEnabled(false); },
+       {"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}, {"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}},
+      // Disabled and enabled again before its turn: it still runs.
+      {"component disabled and enabled",
+       [](GameObject&, Hook& c, auto&) {
+         c.setEnabled(false);
+         c.setEnabled(true);
+       },
+       {"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"},
+       {"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}},
+      {"object deactivated", [](GameObject& b, Hook&, auto&) { b.SetActive(false); },
+       {"a.Update", "c.Update", "a.LateUpdate", "c.LateUpdate"}, {"a.Update", "c.Update", "a.LateUpdate", "c.LateUpdate"}},
+      // Moved in front of a: already past its place this frame, first from the next one.
+      {"object moved first", [](GameObject&, Hook& c, auto&) { c.gameObject().SetAsFirstSibling(); },
+       {"a.Update", "b.Update", "c.Update", "c.LateUpdate", "a.LateUpdate", "b.LateUpdate"},
+       {"c.Update", "a.Update", "b.Update", "c.LateUpdate", "a.LateUpdate", "b.LateUpdate"}},
+      // Moved under b: the order follows the scene's tree, not the order things were made in.
+      {"object moved under another",
+       [](GameObject& b, Hook& c, auto&) { c.gameObject().SetParent(&b); },
+       {"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"},
+       {"a.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}},
+  };
+  for (const auto& c : cases) {
+    Engine::Reset();
+    std::vector<std::string> log;
+    GameObject& a = GameObject::Create("a");
+    GameObject& b = GameObject::Create("b");
+    GameObject& cObject = GameObject::Create("c");
+    Hook* cHook = &cObject.AddComponent<Hook>(&log, "c");
+    b.AddComponent<Hook>(&log, "b");
+    a.AddComponent<Hook>(&log, "a");
+    a.SetAsFirstSibling();
+    cObject.SetAsLastSibling();
+    Engine::Current().Step(0.016f);  // starts
+    log.clear();
+    bool first = true;
+    a.GetComponent<Hook>()->onUpdate = [&](Hook&) {
+      if (!first) return;
+      first = false;
+      c.change(b, *cHook, log);
+    };
+    Engine::Current().Step(0.016f);
+    EXPECT_EQ(log, c.secondFrame) << c.name;
+    log.clear();
+    Engine::Current().Step(0.016f);
+    EXPECT_EQ(log, c.thirdFrame) << c.name;
+  }
+}
+
+// A component enabled during the updates was not live when they began: its
+// update waits for the next frame, its late update (a later walk) does not.
+TEST_F(EngineTest, AComponentEnabledDuringTheUpdatesRunsFromItsLateUpdate) {
+  std::vector<std::string> log;
+  GameObject& b = GameObject::Create("b");
+  auto& late = b.AddComponent<Hook>(&log, "b");
+  GameObject::Create("a").AddComponent<Hook>(&log, "a", [&](Hook&) { late.setEnabled(true); }).gameObject().SetAsFirstSibling();
+  Engine::Current().Step(0.016f);
+  late.setEnabled(false);
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "a.LateUpdate", "b.LateUpdate"}));
+}
+
+// Destroyed now by the component before it, a component is neither run nor
+// read after its memory went (the sanitizer build checks the latter).
+TEST_F(EngineTest, AComponentDestroyedNowDuringTheLateUpdatesIsNotRun) {
+  std::vector<std::string> log;
+  struct Killer : Component {
+    GameObject* victim = nullptr;
+    void LateUpdate() override {
+      if (victim) GameObject::DestroyImmediate(victim);
+      victim = nullptr;
+    }
+  };
+  auto& killer = GameObject::Create("k").AddComponent<Killer>();
+  GameObject& victim = GameObject::Create("v");
+  victim.AddComponent<Hook>(&log, "v");
+  Engine::Current().Step(0.016f);
+  killer.victim = &victim;
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"v.Update"}));
+  EXPECT_EQ(GameObject::Find("v"), nullptr);
+}
+
+TEST_F(EngineTest, TheMainCameraFollowsCamerasAddedRetaggedDisabledAndDestroyed) {
+  EXPECT_EQ(Camera::main(), nullptr);
+  auto& first = GameObject::Create("First").AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), &first);
+  auto& tagged = GameObject::Create("Tagged").AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), &first);
+  tagged.gameObject().setTag("MainCamera");
+  EXPECT_EQ(Camera::main(), &tagged);
+  tagged.setEnabled(false);
+  EXPECT_EQ(Camera::main(), &first);
+  tagged.setEnabled(true);
+  tagged.gameObject().SetActive(false);
+  EXPECT_EQ(Camera::main(), &first);
+  tagged.gameObject().SetActive(true);
+  EXPECT_EQ(Camera::main(), &tagged);
+  GameObject::Destroy(&tagged.gameObject());
+  EXPECT_EQ(Camera::main(), &tagged);  // until the end of the frame
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(Camera::main(), &first);
+  first.gameObject().SetAsLastSibling();
+  auto& second = GameObject::Create("Second").AddComponent<Camera>();
+  second.gameObject().SetAsFirstSibling();
+  EXPECT_EQ(Camera::main(), &second);  // the first in the scene
+  Engine::Reset();
+  EXPECT_EQ(Camera::main(), nullptr);
 }
 
 }  // namespace

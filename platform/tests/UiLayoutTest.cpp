@@ -2,6 +2,7 @@
 // render modes and screen text.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,117 @@ TEST_F(UiLayoutTest, BestFitShrinksBeforeItCutsAWordAndSaysWhetherTheTextFits) {
     for (const auto& l : text.lines()) joined += (joined.empty() ? "" : " ") + l;
     EXPECT_EQ(joined, c.text);
   }
+}
+
+
+// A column whose pass runs after the updates only when something it reads
+// changed: the frame's pass must then leave what a full pass leaves.
+class LazyLayoutTest : public UiLayoutTest {
+ public:
+  using UiLayoutTest::Rect;
+  void SetUp() override {
+    UiLayoutTest::SetUp();
+    list = &Rect(*canvas, "List", {200, 600});
+    column = &list->gameObject().AddComponent<VerticalLayoutGroup>();
+    column->spacing = 10;
+    column->childControlHeight = true;
+    column->childAlignment = TextAnchor::UpperCenter;
+    a = &Rect(list->gameObject(), "A", {100, 50});
+    a->gameObject().AddComponent<LayoutElement>().preferredHeight = 50;
+    b = &Rect(list->gameObject(), "B", {150, 20});
+    label = &b->gameObject().AddComponent<Text>();
+    label->text = "one";
+    c = &Rect(list->gameObject(), "C", {120, 30});
+    c->gameObject().AddComponent<LayoutElement>().preferredHeight = 30;
+    for (int i = 0; i < 3; ++i) Step();
+  }
+  void TearDown() override { UiLayoutTest::TearDown(); }
+  // Where the column's children are and how large.
+  std::vector<Vector2> Placed() const {
+    std::vector<Vector2> out;
+    for (auto* child : list->gameObject().children())
+      if (auto* rt = child->GetComponent<RectTransform>()) {
+        out.push_back(rt->anchoredPosition());
+        out.push_back(rt->sizeDelta());
+      }
+    return out;
+  }
+  RectTransform* list = nullptr;
+  VerticalLayoutGroup* column = nullptr;
+  RectTransform *a = nullptr, *b = nullptr, *c = nullptr;
+  Text* label = nullptr;
+};
+
+TEST_F(LazyLayoutTest, AFrameInWhichNothingChangedLaysNothingOut) {
+  const int passes = column->layoutPasses();
+  const auto placed = Placed();
+  for (int i = 0; i < 10; ++i) Step();
+  EXPECT_EQ(column->layoutPasses(), passes);
+  EXPECT_EQ(Placed(), placed);
+}
+
+TEST_F(LazyLayoutTest, WhatAColumnReadsRelaysItOutInTheNextFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(LazyLayoutTest&)> change;
+    bool moves = true;  // false: the pass puts back what the change moved
+  };
+  const std::vector<Case> cases = {
+      {"text", [](LazyLayoutTest& t) { t.label->text = "one\ntwo\nthree"; }},
+      {"font size", [](LazyLayoutTest& t) { t.label->fontSize = 40; }},
+      {"layout element", [](LazyLayoutTest& t) { t.a->gameObject().GetComponent<LayoutElement>()->preferredHeight = 80; }},
+      {"layout element ignored", [](LazyLayoutTest& t) { t.a->gameObject().GetComponent<LayoutElement>()->ignoreLayout = true; }},
+      {"spacing", [](LazyLayoutTest& t) { t.column->spacing = 25; }},
+      {"padding", [](LazyLayoutTest& t) { t.column->padding.top = 15; }},
+      {"alignment", [](LazyLayoutTest& t) { t.column->childAlignment = TextAnchor::UpperRight; }},
+      {"child added",
+       [](LazyLayoutTest& t) {
+         auto& d = t.Rect(t.list->gameObject(), "D", {80, 40});
+         d.gameObject().SetAsFirstSibling();
+       }},
+      {"child destroyed", [](LazyLayoutTest& t) { GameObject::DestroyImmediate(&t.a->gameObject()); }},
+      {"child deactivated", [](LazyLayoutTest& t) { t.a->gameObject().SetActive(false); }},
+      {"child's width", [](LazyLayoutTest& t) { t.a->setSizeDelta({60, 50}); }},
+      {"column's width", [](LazyLayoutTest& t) { t.list->setSizeDelta({400, 600}); }},
+      {"canvas's size", [](LazyLayoutTest& t) { t.list->setAnchors({0, 0}, {1, 1}); }},
+      {"sibling order", [](LazyLayoutTest& t) { t.c->gameObject().SetAsFirstSibling(); }},
+      {"child moved by code", [](LazyLayoutTest& t) { t.c->setAnchoredPosition({5, 5}); }, false},
+      {"child resized by code", [](LazyLayoutTest& t) { t.c->setSizeDelta({120, 90}); }, false},
+  };
+  for (const auto& k : cases) {
+    TearDown();
+    SetUp();
+    const auto before = Placed();
+    k.change(*this);
+    Step();
+    const auto laidOut = Placed();
+    column->Rebuild();
+    EXPECT_EQ(laidOut, Placed()) << k.name;
+    if (k.moves)
+      EXPECT_NE(laidOut, before) << k.name;
+    else
+      EXPECT_EQ(laidOut, before) << k.name;
+    // Then it settles: frames lay nothing out again.
+    Step();
+    Step();
+    const int passes = column->layoutPasses();
+    Step();
+    EXPECT_EQ(column->layoutPasses(), passes) << k.name;
+  }
+}
+
+TEST_F(LazyLayoutTest, AChangeInOneTreeLeavesAnotherAlone) {
+  auto& other = Rect(*canvas, "Other", {200, 200});
+  auto& row = other.gameObject().AddComponent<HorizontalLayoutGroup>();
+  Rect(other.gameObject(), "X", {50, 50});
+  for (int i = 0; i < 3; ++i) Step();
+  const int rowPasses = row.layoutPasses();
+  const int columnPasses = column->layoutPasses();
+  label->text = "longer text";
+  a->setSizeDelta({70, 50});
+  Step();
+  EXPECT_GT(column->layoutPasses(), columnPasses);
+  EXPECT_EQ(row.layoutPasses(), rowPasses);
 }
 
 }  // namespace

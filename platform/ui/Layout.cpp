@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
+#include "platform/Engine.h"
 
 #include "platform/ui/Graphic.h"
 
 namespace Platform::UI {
+
+struct LayoutPass {
+  // Fits the object, places its children, then does the same below, parents first.
+  static void Run(GameObject& object);
+};
 
 namespace {
 
@@ -22,13 +29,145 @@ bool LaidOutFromAbove(const GameObject& object) {
   return false;
 }
 
+enum InputKind { kGroup, kFitter, kElement, kText, kImage };
+
+void Note(const Component& c, int kind) {
+  if (auto* r = Detail::LayoutRecord::recording) r->Note(c, kind);
+}
+
 }  // namespace
+
+// ---- what a pass depends on ----
+
+namespace Detail {
+
+LayoutRecord* LayoutRecord::recording = nullptr;
+
+bool LayoutRecord::IsRoot(const Component& self, bool fitter) {
+  if (rootVersion_ != SceneChanges::structure) {
+    const GameObject& go = self.gameObject();
+    root_ = !LaidOutFromAbove(go) && !(fitter && Drives(go.GetComponent<LayoutGroup>()));
+    rootVersion_ = SceneChanges::structure;
+  }
+  return root_;
+}
+
+LayoutRecord::Input LayoutRecord::Read(const Component& c, int kind) {
+  Input in;
+  in.component = &c;
+  in.kind = kind;
+  Fields(c, kind, in);
+  if (kind == kText) in.text = static_cast<const Text&>(c).text;
+  return in;
+}
+
+void LayoutRecord::Fields(const Component& c, int kind, Input& in) {
+  auto& v = in.values;
+  switch (kind) {
+    case kGroup: static_cast<const LayoutGroup&>(c).Key(v); break;
+    case kFitter: {
+      const auto& f = static_cast<const ContentSizeFitter&>(c);
+      v[0] = static_cast<float>(f.horizontalFit);
+      v[1] = static_cast<float>(f.verticalFit);
+      break;
+    }
+    case kElement: {
+      const auto& e = static_cast<const LayoutElement&>(c);
+      v = {e.ignoreLayout ? 1.0f : 0.0f, e.minWidth, e.minHeight, e.preferredWidth, e.preferredHeight,
+           e.flexibleWidth, e.flexibleHeight};
+      break;
+    }
+    case kText: {
+      const auto& t = static_cast<const Text&>(c);
+      v = {static_cast<float>(t.fontSize), static_cast<float>(t.alignment), t.lineSpacing,
+           static_cast<float>(t.horizontalOverflow), static_cast<float>(t.verticalOverflow),
+           t.resizeTextForBestFit ? 1.0f : 0.0f, static_cast<float>(t.resizeTextMinSize),
+           static_cast<float>(t.resizeTextMaxSize)};
+      in.pointer = t.font.get();
+      break;
+    }
+    case kImage: {
+      const auto& i = static_cast<const Image&>(c);
+      in.pointer = i.sprite.get();
+      if (i.sprite) v = {i.sprite->width, i.sprite->height};
+      break;
+    }
+  }
+}
+
+void LayoutRecord::Note(const Component& c, int kind) {
+  // The same text is asked for its size along both axes, often more than once.
+  for (auto it = inputs_.rbegin(); it != inputs_.rend() && it - inputs_.rbegin() < 8; ++it)
+    if (it->component == &c && it->kind == kind) return;
+  inputs_.push_back(Read(c, kind));
+}
+
+void LayoutRecord::Visit(const GameObject& object) {
+  auto* rt = object.GetComponent<RectTransform>();
+  if (!rt) return;
+  const Vector2 amin = rt->anchorMin(), amax = rt->anchorMax(), pivot = rt->pivot(), size = rt->sizeDelta();
+  const Vector3 pos = object.transform().localPosition();
+  next_.insert(next_.end(), {amin.x, amin.y, amax.x, amax.y, pivot.x, pivot.y, size.x, size.y, pos.x, pos.y, pos.z});
+}
+
+bool LayoutRecord::InputsChanged() const {
+  for (const auto& in : inputs_) {
+    if (in.kind == kText) {
+      // Compared in place: a copy of the text each frame would cost more than the rest.
+      const auto& t = static_cast<const Text&>(*in.component);
+      if (t.text != in.text || t.font.get() != in.pointer) return true;
+    }
+    Input now;
+    Fields(*in.component, in.kind, now);
+    if (now.values != in.values || (in.kind != kText && now.pointer != in.pointer)) return true;
+  }
+  return false;
+}
+
+void LayoutRecord::Update(GameObject& root) {
+  // A change in the tree, or of an ancestor (its rectangle sizes the tree's).
+  bool changed = root.layoutChangedBelow() > seen_;
+  for (const GameObject* p = root.parent(); p && !changed; p = p->parent()) changed = p->layoutChangedHere() > seen_;
+  changed = changed || InputsChanged();
+  if (!changed && settled_) return;
+  inputs_.clear();
+  next_.clear();
+  struct Recording {
+    explicit Recording(LayoutRecord* r) {
+      recording = r;
+      ++SceneChanges::layoutQuiet;
+    }
+    ~Recording() {
+      --SceneChanges::layoutQuiet;
+      recording = nullptr;
+    }
+  };
+  {
+    Recording on(this);
+    LayoutPass::Run(root);
+  }
+  // Each is compared every frame: once is enough.
+  std::stable_sort(inputs_.begin(), inputs_.end(), [](const Input& x, const Input& y) {
+    return std::less<const Component*>()(x.component, y.component) || (x.component == y.component && x.kind < y.kind);
+  });
+  inputs_.erase(std::unique(inputs_.begin(), inputs_.end(),
+                            [](const Input& x, const Input& y) { return x.component == y.component && x.kind == y.kind; }),
+                inputs_.end());
+  // Settled: the pass ran on what the one before left and changed none of it.
+  settled_ = !changed && next_ == output_;
+  output_.swap(next_);
+  seen_ = SceneChanges::layout;
+}
+
+}  // namespace Detail
 
 // ---- sizes ----
 
 bool LayoutUtility::InLayout(const GameObject& child) {
   if (!child.activeSelf()) return false;
-  if (auto* le = child.GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) return false;
+  auto* le = child.GetComponent<LayoutElement>();
+  if (le) Note(*le, kElement);
+  if (le && le->enabled() && le->ignoreLayout) return false;
   return child.GetComponent<RectTransform>() != nullptr;
 }
 
@@ -36,13 +175,18 @@ LayoutSizes LayoutUtility::GetSizes(const RectTransform& rect, Axis axis) {
   const GameObject& go = rect.gameObject();
   LayoutSizes s;
   if (auto* group = go.GetComponent<LayoutGroup>(); Drives(group)) {
+    Note(*group, kGroup);
     s = group->CalculateSizes(axis);
   } else if (auto* text = go.GetComponent<Text>(); Drives(text)) {
+    Note(*text, kText);
     s.preferred = axis == Axis::Horizontal ? text->preferredWidth() : text->preferredHeight();
-  } else if (auto* image = go.GetComponent<Image>(); Drives(image) && image->sprite) {
-    s.preferred = axis == Axis::Horizontal ? image->sprite->width : image->sprite->height;
+  } else if (auto* image = go.GetComponent<Image>(); Drives(image)) {
+    Note(*image, kImage);
+    if (image->sprite) s.preferred = axis == Axis::Horizontal ? image->sprite->width : image->sprite->height;
   }
-  if (auto* le = go.GetComponent<LayoutElement>(); le && le->enabled()) {
+  auto* le = go.GetComponent<LayoutElement>();
+  if (le) Note(*le, kElement);
+  if (le && le->enabled()) {
     const bool h = axis == Axis::Horizontal;
     const float mn = h ? le->minWidth : le->minHeight;
     const float pr = h ? le->preferredWidth : le->preferredHeight;
@@ -62,6 +206,33 @@ std::vector<RectTransform*> LayoutGroup::Children() const {
   for (auto* child : gameObject().children())
     if (LayoutUtility::InLayout(*child)) items.push_back(child->GetComponent<RectTransform>());
   return items;
+}
+
+void LayoutGroup::Key(std::array<float, 16>& out) const {
+  out[0] = padding.left;
+  out[1] = padding.right;
+  out[2] = padding.top;
+  out[3] = padding.bottom;
+  out[4] = static_cast<float>(childAlignment);
+}
+
+void HorizontalOrVerticalLayoutGroup::Key(std::array<float, 16>& out) const {
+  LayoutGroup::Key(out);
+  out[5] = spacing;
+  out[6] = (childControlWidth ? 1.0f : 0.0f) + (childControlHeight ? 2.0f : 0.0f) +
+           (childForceExpandWidth ? 4.0f : 0.0f) + (childForceExpandHeight ? 8.0f : 0.0f);
+}
+
+void GridLayoutGroup::Key(std::array<float, 16>& out) const {
+  LayoutGroup::Key(out);
+  out[5] = cellSize.x;
+  out[6] = cellSize.y;
+  out[7] = spacing.x;
+  out[8] = spacing.y;
+  out[9] = static_cast<float>(startCorner);
+  out[10] = static_cast<float>(startAxis);
+  out[11] = static_cast<float>(constraint);
+  out[12] = static_cast<float>(constraintCount);
 }
 
 float LayoutGroup::Alignment(Axis axis) const {
@@ -95,18 +266,21 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, Axis axis, float pos, 
   child.setAnchoredPosition(p);
 }
 
-struct LayoutPass {
-  // Fits the object, places its children, then does the same below, parents first.
-  static void Run(GameObject& object) {
-    if (!object.activeInHierarchy()) return;
-    if (auto* fitter = object.GetComponent<ContentSizeFitter>(); Drives(fitter)) fitter->Apply();
-    if (auto* group = object.GetComponent<LayoutGroup>(); Drives(group)) {
-      ++group->passes_;
-      group->SetLayout();
-    }
-    for (auto* child : object.children()) Run(*child);
+void LayoutPass::Run(GameObject& object) {
+  if (!object.activeInHierarchy()) return;
+  auto* record = Detail::LayoutRecord::recording;
+  if (auto* fitter = object.GetComponent<ContentSizeFitter>(); Drives(fitter)) {
+    if (record) record->Note(*fitter, kFitter);
+    fitter->Apply();
   }
-};
+  if (auto* group = object.GetComponent<LayoutGroup>(); Drives(group)) {
+    if (record) record->Note(*group, kGroup);
+    ++group->passes_;
+    group->SetLayout();
+  }
+  for (auto* child : object.children()) Run(*child);
+  if (record) record->Visit(object);
+}
 
 void LayoutGroup::Rebuild() {
   if (!isActiveAndEnabled()) return;
@@ -114,7 +288,7 @@ void LayoutGroup::Rebuild() {
 }
 
 void LayoutGroup::LateUpdate() {
-  if (!LaidOutFromAbove(gameObject())) Rebuild();
+  if (record_.IsRoot(*this, false)) record_.Update(gameObject());
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) { LayoutPass::Run(root.gameObject()); }
@@ -286,8 +460,7 @@ void ContentSizeFitter::OnEnable() { LayoutPass::Run(gameObject()); }
 
 void ContentSizeFitter::LateUpdate() {
   // A group on the object or one above it runs the pass that fits it.
-  if (Drives(gameObject().GetComponent<LayoutGroup>()) || LaidOutFromAbove(gameObject())) return;
-  LayoutPass::Run(gameObject());
+  if (record_.IsRoot(*this, true)) record_.Update(gameObject());
 }
 
 void AspectRatioFitter::setAspectMode(AspectMode m) {

@@ -11,6 +11,11 @@
 //
 // A group that does not control its children's size leaves it as it is (a
 // stretched child keeps the size it had when it is re-anchored to a corner).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/Math.h"
 #include "platform/Scene.h"
 #include "platform/ui/RectTransform.h"
@@ -51,6 +56,51 @@ class LayoutElement : public Component {
   float flexibleHeight = -1.0f;
 };
 
+namespace Detail {
+// What a tree's layout pass read and left, so that the pass after a frame's
+// updates runs only when something it depends on changed since: a change was
+// stamped in the tree or on an ancestor (children, components, activity,
+// rectangles, positions), or a field of a group, fitter, layout element, text or
+// image it read differs. After a change it runs until a pass leaves everything
+// as the one before it did.
+class LayoutRecord {
+ public:
+  // Whether the component heads a tree (nothing above lays it out); worked out
+  // again after the scene's structure changed.
+  bool IsRoot(const Component& self, bool fitter);
+  // Runs the pass over the tree unless it would leave everything as it is.
+  void Update(GameObject& root);
+
+  struct Input {
+    const Component* component = nullptr;
+    int kind = 0;
+    std::array<float, 16> values{};
+    const void* pointer = nullptr;
+    std::string text;
+  };
+  // The record of the pass being run from a frame (null when none is).
+  static LayoutRecord* recording;
+  // The pass read this group, fitter, layout element, text or image.
+  void Note(const Component& c, int kind);
+  // The pass went over this object: what it leaves there is compared next time.
+  void Visit(const GameObject& object);
+
+ private:
+  static Input Read(const Component& c, int kind);
+  // The numbers and the font or sprite of what was read, not the text.
+  static void Fields(const Component& c, int kind, Input& in);
+  bool InputsChanged() const;
+
+  uint64_t rootVersion_ = 0;
+  bool root_ = false;
+  uint64_t seen_ = 0;     // the last stamp given when the last pass ended
+  bool settled_ = false;  // the last pass left everything as the one before it
+  std::vector<Input> inputs_;
+  std::vector<float> output_;
+  std::vector<float> next_;
+};
+}  // namespace Detail
+
 struct LayoutUtility {
   // From a layout element where it sets them, else from a layout group on the
   // object, else from an image's sprite or a text's extent; 0 otherwise.
@@ -81,6 +131,9 @@ class LayoutGroup : public Component {
 
  protected:
   friend struct LayoutPass;
+  friend class Detail::LayoutRecord;
+  // The fields that decide how the children are placed.
+  virtual void Key(std::array<float, 16>& out) const;
   // Places (and sizes) the children within the group's current rectangle.
   virtual void SetLayout() = 0;
   std::vector<RectTransform*> Children() const;
@@ -93,6 +146,7 @@ class LayoutGroup : public Component {
 
  private:
   int passes_ = 0;
+  Detail::LayoutRecord record_;
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -109,6 +163,7 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  protected:
   virtual bool isVertical() const = 0;
   void SetLayout() override;
+  void Key(std::array<float, 16>& out) const override;
 
  private:
   LayoutSizes ChildSizes(const RectTransform& child, Axis axis) const;
@@ -143,6 +198,7 @@ class GridLayoutGroup : public LayoutGroup {
 
  protected:
   void SetLayout() override;
+  void Key(std::array<float, 16>& out) const override;
 };
 
 // Sizes its object to what its content asks for (its layout group, text or image).
@@ -156,6 +212,9 @@ class ContentSizeFitter : public Component {
   void Awake() override { RectTransform::Of(gameObject()); }
   void OnEnable() override;
   void LateUpdate() override;
+
+ private:
+  Detail::LayoutRecord record_;
 };
 
 class AspectRatioFitter : public Component {

@@ -11,8 +11,13 @@ RectTransform& RectTransform::Of(GameObject& object) {
 }
 
 RectTransform* RectTransform::parentRect() const {
-  GameObject* p = gameObject().parent();
-  return p ? p->GetComponent<RectTransform>() : nullptr;
+  // Rectangles ask for their parent's all the time; which it is changes only with the structure.
+  if (parentVersion_ != SceneChanges::structure) {
+    GameObject* p = gameObject().parent();
+    parent_ = p ? p->GetComponent<RectTransform>() : nullptr;
+    parentVersion_ = SceneChanges::structure;
+  }
+  return parent_;
 }
 
 Rect RectTransform::rect() const {
@@ -45,8 +50,11 @@ void RectTransform::setAnchoredPosition(const Vector2& v) {
   transform().setLocalPosition({v.x + off.x, v.y + off.y, lp.z});
 }
 
+void RectTransform::Awake() { transform().TrackForLayout(); }
+
 template <class F>
 void RectTransform::KeepLayout(F change) {
+  gameObject().MarkLayoutChanged();
   // Remember every anchored position below (and of) this rectangle, parents first.
   std::vector<std::pair<RectTransform*, Vector2>> kept;
   for (auto* rt : gameObject().GetComponentsInChildren<RectTransform>(true)) kept.emplace_back(rt, rt->anchoredPosition());

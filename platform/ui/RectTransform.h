@@ -57,6 +57,8 @@ class RectTransform : public Component {
   // Whether a world point (z ignored) lies inside the rectangle.
   bool ContainsWorldPoint(const Vector2& world) const;
 
+  void Awake() override;
+
  private:
   // Where the anchors put the pivot, relative to the parent's pivot.
   Vector2 AnchorOffset() const;
@@ -67,6 +69,8 @@ class RectTransform : public Component {
   Vector2 anchorMax_{0.5f, 0.5f};
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 sizeDelta_{100.0f, 100.0f};
+  mutable RectTransform* parent_ = nullptr;
+  mutable uint64_t parentVersion_ = 0;
 };
 
 }  // namespace Platform::UI
