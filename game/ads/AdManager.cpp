@@ -1,8 +1,8 @@
 #include "game/ads/AdManager.h"
 
 #include "framework/core/services/ServiceLocator.h"
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "platform/Console.h"

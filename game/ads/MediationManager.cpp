@@ -1,6 +1,6 @@
 #include "game/ads/MediationManager.h"
 
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"

@@ -5,10 +5,10 @@
 #include "framework/core/services/ServiceLocator.h"
 #include "game/analytics/AnalyticsText.h"
 #include "game/analytics/GameSessionUtils.h"
-#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/challenges/DailyChallengeUtils.h"
-#include "game/simulation/IOrderProvider.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/orders/IOrderProvider.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "platform/Console.h"
 #include "platform/DateTime.h"
 

@@ -1,7 +1,7 @@
 #include "game/analytics/GameSessionUtils.h"
 
 #include "game/analytics/LevelTables.h"
-#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
 #include "platform/Console.h"
 
 namespace TarvellGames::Sowmere {

@@ -5,7 +5,7 @@
 
 #include "game/analytics/AnalyticsText.h"
 #include "game/analytics/tests/GameFixture.h"
-#include "game/simulation/IOrderProvider.h"
+#include "game/simulation/orders/IOrderProvider.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 

@@ -1,9 +1,9 @@
 #include "game/presentation/binding/Components.h"
 
 #include "game/presentation/binding/DBLogger.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/DecorationUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/DecorationUtils.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 

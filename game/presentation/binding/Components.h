@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/presentation/binding/ComponentBinding.h"
-#include "game/simulation/TutorialReference.h"
+#include "game/simulation/tutorial/TutorialReference.h"
 #include "platform/Event.h"
 #include "platform/Graphics.h"
 #include "platform/Task.h"

@@ -1,9 +1,9 @@
 #include "game/presentation/board/BoardViews.h"
 
 #include "game/presentation/ui/UiFormats.h"
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/Console.h"
 #include "platform/Random.h"

@@ -2,9 +2,9 @@
 
 #include "game/presentation/menus/Widgets.h"
 #include "game/presentation/ui/UiFormats.h"
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/Console.h"

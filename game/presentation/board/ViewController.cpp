@@ -1,6 +1,6 @@
 #include "game/presentation/board/ViewController.h"
 
-#include "game/simulation/AnimationUtils.h"
+#include "game/simulation/rules/AnimationUtils.h"
 #include "platform/ecs/EntityLink.h"
 
 namespace TarvellGames::Sowmere {

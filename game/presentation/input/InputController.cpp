@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "game/presentation/menus/Menu.h"
-#include "game/simulation/AnimationUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/ProductUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/AnimationUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "game/presentation/binding/Context.h"
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/DecorationUtils.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/DecorationUtils.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"

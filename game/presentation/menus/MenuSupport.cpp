@@ -2,8 +2,8 @@
 
 #include "framework/advertising/IAdvertising.h"
 #include "framework/core/services/ServiceLocator.h"
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "platform/Console.h"

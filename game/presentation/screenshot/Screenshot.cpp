@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "game/presentation/board/BoardViews.h"
-#include "game/simulation/GameAudio.h"
+#include "game/simulation/rules/GameAudio.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "platform/Console.h"

@@ -8,7 +8,7 @@
 #include "game/presentation/menus/Widgets.h"
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/presentation/ui/UiFormats.h"
-#include "game/simulation/OrderProvider.h"
+#include "game/simulation/orders/OrderProvider.h"
 #include "platform/Clock.h"
 
 using namespace UiFacadeTesting;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/presentation/tests/UiFacadeFixture.h"
-#include "game/simulation/IDailyChallengeProvider.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/challenges/IDailyChallengeProvider.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "platform/Tween.h"
 
 namespace {

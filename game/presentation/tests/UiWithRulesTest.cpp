@@ -3,9 +3,9 @@
 
 #include "game/presentation/binding/Components.h"
 #include "game/presentation/tests/UiFacadeFixture.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 
 namespace {
 

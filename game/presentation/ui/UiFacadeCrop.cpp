@@ -7,8 +7,8 @@
 #include "game/presentation/ui/UiFormats.h"
 #include "game/presentation/ui/UiLevels.h"
 #include "game/presentation/ui/UiWriter.h"
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/CropUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/challenges/DailyChallengeUtils.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "platform/Console.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/core/events/Signal.h"
-#include "game/simulation/IDailyChallengeProvider.h"
+#include "game/simulation/challenges/IDailyChallengeProvider.h"
 #include "game/simulation/records/SavedRecords.h"
 
 namespace TarvellGames::Sowmere {

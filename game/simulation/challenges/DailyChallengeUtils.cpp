@@ -5,8 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "platform/Console.h"
 #include "platform/Random.h"
 

@@ -16,7 +16,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "game/simulation/IntVector2.h"
+#include "game/simulation/values/IntVector2.h"
 #include "game/simulation/components/IViewController.h"
 #include "game/simulation/records/Array2D.h"
 #include "game/simulation/records/SavedRecords.h"

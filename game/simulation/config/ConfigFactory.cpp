@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/core/context/Context.h"
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/OrderProvider.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/orders/OrderProvider.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/config/ResourceLoader.h"
 #include "platform/Console.h"
 

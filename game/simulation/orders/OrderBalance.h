@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/simulation/ValueTypes.h"
+#include "game/simulation/values/ValueTypes.h"
 #include "platform/DateTime.h"
 
 namespace TarvellGames::Sowmere {

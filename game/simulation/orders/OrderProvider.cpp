@@ -1,16 +1,16 @@
-#include "game/simulation/OrderProvider.h"
+#include "game/simulation/orders/OrderProvider.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
 
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/ProductUtils.h"
-#include "game/simulation/RuleSupport.h"
-#include "game/simulation/Util.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
+#include "game/simulation/values/Util.h"
 #include "game/simulation/orders/OrderBalance.h"
 #include "game/simulation/orders/ProductSources.h"
 #include "game/simulation/orders/StoredOrders.h"

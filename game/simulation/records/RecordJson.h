@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/simulation/IntVector2.h"
+#include "game/simulation/values/IntVector2.h"
 #include "game/simulation/records/Array2D.h"
 #include "platform/DateTime.h"
 #include "platform/Math.h"

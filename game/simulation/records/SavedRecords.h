@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/simulation/IntVector2.h"
-#include "game/simulation/ValueTypes.h"
+#include "game/simulation/values/IntVector2.h"
+#include "game/simulation/values/ValueTypes.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/RecordJson.h"
 #include "platform/DateTime.h"

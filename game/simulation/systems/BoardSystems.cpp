@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/components/IViewController.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/MenuManagerPort.h"

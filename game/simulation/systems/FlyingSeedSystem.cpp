@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "platform/Console.h"
 
 namespace TarvellGames::Sowmere {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "game/simulation/Util.h"
+#include "game/simulation/values/Util.h"
 #include "game/simulation/components/IViewController.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"

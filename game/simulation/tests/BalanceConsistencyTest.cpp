@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/simulation/OrderProvider.h"
+#include "game/simulation/orders/OrderProvider.h"
 #include "game/simulation/config/ConfigFactory.h"
 #include "game/simulation/orders/ProductSources.h"
 #include "game/simulation/tasks/ComponentTaskController.h"

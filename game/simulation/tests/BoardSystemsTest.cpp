@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/DecorationUtils.h"
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/DecorationUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/systems/BoardSystems.h"
 #include "game/simulation/systems/ViewSystems.h"
 #include "game/simulation/tests/ProbeView.h"

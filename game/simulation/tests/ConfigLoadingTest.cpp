@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/config/ConfigFactory.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
 #include "platform/Clock.h"

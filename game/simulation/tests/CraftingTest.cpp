@@ -1,9 +1,9 @@
 // Buildings built and crafting recipes over time; animals fed and producing;
 // products collected and accelerated.
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/ProductUtils.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "platform/Engine.h"
 

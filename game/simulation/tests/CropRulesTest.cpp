@@ -1,9 +1,9 @@
 // Crops and unidentified seeds: created, bought, merged up a level, grown,
 // harvested, sold and accelerated.
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/ProductUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/Engine.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/challenges/DailyChallengeUtils.h"
 #include "game/simulation/tests/OrdersTestSupport.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "game/simulation/ProductUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"

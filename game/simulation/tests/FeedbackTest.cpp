@@ -1,9 +1,9 @@
 // Feedback effects: particles, the boost burst, product and coin flights on
 // pooled objects and tweens, their path.
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/AnimationUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/AnimationUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/Engine.h"

@@ -1,7 +1,7 @@
 // The game loop: the schedule, the per-frame growth and boosts, the leaves,
 // the autosave, pause and resume, and the module's end.
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/entry/GameController.h"
 #include "game/simulation/systems/FlyingSeedSystem.h"
 #include "game/simulation/systems/TimerSystems.h"

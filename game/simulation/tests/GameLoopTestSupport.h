@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "game/simulation/Main.h"
+#include "game/simulation/entry/Main.h"
 #include "game/simulation/records/RecordJson.h"
 #include "game/simulation/systems/GameSchedule.h"
 #include "game/simulation/systems/InitializeGameSystem.h"

@@ -1,6 +1,6 @@
 // The board grid: positions, fitting and covering cells, free cells, buying
 // tiles and unlocking their neighbours.
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 
 #include <set>

@@ -1,10 +1,10 @@
 // Animals, buildings and decorations: bought, placed, sold, merged, discovered
 // and unlocked.
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/DecorationUtils.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/ProductUtils.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/DecorationUtils.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 

@@ -1,7 +1,7 @@
 // Time away applied in one step: crops, buildings and animals at load and on
 // resume, the start of a returning player, and the time away itself.
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/systems/OfflineGrowth.h"
 #include "game/simulation/systems/TimerSystems.h"
 #include "game/simulation/tests/GameLoopTestSupport.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <set>
 
-#include "game/simulation/OrderProvider.h"
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/ProductUtils.h"
+#include "game/simulation/orders/OrderProvider.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
 #include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/tests/OrdersTestSupport.h"
 #include "platform/Clock.h"

@@ -2,9 +2,9 @@
 // dismisses them and complete; the overlay's holes and presses.
 #include <gtest/gtest.h>
 
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/systems/BoardSystems.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/tutorial/TutorialContext.h"

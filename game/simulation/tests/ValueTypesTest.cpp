@@ -3,9 +3,9 @@
 #include <unordered_map>
 
 #include "framework/core/events/SceneAttachment.h"
-#include "game/simulation/IntVector2.h"
-#include "game/simulation/Util.h"
-#include "game/simulation/ValueTypes.h"
+#include "game/simulation/values/IntVector2.h"
+#include "game/simulation/values/Util.h"
+#include "game/simulation/values/ValueTypes.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"

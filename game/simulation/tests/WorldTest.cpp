@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "game/simulation/AnimalUtils.h"
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/DecorationUtils.h"
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/AnimalUtils.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/DecorationUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/tests/GameLoopTestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/AnalyticsUtils.h"

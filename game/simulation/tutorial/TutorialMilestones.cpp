@@ -1,6 +1,6 @@
 #include "game/simulation/tutorial/TutorialMilestones.h"
 
-#include "game/simulation/ConfigUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
 
 namespace TarvellGames::Sowmere {
 

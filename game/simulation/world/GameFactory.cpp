@@ -1,6 +1,6 @@
 #include "game/simulation/world/GameFactory.h"
 
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/world/WorldUtils.h"
 
 namespace TarvellGames::Sowmere {

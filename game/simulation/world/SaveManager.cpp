@@ -1,7 +1,7 @@
 #include "game/simulation/world/SaveManager.h"
 
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/world/SaveGate.h"

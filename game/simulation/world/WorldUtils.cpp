@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <type_traits>
 
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/records/RecordJson.h"
 #include "game/simulation/world/SaveGate.h"
 #include "platform/Console.h"

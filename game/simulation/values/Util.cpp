@@ -1,4 +1,4 @@
-#include "game/simulation/Util.h"
+#include "game/simulation/values/Util.h"
 
 #include <cmath>
 #include <cstdio>

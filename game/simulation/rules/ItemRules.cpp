@@ -1,10 +1,10 @@
-#include "game/simulation/ItemRules.h"
+#include "game/simulation/rules/ItemRules.h"
 
-#include "game/simulation/AnimationUtils.h"
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/AnimationUtils.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "platform/Console.h"
 

@@ -1,4 +1,4 @@
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/RuleSupport.h"
 
 #include <climits>
 #include <set>
@@ -6,8 +6,8 @@
 
 #include "framework/core/audio/IAudio.h"
 #include "framework/core/services/ServiceLocator.h"
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "platform/Console.h"

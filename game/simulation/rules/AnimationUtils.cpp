@@ -1,11 +1,11 @@
-#include "game/simulation/AnimationUtils.h"
+#include "game/simulation/rules/AnimationUtils.h"
 
 #include <cmath>
 
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/ProductUtils.h"
-#include "game/simulation/RuleSupport.h"
-#include "game/simulation/Util.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/ProductUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
+#include "game/simulation/values/Util.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"

@@ -1,4 +1,4 @@
-#include "game/simulation/ValueTypes.h"
+#include "game/simulation/values/ValueTypes.h"
 
 namespace TarvellGames::Sowmere {
 

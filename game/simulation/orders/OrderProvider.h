@@ -14,7 +14,7 @@
 
 #include "framework/core/events/Signal.h"
 #include "framework/core/events/TaskController.h"
-#include "game/simulation/IOrderProvider.h"
+#include "game/simulation/orders/IOrderProvider.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"
 #include "platform/DateTime.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "game/simulation/IntVector2.h"
+#include "game/simulation/values/IntVector2.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"

@@ -1,4 +1,4 @@
-#include "game/simulation/IntVector2.h"
+#include "game/simulation/values/IntVector2.h"
 
 #include <cmath>
 #include <stdexcept>

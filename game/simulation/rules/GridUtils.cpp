@@ -1,8 +1,8 @@
-#include "game/simulation/GridUtils.h"
+#include "game/simulation/rules/GridUtils.h"
 
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "platform/Console.h"

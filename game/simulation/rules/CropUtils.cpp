@@ -1,17 +1,17 @@
-#include "game/simulation/ItemRules.h"
-#include "game/simulation/CropUtils.h"
+#include "game/simulation/rules/ItemRules.h"
+#include "game/simulation/rules/CropUtils.h"
 
 #include <cmath>
 #include <optional>
 
-#include "game/simulation/AnimationUtils.h"
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/GridUtils.h"
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/ProductUtils.h"
-#include "game/simulation/RuleSupport.h"
-#include "game/simulation/Util.h"
+#include "game/simulation/rules/AnimationUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
+#include "game/simulation/values/Util.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/SessionUtils.h"

@@ -1,17 +1,17 @@
-#include "game/simulation/PlayerUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
 
-#include "game/simulation/BuildingUtils.h"
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/CropUtils.h"
-#include "game/simulation/DecorationUtils.h"
-#include "game/simulation/GameAudio.h"
-#include "game/simulation/IDailyChallengeProvider.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/BuildingUtils.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/DecorationUtils.h"
+#include "game/simulation/rules/GameAudio.h"
+#include "game/simulation/challenges/IDailyChallengeProvider.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/config/ConfigFactory.h"
 #include "game/simulation/orders/StoredOrders.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"

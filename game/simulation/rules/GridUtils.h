@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/simulation/IntVector2.h"
+#include "game/simulation/values/IntVector2.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/records/Array2D.h"
 #include "game/simulation/records/ConfigRecords.h"

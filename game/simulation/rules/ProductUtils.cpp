@@ -1,8 +1,8 @@
-#include "game/simulation/ProductUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
 
-#include "game/simulation/ConfigUtils.h"
-#include "game/simulation/PlayerUtils.h"
-#include "game/simulation/RuleSupport.h"
+#include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/PlayerUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "platform/Console.h"
 
