@@ -13,6 +13,7 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
+#include "app/tests/HostFixture.h"
 #include "framework/analytics/sdk/SdkSettings.h"
 #include "framework/core/crypto/LineFiles.h"
 #include "framework/core/errors/TGException.h"
@@ -41,18 +42,8 @@ namespace {
 // A new player's first tutorial step pauses the game until a tap.
 constexpr const char* kPastWelcome = "wait 1\ntouch down 540 900\ntouch up 540 900\n";
 
-class HostTest : public Platform::Testing::EngineFixture {
+class HostTest : public Testing::HostFixture {
  protected:
-  Options Opts() {
-    Options o;
-    o.dataDir = data.str();
-    o.assetsDir = Platform::Testing::AssetsDir().string();
-    return o;
-  }
-  std::vector<ScriptLine> Parse(const std::string& text) {
-    std::istringstream in(text);
-    return ParseScript(in);
-  }
   // A fresh host runs the script, which must stop with status 2 and the message.
   void ExpectStopsWithStatusTwo(const char* script, const char* message) {
     Platform::Engine::Reset();
@@ -62,13 +53,6 @@ class HostTest : public Platform::Testing::EngineFixture {
     EXPECT_EQ(host.RunScript(Parse(script)), 2) << script;
     EXPECT_NE(out.str().find(message), std::string::npos) << out.str();
   }
-  // What the engine's console wrote into the log file of the data folder.
-  std::string LogText() const { return ReadFile(data.path() / Host::kLogFile); }
-  static std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  Platform::Testing::TempDir data;
 };
 
 TEST_F(HostTest, ScriptDrivesFramesAndPrintsState) {
@@ -868,25 +852,7 @@ TEST_F(HostTest, TheConsentAnswerReachesTheAds) {
 
 namespace {
 
-class HostOutputTest : public Platform::Testing::EngineFixture {
- protected:
-  Options Opts() {
-    Options o;
-    o.dataDir = data.str();
-    o.assetsDir = Platform::Testing::AssetsDir().string();
-    return o;
-  }
-  std::vector<ScriptLine> Parse(const std::string& text) {
-    std::istringstream in(text);
-    return ParseScript(in);
-  }
-  std::string LogText() const { return LogIn(data); }
-  static std::string LogIn(const Platform::Testing::TempDir& folder) {
-    std::ifstream in(folder.path() / Host::kLogFile, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  Platform::Testing::TempDir data;
-};
+class HostOutputTest : public Testing::HostFixture {};
 
 TEST_F(HostOutputTest, TheConsoleGoesToTheLogFileAndTheOutputShowsTheHostsLinesAndTheGamesRefusals) {
   for (const bool verbose : {false, true}) {

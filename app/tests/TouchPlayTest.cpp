@@ -10,6 +10,7 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
+#include "app/tests/HostFixture.h"
 #include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/rules/PlayerUtils.h"
@@ -137,14 +138,8 @@ class TouchPlayer {
   int cellPixels_ = 120;
 };
 
-class TouchPlayTest : public Platform::Testing::EngineFixture {
+class TouchPlayTest : public Testing::HostFixture {
  protected:
-  Options Opts() {
-    Options o;
-    o.dataDir = data.str();
-    o.assetsDir = Platform::Testing::AssetsDir().string();
-    return o;
-  }
   static std::shared_ptr<Sim::PlayerData> Player() { return Sim::PlayerUtils::game()->player; }
 
   // From the first start to the orders step's button, by touch; stops at the
@@ -201,8 +196,6 @@ class TouchPlayTest : public Platform::Testing::EngineFixture {
     p.Tap(*tip);
     p.Run("frames 20\n");
   }
-
-  Platform::Testing::TempDir data;
 };
 
 TEST_F(TouchPlayTest, ANewPlayerPlaysTheTutorialAndFourOrdersByTouchAlone) {

@@ -22,22 +22,21 @@ using namespace TarvellGames::Sowmere;
 
 namespace {
 
-class BalanceConsistencyTest : public SimulationTesting::SimulationFixture {
- protected:
-  // Every configuration the game can start with: each variant of the release
-  // table and of the debug table.
-  std::vector<std::pair<std::string, std::shared_ptr<ConfigData>>> AllConfigs() {
-    std::vector<std::pair<std::string, std::shared_ptr<ConfigData>>> all;
-    for (bool debug : {false, true}) {
-      Platform::Settings::Set("debugBuild", debug ? "true" : "false");
-      std::vector<std::string> keys{""};
-      for (const auto& [key, v] : ConfigFactory::LoadVariantTable().variants) keys.push_back(key);
-      for (const auto& key : keys) all.emplace_back((debug ? "debug " : "") + key, ConfigFactory::Create(key));
-    }
-    Platform::Settings::Set("debugBuild", "false");
-    return all;
+// Every configuration the game can start with: each variant of the release
+// table and of the debug table.
+std::vector<std::pair<std::string, std::shared_ptr<ConfigData>>> AllConfigs() {
+  std::vector<std::pair<std::string, std::shared_ptr<ConfigData>>> all;
+  for (bool debug : {false, true}) {
+    Platform::Settings::Set("debugBuild", debug ? "true" : "false");
+    std::vector<std::string> keys{""};
+    for (const auto& [key, v] : ConfigFactory::LoadVariantTable().variants) keys.push_back(key);
+    for (const auto& key : keys) all.emplace_back((debug ? "debug " : "") + key, ConfigFactory::Create(key));
   }
-};
+  Platform::Settings::Set("debugBuild", "false");
+  return all;
+}
+
+class BalanceConsistencyTest : public SimulationTesting::SimulationFixture {};
 
 int Nearest(float v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -108,17 +107,6 @@ TEST_F(BalanceConsistencyTest, OrdersAskOnlyForCropsThePlayerHasUnlocked) {
 // product back is its order number.
 class OrderUnlockTest : public OrdersTesting::OrdersFixture {
  protected:
-  std::vector<std::pair<std::string, std::shared_ptr<ConfigData>>> AllConfigs() {
-    std::vector<std::pair<std::string, std::shared_ptr<ConfigData>>> all;
-    for (bool debug : {false, true}) {
-      Platform::Settings::Set("debugBuild", debug ? "true" : "false");
-      std::vector<std::string> keys{""};
-      for (const auto& [key, v] : ConfigFactory::LoadVariantTable().variants) keys.push_back(key);
-      for (const auto& key : keys) all.emplace_back((debug ? "debug " : "") + key, ConfigFactory::Create(key));
-    }
-    Platform::Settings::Set("debugBuild", "false");
-    return all;
-  }
   void Use(const std::shared_ptr<ConfigData>& c) {
     using TarvellGames::Framework::Context::ContextBuilder;
     ContextBuilder::Create().BeginContext(ConfigUtils::CONTEXT_NAME).PutData(ConfigUtils::DATA_KEY, c, true);
