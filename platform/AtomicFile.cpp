@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -17,15 +18,26 @@ namespace fs = std::filesystem;
 namespace Platform {
 
 namespace {
-bool WriteAll(int fd, const std::string& content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+bool WriteAll(int fd, std::vector<std::string_view> pieces) {
+  size_t next = 0;  // the first piece not written whole yet
+  while (next < pieces.size()) {
+    iovec iov[64];
+    int count = 0;
+    for (size_t i = next; i < pieces.size() && count < 64; ++i)
+      if (!pieces[i].empty()) iov[count++] = {const_cast<char*>(pieces[i].data()), pieces[i].size()};
+    if (count == 0) return true;
+    const ssize_t n = ::writev(fd, iov, count);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    done += static_cast<size_t>(n);
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    size_t left = static_cast<size_t>(n);
+    while (next < pieces.size() && left >= pieces[next].size()) left -= pieces[next++].size();
+    if (left > 0) pieces[next].remove_prefix(left);
   }
   return true;
 }
@@ -58,6 +70,11 @@ int OpenTemporary(const fs::path& path, fs::path& temp) {
 
 bool WriteFileAtomically(const fs::path& path, const std::string& content, std::string& error,
                          const fs::path* previous) {
+  return WriteFileAtomically(path, std::vector<std::string_view>{content}, error, previous);
+}
+
+bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_view>& pieces, std::string& error,
+                         const fs::path* previous) {
   std::error_code ec;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), ec);
@@ -73,7 +90,7 @@ bool WriteFileAtomically(const fs::path& path, const std::string& content, std::
     return false;
   }
   // The data must be on the disk before the rename makes it the file.
-  const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+  const bool written = WriteAll(fd, pieces) && ::fsync(fd) == 0;
   const int writeErrno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Platform {
@@ -18,6 +19,9 @@ namespace Platform {
 // `error`, and `path` is untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
                          const std::filesystem::path* previous = nullptr);
+// The same with the content in pieces, written one after the other (no joined copy of a large file).
+bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
+                         std::string& error, const std::filesystem::path* previous = nullptr);
 
 // The second half of WriteFileAtomically: a complete, synced `temp` replaces
 // `path` (keeping the file it replaces as `previous`, when given).

@@ -1,5 +1,6 @@
 #include "platform/JsonText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -36,21 +37,18 @@ bool IsUtf8(std::string_view s) {
 
 namespace {
 
-// Per byte: how many characters its escape adds (0 for none, 5 for \u00XX),
-// the letter after the backslash of a two-letter escape, and whether it is
-// beyond ASCII.
+// Per byte: how many characters its escape adds (0 for none, 5 for \u00XX)
+// and the letter after the backslash of a two-letter escape.
 struct EscapeTable {
   unsigned char extra[256];
   char second[256];
-  unsigned char wide[256];
-  constexpr EscapeTable() : extra(), second(), wide() {
+  constexpr EscapeTable() : extra(), second() {
     for (int c = 0; c < 0x20; ++c) extra[c] = 5;
     const char pairs[][2] = {{'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'"', '"'}, {'\\', '\\'}};
     for (const auto& [c, letter] : pairs) {
       extra[static_cast<unsigned char>(c)] = 1;
       second[static_cast<unsigned char>(c)] = letter;
     }
-    for (int c = 0x80; c < 0x100; ++c) wide[c] = 1;
   }
 };
 constexpr EscapeTable kEscape;
@@ -61,14 +59,26 @@ bool AppendJsonString(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
-  // First the size of the escaped text, then one fill (no branch per
-  // character in either: in a text of JSON the escapes come every few characters).
+  // First the size of the escaped text, then one fill. The size is counted
+  // with comparisons into byte-wide counters per block of 255 bytes, which
+  // the compiler turns into vector code; the fill has no branch per character
+  // (in a text of JSON the escapes come every few characters).
   size_t size = n + 2;
   unsigned char wide = 0;
-  for (size_t i = 0; i < n; ++i) {
-    size += kEscape.extra[p[i]];
-    wide |= kEscape.wide[p[i]];
+  for (size_t i = 0; i < n;) {
+    const size_t end = std::min(n, i + 255);
+    unsigned char pairs = 0, controls = 0, twoLetter = 0;
+    for (; i < end; ++i) {
+      const unsigned char c = p[i];
+      pairs += (c == '"') | (c == '\\');
+      controls += c < 0x20;
+      twoLetter += (c == '\b') | (c == '\t') | (c == '\n') | (c == '\f') | (c == '\r');
+      wide |= c;
+    }
+    // A control character adds 5 (\u00XX), one of the two-letter ones 1.
+    size += pairs + 5u * controls - 4u * twoLetter;
   }
+  wide &= 0x80;
   if (wide != 0 && !IsUtf8(s)) return false;
   const size_t start = out.size();
   out.resize(start + size);

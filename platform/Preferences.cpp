@@ -280,7 +280,7 @@ struct PreferenceStore : EngineModule {
     if (untouchable) return Fail("the file '" + File().string() + "' is not written over: " + *untouchable);
     // Nothing changed since the file was read or written: it holds this already.
     if (!dirty && fileIsGood) return true;
-    std::string content = Content();
+    const std::vector<std::string_view> content = Content();
     std::string error;
     // The file that was good becomes the previous version, in the same step.
     const fs::path previous = Previous();
@@ -301,29 +301,24 @@ struct PreferenceStore : EngineModule {
     return true;
   }
 
-  // The file's text: the members in key order, as the JSON writer would indent the object.
-  std::string Content() {
-    size_t size = 4;
+  // The file's text in pieces (pointing into `members`): the members in key
+  // order, as the JSON writer would indent the object.
+  std::vector<std::string_view> Content() {
+    if (values.empty()) return {"{}\n"};
+    std::vector<std::string_view> pieces;
+    pieces.reserve(values.size() * 2 + 1);
+    pieces.emplace_back("{\n");
     for (const auto& [key, value] : values) {
       auto it = members.find(key);
       if (it == members.end()) {
         // Read from the file: valid UTF-8 already.
         it = members.emplace(key, Member(key, value).value_or(std::string())).first;
       }
-      size += it->second.size() + 2;
+      if (pieces.size() > 1) pieces.emplace_back(",\n");
+      pieces.emplace_back(it->second);
     }
-    if (values.empty()) return "{}\n";
-    std::string out;
-    out.reserve(size);
-    out += "{\n";
-    bool first = true;
-    for (const auto& [key, value] : values) {
-      if (!first) out += ",\n";
-      first = false;
-      out += members.at(key);
-    }
-    out += "\n}\n";
-    return out;
+    pieces.emplace_back("\n}\n");
+    return pieces;
   }
 
   bool Fail(const std::string& error) {

@@ -153,7 +153,8 @@ void PersistencyService::SetString(const std::string& key, const std::string& v,
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); }, &unsaved);
-  _broadcaster.FireListeners(key, std::any(v));
+  // A copy of the text only for listeners that are there.
+  if (_broadcaster.ListenerCount(key) > 0) _broadcaster.FireListeners(key, std::any(v));
   if (unsaved) throw *unsaved;
 }
 

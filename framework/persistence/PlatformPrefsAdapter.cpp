@@ -195,12 +195,9 @@ void PlatformPrefsAdapter::WriteKeys() {
     if (!list.order.empty()) Preferences::SetString(Entry(KEYSTORAGE_KEYS.at(kind)), Join(list.order, DELIMETER));
 }
 
-void PlatformPrefsAdapter::Tail(const std::string& key, const std::any& value, bool flush) {
-  _broadcaster.FireListeners(key, value);
-  if (flush) {
-    WriteKeys();
-    Save("The write of '" + key + "'");
-  }
+void PlatformPrefsAdapter::Flush(const std::string& key) {
+  WriteKeys();
+  Save("The write of '" + key + "'");
 }
 
 void PlatformPrefsAdapter::Save(const std::string& what) {

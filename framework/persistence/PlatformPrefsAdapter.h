@@ -88,7 +88,14 @@ class PlatformPrefsAdapter : public IDataStoreAdapter {
   // Saves the platform store, or throws PersistenceError naming `what`.
   void Save(const std::string& what);
   void WriteKeys();
-  void Tail(const std::string& key, const std::any& value, bool flush);
+  // Tells the key's listeners (the value made into std::any only when there
+  // are any: a world text is large) and saves when asked.
+  template <class T>
+  void Tail(const std::string& key, const T& value, bool flush) {
+    if (_broadcaster.ListenerCount(key) > 0) _broadcaster.FireListeners(key, std::any(value));
+    if (flush) Flush(key);
+  }
+  void Flush(const std::string& key);
   std::optional<ValueKind> GetTypeForKey(const std::string& key) const;
   std::string Entry(const std::string& key) const { return _prefix + key; }
 

@@ -84,6 +84,27 @@ TEST(AtomicFileTest, ThePreviousVersionIsKeptInTheSameStep) {
   EXPECT_EQ(kept, "two");
 }
 
+// Content given in pieces is the file in their order, with empty pieces and
+// more pieces than one system call takes.
+TEST(AtomicFileTest, PiecesAreWrittenInTheirOrder) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f";
+  std::vector<std::string> texts;
+  std::string whole;
+  for (int i = 0; i < 200; ++i) {
+    texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + std::string(static_cast<size_t>(i * 13 % 5000), 'x'));
+    whole += texts.back();
+  }
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string error, read;
+  ASSERT_TRUE(WriteFileAtomically(file, pieces, error)) << error;
+  ASSERT_EQ(ReadRegularFile(file, read, error), FileRead::Read);
+  EXPECT_EQ(read, whole);
+  ASSERT_TRUE(WriteFileAtomically(file, std::vector<std::string_view>{}, error)) << error;
+  ASSERT_EQ(ReadRegularFile(file, read, error), FileRead::Read);
+  EXPECT_EQ(read, "");
+}
+
 // A writer killed at any moment leaves the file in place, whole: the last
 // version it wrote or the one before, and its previous version beside it.
 TEST(AtomicFileTest, AKilledWriterNeverLeavesTheFileMissing) {
