@@ -2,6 +2,7 @@
 // event system, the touch input, the board's view and interaction systems,
 // and the cell-level commands a person types (tap-cell, drag-cell, sweep,
 // views, tutorial-done).
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -114,7 +115,7 @@ Vector3 RideOffset(const Sim::Entity& item, const Vector2& finger) {
 
 std::string Int(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
 
-// One line per visible view: entity, template, sprite, layer, order, screen rectangle.
+// One line per visible view: entity, template, sprite, layer, order, the screen rectangle of what is on the screen.
 std::string ViewLine(Platform::GameObject& view) {
   auto* link = view.GetComponent<Platform::Ecs::EntityLink>();
   Sim::Entity e = link && link->entity().valid() ? Sim::Entity(link->entity()) : Sim::Entity();
@@ -132,8 +133,15 @@ std::string ViewLine(Platform::GameObject& view) {
   if (sprite) {
     const Vector3 c = sprite->transform().position();
     const Vector2 half = sprite->worldSize() * 0.5f;
-    const Vector2 lo = ToScreen(Vector3(c.x - half.x, c.y - half.y, 0));
-    const Vector2 hi = ToScreen(Vector3(c.x + half.x, c.y + half.y, 0));
+    Vector2 lo = ToScreen(Vector3(c.x - half.x, c.y - half.y, 0));
+    Vector2 hi = ToScreen(Vector3(c.x + half.x, c.y + half.y, 0));
+    // A player sees only what lies on the screen: a leaf still above it or
+    // blown past its side is not there yet, one half in shows its half.
+    const float w = static_cast<float>(Platform::Device::screenWidth());
+    const float hgt = static_cast<float>(Platform::Device::screenHeight());
+    lo = Vector2(std::max(lo.x, 0.0f), std::max(lo.y, 0.0f));
+    hi = Vector2(std::min(hi.x, w), std::min(hi.y, hgt));
+    if (hi.x - lo.x < 0.5f || hi.y - lo.y < 0.5f) return "";
     line << " sprite " << sprite->sprite->name << " layer " << sprite->sortingLayerName << " order "
          << sprite->sortingOrder << " rect " << Int(lo.x) << "," << Int(lo.y) << " " << Int(hi.x - lo.x) << "x"
          << Int(hi.y - lo.y);

@@ -36,17 +36,34 @@ std::string PathOf(const Platform::GameObject& go) {
   return go.parent() ? go.parent()->name() + "/" + go.name() : go.name();
 }
 
-// Where a finger reaches a control: the middle of the part of its rectangle on the screen.
-std::optional<Platform::Vector2> TouchPixel(const Platform::UI::Selectable& control) {
+// Where a finger reaches a control: the middle of the part of its rectangle
+// seen now, inside the screen and the viewports of the scroll views it lies in.
+// `scrolledOut` tells a control scrolled out of its row from one off the screen.
+std::optional<Platform::Vector2> TouchPixel(const Platform::UI::Selectable& control, bool* scrolledOut = nullptr) {
+  if (scrolledOut) *scrolledOut = false;
   auto* rt = control.gameObject().GetComponent<Platform::UI::RectTransform>();
   if (!rt) return std::nullopt;
   Platform::Vector3 c[4];
   rt->GetWorldCorners(c);
   const float w = static_cast<float>(Platform::Device::screenWidth());
   const float hgt = static_cast<float>(Platform::Device::screenHeight());
-  const float x0 = std::max(c[0].x, 0.0f), x1 = std::min(c[2].x, w);
-  const float y0 = std::max(c[0].y, 0.0f), y1 = std::min(c[2].y, hgt);
+  float x0 = std::max(c[0].x, 0.0f), x1 = std::min(c[2].x, w);
+  float y0 = std::max(c[0].y, 0.0f), y1 = std::min(c[2].y, hgt);
   if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  for (auto* p = control.gameObject().parent(); p; p = p->parent()) {
+    auto* scroll = p->GetComponent<Platform::UI::ScrollRect>();
+    if (!scroll) continue;
+    auto* view = scroll->viewport ? scroll->viewport.get() : p->GetComponent<Platform::UI::RectTransform>();
+    if (!view) continue;
+    Platform::Vector3 v[4];
+    view->GetWorldCorners(v);
+    x0 = std::max(x0, v[0].x), x1 = std::min(x1, v[2].x);
+    y0 = std::max(y0, v[0].y), y1 = std::min(y1, v[2].y);
+    if (x1 <= x0 || y1 <= y0) {
+      if (scrolledOut) *scrolledOut = true;
+      return std::nullopt;
+    }
+  }
   return Platform::Vector2((x0 + x1) / 2, (y0 + y1) / 2);
 }
 
@@ -83,8 +100,10 @@ void AddScreenCommands(Host& host) {
       const char* kind = dynamic_cast<Platform::UI::Toggle*>(s) ? " (toggle)" : "";
       h.out() << "button: " << (owner.empty() ? "" : owner + "/") << go.name() << kind;
       // Where a touch reaches it: the middle of what of it lies on the screen, in pixels.
-      if (const auto p = TouchPixel(*s)) h.out() << " at " << std::lround(p->x) << " " << std::lround(p->y);
-      else h.out() << " off the screen";
+      // One scrolled out of its row has no pixel until the row is dragged.
+      bool scrolledOut = false;
+      if (const auto p = TouchPixel(*s, &scrolledOut)) h.out() << " at " << std::lround(p->x) << " " << std::lround(p->y);
+      else h.out() << (scrolledOut ? " scrolled out of its row (drag the row to reach it)" : " off the screen");
       h.out() << "\n";
     }
   });
@@ -101,8 +120,10 @@ void AddScreenCommands(Host& host) {
     auto* button = dynamic_cast<Platform::UI::Button*>(found);
     auto* toggle = dynamic_cast<Platform::UI::Toggle*>(found);
     if (!button && !toggle) throw ScriptError{l.number, "press: " + name + " is not a button or toggle"};
-    const auto pixel = TouchPixel(*found);
-    if (!pixel) throw ScriptError{l.number, "press: " + name + " is off the screen"};
+    bool scrolledOut = false;
+    const auto pixel = TouchPixel(*found, &scrolledOut);
+    if (!pixel)
+      throw ScriptError{l.number, "press: " + name + (scrolledOut ? " is scrolled out of its row" : " is off the screen")};
     const auto hits = Platform::UI::EventSystem::RaycastAll(*pixel);
     const std::string front = hits.empty() ? std::string("nothing") : PathOf(*hits.front().gameObject);
     const std::string at = std::to_string(std::lround(pixel->x)) + " " + std::to_string(std::lround(pixel->y));

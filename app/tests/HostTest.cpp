@@ -1048,3 +1048,69 @@ TEST(HostStandardInputTest, EachLineIsAnsweredBeforeTheNextIsWritten) {
 }
 
 }  // namespace
+
+// Every "button: ... at X Y" and "view ... rect X,Y WxH" line of the output lies
+// inside the screen; the lines that break it, for the failure message.
+std::string LinesOffTheScreen(const std::string& text, int* buttons, int* views) {
+  const float w = static_cast<float>(Platform::Device::screenWidth());
+  const float h = static_cast<float>(Platform::Device::screenHeight());
+  std::istringstream in(text);
+  std::string line, bad;
+  while (std::getline(in, line)) {
+    if (line.rfind("button: ", 0) == 0) {
+      ++*buttons;
+      const auto at = line.rfind(" at ");
+      if (at == std::string::npos) continue;  // off the screen or scrolled out: no pixel
+      std::istringstream where(line.substr(at + 4));
+      float x = -1, y = -1;
+      where >> x >> y;
+      if (x < 0 || x > w || y < 0 || y > h) bad += line + "\n";
+    } else if (line.rfind("view ", 0) == 0) {
+      ++*views;
+      const auto at = line.find(" rect ");
+      if (at == std::string::npos) continue;
+      float x = 0, y = 0, rw = 0, rh = 0;
+      char comma = 0, by = 0;
+      std::istringstream where(line.substr(at + 6));
+      where >> x >> comma >> y >> rw >> by >> rh;
+      if (x < 0 || y < 0 || x + rw > w + 0.5f || y + rh > h + 0.5f || rw <= 0 || rh <= 0) bad += line + "\n";
+    }
+  }
+  return bad;
+}
+
+TEST_F(HostTest, OnAFullBoardButtonsAndViewsListNothingOutsideTheScreen) {
+  auto opts = Opts();
+  opts.seed = 1;
+  opts.startTimeMs = ParseIsoTime("2026-12-28T10:00:00Z");
+  std::ostringstream out;
+  Host host(opts, out);
+  ASSERT_TRUE(host.Start());
+  // Every tile bought (later passes buy those an earlier one could not reach), a
+  // bakery and crops on every other cell, the orders open.
+  std::string script = "frames 90\ntutorial-done\nframes 60\ndebug Add_100000_Coin\ndebug Add1000XP\nframes 30\n"
+                       "press LevelUpMenu/OkButton\n";
+  for (int pass = 0; pass < 4; ++pass)
+    for (int x = 0; x < 7; ++x)
+      for (int y = 0; y < 7; ++y) script += "buy-tile " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  script += "buy-building bakery\n";
+  for (int i = 0; i < 49; ++i) script += "buy-crop tomato 2\n";
+  // Leaves fall from above the screen now and then: the views are read each
+  // second for two minutes, so their flights in and out are seen.
+  script += "frames 30\nbuttons\n";
+  for (int s = 0; s < 120; ++s) script += "wait 1\nviews\n";
+  script += "state\n";
+  ASSERT_EQ(host.RunScript(Parse(script)), 0) << out.str().substr(0, 4000);
+
+  const auto state = StateLines(out.str()).back();
+  EXPECT_EQ(state["board"]["boughtTiles"], 49) << state["board"].dump();
+  EXPECT_EQ(state["board"]["buildings"], 1) << state["board"].dump();
+  EXPECT_EQ(state["board"]["crops"], 49 - 4) << "every other cell holds a crop";
+  EXPECT_FALSE(state["orders"]["active"].empty());
+  EXPECT_NE(out.str().find("FlyingSeed"), std::string::npos) << "a leaf fell while the views were read";
+  int buttons = 0, views = 0;
+  const std::string bad = LinesOffTheScreen(out.str(), &buttons, &views);
+  EXPECT_GT(buttons, 10);
+  EXPECT_GT(views, 49 * 120);
+  EXPECT_EQ(bad, "");
+}
