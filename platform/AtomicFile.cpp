@@ -44,15 +44,6 @@ bool WriteAll(int fd, std::vector<std::string_view> pieces) {
 
 std::string TemporaryPrefix(const fs::path& path) { return path.filename().string() + ".tmp."; }
 
-// The renames are on the disk only once the folder is.
-void SyncFolder(const fs::path& path) {
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Opens a new temporary file beside `path`: the process id and a counter make
 // the name, and O_EXCL makes sure no other writer holds it.
 int OpenTemporary(const fs::path& path, fs::path& temp) {
@@ -67,6 +58,14 @@ int OpenTemporary(const fs::path& path, fs::path& temp) {
   return -1;
 }
 }  // namespace
+
+void SyncFolder(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
 
 bool WriteFileAtomically(const fs::path& path, const std::string& content, std::string& error,
                          const fs::path* previous) {

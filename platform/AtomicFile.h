@@ -23,6 +23,10 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& c
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
                          std::string& error, const std::filesystem::path* previous = nullptr);
 
+// Puts the folder's entries of `path` (a file made or renamed there) on the
+// disk: a rename is durable only once its folder is synced.
+void SyncFolder(const std::filesystem::path& path);
+
 // The second half of WriteFileAtomically: a complete, synced `temp` replaces
 // `path` (keeping the file it replaces as `previous`, when given).
 bool InstallFile(const std::filesystem::path& temp, const std::filesystem::path& path,

@@ -82,15 +82,6 @@ namespace {
 
 std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// The folder's entry of a file just made reaches the disk too.
-void SyncFolder(const fs::path& path) {
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 bool EncryptedLineFile::AppendEncrypted(const fs::path& path, const std::string& encryptedLines, std::string& error) {
@@ -122,7 +113,7 @@ bool EncryptedLineFile::AppendEncrypted(const fs::path& path, const std::string&
     return false;
   }
   ::close(fd);
-  if (made) SyncFolder(path);
+  if (made) Platform::SyncFolder(path);  // the new file's entry reaches the disk too
   return true;
 }
 
