@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/Aim.h"
+#include "bench/FullBoard.h"
 #include <stdlib.h>
 
 #include <chrono>
@@ -49,41 +50,7 @@ namespace {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// A running game over a full board of one size.
-struct Game {
-  explicit Game(int size) : size(size) {
-    using TarvellGames::Framework::Context::ContextBuilder;
-    auto config = ConfigFactory::Create("");
-    config->grid->gridSize = IntVector2(size, size);
-    auto game = std::make_shared<GameData>();
-    game->player = PlayerFactory::CreateDefault();
-    ContextBuilder::Create().BeginContext(ConfigUtils::CONTEXT_NAME).PutData(ConfigUtils::DATA_KEY, config, true);
-    ContextBuilder::Create().BeginContext(PlayerUtils::CONTEXT_NAME).PutData(PlayerUtils::DATA_KEY, game, true);
-    Pools::sharedInstance().SetAllPools();
-    pool = Pools::sharedInstance().game;
-    host = &Platform::GameObject::Create("GameModule");
-    systems = GameSchedule::CreateSystems(Pools::sharedInstance(), *host);
-    systems->Initialize();  // a new farm of that size
-    Entity grid = RuleSupport::GridEntityOf(*pool);
-    for (int x = 0; x < size; ++x)
-      for (int y = 0; y < size; ++y) {
-        GridUtils::TileAt(grid, IntVector2(x, y))->isBought = true;
-        if (!GridUtils::ItemAt(grid, IntVector2(x, y)).valid())
-          CropUtils::CreateCropEntity(*pool, IntVector2(x, y), CropUtils::CreateCropData("tomato", 2, false));
-      }
-    items = pool->GetGroup(GameMatcher::Crop())->count();
-    Frame();  // the new entities' reactive work
-  }
-  void Frame() {
-    systems->Execute();
-    systems->Cleanup();
-  }
-  int size;
-  int items = 0;
-  std::shared_ptr<Pool> pool;  // outlives the systems that hold it
-  Platform::GameObject* host = nullptr;
-  std::shared_ptr<Platform::Ecs::Systems> systems;
-};
+using Game = Bench::FullBoard;
 
 struct Setup {
   Setup() {

@@ -14,6 +14,8 @@
 // Each counter "aim" holds the goal; after the run one line per measure says
 // "aim <= A, measured M: met" (or "missed").
 #include <benchmark/benchmark.h>
+
+#include "bench/FullBoard.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -193,35 +195,7 @@ void BM_WriteVersusBareInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteVersusBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A running game over a full board: every tile bought and holding a crop.
-struct Game {
-  explicit Game(int size) {
-    using TarvellGames::Framework::Context::ContextBuilder;
-    auto config = ConfigFactory::Create("");
-    config->grid->gridSize = IntVector2(size, size);
-    auto game = std::make_shared<GameData>();
-    game->player = PlayerFactory::CreateDefault();
-    ContextBuilder::Create().BeginContext(ConfigUtils::CONTEXT_NAME).PutData(ConfigUtils::DATA_KEY, config, true);
-    ContextBuilder::Create().BeginContext(PlayerUtils::CONTEXT_NAME).PutData(PlayerUtils::DATA_KEY, game, true);
-    Pools::sharedInstance().SetAllPools();
-    pool = Pools::sharedInstance().game;
-    host = &Platform::GameObject::Create("GameModule");
-    systems = GameSchedule::CreateSystems(Pools::sharedInstance(), *host);
-    systems->Initialize();
-    Entity grid = RuleSupport::GridEntityOf(*pool);
-    for (int x = 0; x < size; ++x)
-      for (int y = 0; y < size; ++y) {
-        GridUtils::TileAt(grid, IntVector2(x, y))->isBought = true;
-        if (!GridUtils::ItemAt(grid, IntVector2(x, y)).valid())
-          CropUtils::CreateCropEntity(*pool, IntVector2(x, y), CropUtils::CreateCropData("tomato", 2, false));
-      }
-    systems->Execute();
-    systems->Cleanup();
-  }
-  std::shared_ptr<Pool> pool;  // outlives the systems that hold it
-  Platform::GameObject* host = nullptr;
-  std::shared_ptr<Platform::Ecs::Systems> systems;
-};
+using Game = Bench::FullBoard;
 
 void WorldSave(benchmark::State& state, bool withShadow, const char* name, bool verdict) {
   Get();
