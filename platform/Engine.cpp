@@ -428,6 +428,10 @@ void Engine::RunTasks(FramePhase phase) {
       entry->stopped = true;
       continue;
     }
+    // A wait that calls no code of the task is checked here, without the guard's cost.
+    Task::Handle leaf = entry->root;
+    while (leaf.promise().child) leaf = leaf.promise().child;
+    if (leaf.promise().wait != WaitKind::Until && !Ready(leaf.promise(), phase)) continue;
     bool finished = false;
     Guard("task", [&] { finished = Advance(*entry, phase); });
     if (finished && entry->root) {
