@@ -260,7 +260,10 @@ void Engine::DestroyComponentNow(Component* c) {
   }
   c->destroyed_ = true;
   SceneChanges::Structure();
-  if (c->owner_) c->owner_->MarkLayoutChanged();
+  if (c->owner_) {
+    c->owner_->componentsStamp_ = SceneChanges::structure;
+    c->owner_->MarkLayoutChanged();
+  }
   if (c->awoken_) Guard("OnDestroy", [&] { c->OnDestroy(); });
   GameObject& o = c->gameObject();
   auto& comps = o.components_;
@@ -288,6 +291,7 @@ void Engine::DestroyNow(GameObject* object) {
   }
   object->destroyed_ = true;
   SceneChanges::Structure();
+  object->componentsStamp_ = SceneChanges::structure;
   if (object->parent_) object->parent_->MarkLayoutChanged();
   for (auto& c : comps) {
     if (c->destroyed_) continue;
@@ -424,6 +428,10 @@ void Engine::RunTasks(FramePhase phase) {
       entry->stopped = true;
       continue;
     }
+    // A wait that calls no code of the task is checked here, without the guard's cost.
+    Task::Handle leaf = entry->root;
+    while (leaf.promise().child) leaf = leaf.promise().child;
+    if (leaf.promise().wait != WaitKind::Until && !Ready(leaf.promise(), phase)) continue;
     bool finished = false;
     Guard("task", [&] { finished = Advance(*entry, phase); });
     if (finished && entry->root) {

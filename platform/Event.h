@@ -78,16 +78,33 @@ class Event {
 
   void Clear() {
     for (auto& s : state_->slots) s->removed = true;
-    state_->slots.clear();
+    if (state_->raising > 0)
+      state_->swept = true;
+    else
+      state_->slots.clear();
   }
 
-  size_t count() const { return state_->slots.size(); }
-  bool hasListeners() const { return !state_->slots.empty(); }
+  size_t count() const {
+    if (!state_->swept) return state_->slots.size();
+    size_t n = 0;
+    for (auto& s : state_->slots) n += s->removed ? 0 : 1;
+    return n;
+  }
+  bool hasListeners() const { return count() > 0; }
 
+  // Walks the listeners in place: ones added meanwhile sit past the count taken
+  // at the start, ones removed meanwhile are only flagged until the outermost
+  // raise ends, so a raise allocates nothing.
   void Invoke(Args... args) const {
-    auto snapshot = state_->slots;  // listeners added meanwhile wait for the next raise
-    for (auto& slot : snapshot)
+    if (state_->slots.empty()) return;
+    const std::shared_ptr<State> keep = state_;  // a listener may destroy the event
+    State& s = *keep;
+    Raising raising{s};
+    const size_t n = s.slots.size();
+    for (size_t i = 0; i < n; ++i) {
+      Slot* slot = s.slots[i].get();
       if (!slot->removed) slot->fn(args...);
+    }
   }
 
  private:
@@ -99,13 +116,29 @@ class Event {
   struct State {
     std::vector<std::shared_ptr<Slot>> slots;
     Id next = 1;
+    int raising = 0;     // raises under way
+    bool swept = false;  // flagged slots wait for the end of the outermost raise
+  };
+  struct Raising {
+    State& s;
+    explicit Raising(State& state) : s(state) { ++s.raising; }
+    ~Raising() {
+      if (--s.raising > 0 || !s.swept) return;
+      s.swept = false;
+      std::erase_if(s.slots, [](const std::shared_ptr<Slot>& slot) { return slot->removed; });
+    }
+    Raising(const Raising&) = delete;
+    Raising& operator=(const Raising&) = delete;
   };
 
   static bool RemoveFrom(State& s, Id id) {
     for (auto it = s.slots.begin(); it != s.slots.end(); ++it)
-      if ((*it)->id == id) {
+      if ((*it)->id == id && !(*it)->removed) {
         (*it)->removed = true;
-        s.slots.erase(it);
+        if (s.raising > 0)
+          s.swept = true;
+        else
+          s.slots.erase(it);
         return true;
       }
     return false;

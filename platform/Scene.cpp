@@ -114,6 +114,7 @@ void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type, bool
   c->takesFrames_ = takesFrames;
   components_.push_back(c);
   SceneChanges::Structure();
+  componentsStamp_ = SceneChanges::structure;
   MarkLayoutChanged();
   if (activeInHierarchy()) {
     c->awoken_ = true;
@@ -261,6 +262,7 @@ void GameObject::MarkDestroyed() {
   for (auto& k : children_) k->MarkDestroyed();
   destroyed_ = true;
   for (auto& c : components_) c->destroyed_ = true;
+  componentsStamp_ = ++SceneChanges::structure;
 }
 
 // ---- Scene ----

@@ -264,6 +264,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   // Every component, in the order added (the engine walks them).
   const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added here or destroyed (what GetComponent
+  // can answer): a lookup kept with it stays right while it is the same.
+  uint64_t componentsStamp() const { return componentsStamp_; }
 
  private:
   friend class Engine;
@@ -306,6 +309,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   GameObject* parent_ = nullptr;
   uint64_t layoutHere_ = 0;
   uint64_t layoutBelow_ = 0;
+  uint64_t componentsStamp_ = 0;
   Transform transform_;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;

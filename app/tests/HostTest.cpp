@@ -1114,3 +1114,16 @@ TEST_F(HostTest, OnAFullBoardButtonsAndViewsListNothingOutsideTheScreen) {
   EXPECT_GT(views, 49 * 120);
   EXPECT_EQ(bad, "");
 }
+
+// An idle farm's scene keeps its shape from one second to the next: the order
+// list's once-a-second pass leaves its timer and rewarded items where they are
+// (a move would relay the list out and rebuild the frame's component list).
+TEST_F(HostTest, AnIdleFarmsOrderListKeepsItsShapeEverySecond) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  ASSERT_EQ(host.RunScript(Parse("tutorial-done\nframes 5\nwait 3\n")), 0) << out.str();
+  const uint64_t before = Platform::SceneChanges::structure;
+  ASSERT_EQ(host.RunScript(Parse("wait 5\n")), 0) << out.str();
+  EXPECT_EQ(Platform::SceneChanges::structure, before);
+}

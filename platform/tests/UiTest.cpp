@@ -61,6 +61,50 @@ TEST(EventTest, ListenersRunInOrderAndRemovalDuringRaiseTakesEffectAtOnce) {
   EXPECT_EQ(log[1], "late2");
 }
 
+// A raise walks the listeners in place: what is removed, cleared or added
+// inside it (also inside a nested raise) counts at once for the counts and the
+// rest of the raise, and an event destroyed by its own listener ends the raise safely.
+TEST(EventTest, ChangesDuringANestedRaiseCountAtOnceAndTheListIsWholeAfterwards) {
+  Event<int> e;
+  std::vector<std::string> log;
+  Event<int>::Id c = 0, d = 0;
+  e.Add([&](int v) {
+    log.push_back("a" + std::to_string(v));
+    if (v == 1) {
+      e.Invoke(2);  // nested: sees b, c, d
+      e.Remove(c);
+      EXPECT_EQ(e.count(), 3u) << "a, b, d";
+      EXPECT_FALSE(e.Remove(c)) << "removed once";
+    }
+  });
+  e.Add([&](int v) { log.push_back("b" + std::to_string(v)); });
+  c = e.Add([&](int v) { log.push_back("c" + std::to_string(v)); });
+  d = e.Add([&](int v) {
+    log.push_back("d" + std::to_string(v));
+    if (v == 1) {
+      e.Clear();
+      EXPECT_FALSE(e.hasListeners());
+      e.Add([&](int w) { log.push_back("e" + std::to_string(w)); });
+      EXPECT_EQ(e.count(), 1u);
+    }
+  });
+  e.Invoke(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2", "b2", "c2", "d2", "b1", "d1"}));
+  EXPECT_EQ(e.count(), 1u);
+  EXPECT_FALSE(e.Remove(d)) << "cleared";
+  log.clear();
+  e.Invoke(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"e3"}));
+
+  auto owned = std::make_unique<Event<>>();
+  int after = 0;
+  owned->Add([&] { owned.reset(); });
+  owned->Add([&] { ++after; });
+  owned->Invoke();
+  EXPECT_EQ(owned, nullptr);
+  EXPECT_EQ(after, 1) << "the raise under way ends over the listeners it began with";
+}
+
 TEST(EventTest, SubscriptionRemovesItsListenerAndMayOutliveTheEvent) {
   Subscription keep;
   int calls = 0;

@@ -28,7 +28,12 @@ void ViewController::MoveToSortingLayer(const std::string& layerName) {
 }
 
 Entity ViewController::entity() const {
-  auto* link = gameObject().GetComponent<Platform::Ecs::EntityLink>();
+  const auto& object = gameObject();
+  if (linkStamp_ != object.componentsStamp()) {
+    link_ = object.GetComponent<Platform::Ecs::EntityLink>();
+    linkStamp_ = object.componentsStamp();
+  }
+  const auto* link = link_;
   if (!link || !link->entity().valid()) return Entity();
   return Entity(link->entity());
 }

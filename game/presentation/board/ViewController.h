@@ -3,6 +3,7 @@
 // the entity link that the view system attaches. A view reads its entity's
 // components and the configuration and sets sprites, colours, visibility and
 // orders; it never changes game state.
+#include <cstdint>
 #include <string>
 
 #include "game/simulation/components/GameComponents.h"
@@ -10,6 +11,10 @@
 #include "platform/Graphics.h"
 #include "platform/Physics2D.h"
 #include "platform/Scene.h"
+
+namespace Platform::Ecs {
+class EntityLink;
+}
 
 namespace TarvellGames::Sowmere {
 
@@ -36,6 +41,11 @@ class ViewController : public Platform::Component, public IViewController {
 
   // The linked entity, or none.
   Entity entity() const;
+
+ private:
+  // The object's entity link, looked up again once its components change.
+  mutable const Platform::Ecs::EntityLink* link_ = nullptr;
+  mutable uint64_t linkStamp_ = 0;
 
  protected:
   // The row base of the drawing order: (rows - origin row) * 10; false when

@@ -344,11 +344,27 @@ void OrderUIController::UpdateOrders() { UiUtils::Order::UpdateOrders(0, nullptr
 void OrderUIController::OnListItemsCreated() {
   auto* timer = orderTimer_.get();
   auto* rewarded = orderRewarded_.get();
-  if (timer) timer->SetAsLastSibling();
-  if (rewarded) rewarded->SetAsLastSibling();
+  // The timer goes after the rewarded item while it shows nothing, before it
+  // otherwise; both end the list. Moved only when they are not there already,
+  // since every move relays the list out.
+  bool timerAtEnd = false;
   if (timer) {
-    const auto children = timer->children();
-    if (children.empty() || !children.front()->activeInHierarchy()) timer->SetAsLastSibling();
+    const auto& children = timer->children();
+    timerAtEnd = children.empty() || !children.front()->activeInHierarchy();
+  }
+  Platform::GameObject* parent = timer && rewarded ? timer->parent() : nullptr;
+  if (parent && parent == rewarded->parent()) {
+    auto* first = timerAtEnd ? rewarded : timer;
+    auto* second = timerAtEnd ? timer : rewarded;
+    const auto& siblings = parent->children();
+    const size_t n = siblings.size();
+    if (!(n >= 2 && siblings[n - 2] == first && siblings[n - 1] == second)) {
+      first->SetAsLastSibling();
+      second->SetAsLastSibling();
+    }
+  } else {
+    if (timer) timer->SetAsLastSibling();
+    if (rewarded) rewarded->SetAsLastSibling();
   }
   if (auto* item = dailyChallengeItem_.get()) item->SetAsFirstSibling();
 }

@@ -18,6 +18,7 @@
 #include "game/simulation/systems/ViewSystems.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "platform/Engine.h"
+#include "platform/ecs/EntityLink.h"
 #include "platform/Tween.h"
 #include "platform/ui/Animator.h"
 
@@ -101,6 +102,43 @@ TEST_F(BoardViewsTest, CropViewsArePooledReusedAndSortedByRow) {
   EXPECT_EQ(&ViewOf<CropViewController>(next).gameObject(), object) << "the pooled object is reused";
   EXPECT_EQ(ViewOf<CropViewController>(next).visual->sortingOrder, (6 - 3) * 10 + 1);
   EXPECT_EQ(SpriteOf(ViewOf<CropViewController>(next).visual), CropVisualFactory::Instance().GetCropImage("wheat", 3, false)->name);
+}
+
+// A view keeps its entity link between lookups; a link destroyed, replaced or
+// added later must be what it answers next, in the same frame.
+TEST_F(BoardViewsTest, AViewsEntityFollowsItsLinkWhenTheLinkIsDestroyedOrReplaced) {
+  Entity crop = Crop("tomato", 2, {0, 5});
+  Entity other = Crop("wheat", 1, {1, 1});
+  Frames();
+  auto& view = ViewOf<CropViewController>(crop);
+  GameObject& object = view.gameObject();
+  EXPECT_EQ(view.entity(), crop);
+
+  // Destroyed at the end of the frame: the link still answers until then.
+  auto* link = object.GetComponent<Platform::Ecs::EntityLink>();
+  ASSERT_NE(link, nullptr);
+  GameObject::Destroy(link);
+  EXPECT_EQ(view.entity(), crop);
+  Platform::Engine::Current().Step(kFrame);
+  EXPECT_FALSE(view.entity().valid()) << "the destroyed link is gone";
+
+  // A new link on the same object.
+  object.AddComponent<Platform::Ecs::EntityLink>().Link(other, *pool);
+  EXPECT_EQ(view.entity(), other);
+
+  // Replaced within one frame: destroyed now, a new one in its place.
+  auto* second = object.GetComponent<Platform::Ecs::EntityLink>();
+  ASSERT_NE(second, nullptr);
+  Platform::Engine::Current().DestroyComponentNow(second);
+  EXPECT_FALSE(view.entity().valid());
+  object.AddComponent<Platform::Ecs::EntityLink>().Link(crop, *pool);
+  EXPECT_EQ(view.entity(), crop);
+
+  // Relinked in place: the same component, a new entity.
+  object.GetComponent<Platform::Ecs::EntityLink>()->Unlink();
+  EXPECT_FALSE(view.entity().valid());
+  object.GetComponent<Platform::Ecs::EntityLink>()->Link(other, *pool);
+  EXPECT_EQ(view.entity(), other);
 }
 
 TEST_F(BoardViewsTest, ACropBreathesExactlyWhenFullAndItsParticleFollowsTheFruit) {
