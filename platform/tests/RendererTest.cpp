@@ -153,7 +153,9 @@ TEST_F(RendererTest, APlaceholdersLabelSitsAboveItsMiddleAndWithinItsWidth) {
     for (int y = 60; y < 85; ++y) inkAbove += dark(image.GetPixel32(x, y));  // the upper part (rows run up)
     for (int y = 42; y < 58; ++y) {
       inkMiddle += dark(image.GetPixel32(x, y));
-      if (!dark(image.GetPixel32(x, y))) EXPECT_TRUE(Near(image.GetPixel32(x, y), fill, 40)) << x << "," << y;
+      if (!dark(image.GetPixel32(x, y))) {
+        EXPECT_TRUE(Near(image.GetPixel32(x, y), fill, 40)) << x << "," << y;
+      }
     }
   }
   EXPECT_GT(inkAbove, 10) << "the label is drawn";
