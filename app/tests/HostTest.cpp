@@ -601,9 +601,8 @@ std::vector<std::string> BufferedEventNames(const std::filesystem::path& dataDir
   return names;
 }
 
-// Off until the order of the pause notices is settled: the summary reaches the
-// buffer file in some runs only (always missing in a Release build).
-TEST_F(HostTest, DISABLED_EveryPauseStoresTheSessionSummaryInTheEventBuffer) {
+// No frame runs while paused: the summary is in the file before the next one.
+TEST_F(HostTest, EveryPauseStoresTheSessionSummaryInTheEventBuffer) {
   std::ostringstream out;
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());

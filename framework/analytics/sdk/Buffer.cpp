@@ -246,7 +246,7 @@ void BufferAsync::Begin() {
 void BufferAsync::Enqueue(BufferTask task) {
   {
     std::lock_guard lock(syncLock);
-    (m_isInProgress ? waitTaskQueue : taskQueue).Enqueue(std::move(task));
+    (m_isInProgress && !paused_ ? waitTaskQueue : taskQueue).Enqueue(std::move(task));
   }
   wake_.notify_one();
 }
@@ -325,7 +325,9 @@ bool BufferAsync::ProcessNextTaskLocked(std::unique_lock<std::mutex>& lock, bool
       }
       break;
     case BufferTaskType::SEND:
-      if (!destroying) m_processSendEvent = true;
+      // While paused no frame starts an upload: the request would hold back
+      // every task behind it. The resume asks again.
+      if (!destroying && !paused_) m_processSendEvent = true;
       break;
   }
   return true;
@@ -417,6 +419,23 @@ void BufferAsync::OnFailure() {
     MoveWaitingTasksLocked();
   }
   wake_.notify_one();
+}
+
+void BufferAsync::SetPaused(bool paused) {
+  if (destroyed_) return;
+  {
+    std::lock_guard lock(syncLock);
+    if (paused_ == paused) return;
+    paused_ = paused;
+    if (paused) {
+      // What is queued now, and what the game reports of the session that
+      // ended, reaches the file while the application is away.
+      m_processSendEvent = false;
+      MoveWaitingTasksLocked();
+    }
+  }
+  wake_.notify_one();
+  if (!paused) KickQueue();
 }
 
 bool BufferAsync::HasPendingEvents() {

@@ -3,7 +3,10 @@
 // the data folder until the back end answered "ok"; uploads go one at a time,
 // oldest first. BufferSync does its bookkeeping on the caller's thread;
 // BufferAsync on a worker thread that sleeps until it has work, while its
-// uploads start from a per-frame task on the main thread.
+// uploads start from a per-frame task on the main thread. While the
+// application is paused no frame runs, so no upload is requested then and the
+// worker writes every event at once: what the game reports at a pause is in
+// the file before the process can be killed in the background.
 //
 // Each event is written as JSON and encrypted once, when it enters the
 // buffer, and a persist appends the lines not yet in the file (synced). The
@@ -46,6 +49,9 @@ class IBuffer {
   virtual void KickQueue() = 0;
   virtual void DestroyBuffer() = 0;
   virtual bool HasPendingEvents() = 0;
+  // The application went to the background or came back. No frame runs while
+  // it is away, and the process may be killed there.
+  virtual void SetPaused(bool /*paused*/) {}
 
   // What the host shows: events held, events the back end took, events dropped at the cap.
   virtual size_t queuedCount() = 0;
@@ -161,6 +167,7 @@ class BufferAsync : public AbstractBuffer {
   void KickQueue() override;
   void DestroyBuffer() override;
   bool HasPendingEvents() override;
+  void SetPaused(bool paused) override;
   size_t queuedCount() override;
 
   // Tasks handled by the worker so far (tests and the benchmark read it).
@@ -198,6 +205,7 @@ class BufferAsync : public AbstractBuffer {
   std::atomic<bool> m_processSendEvent{false};
   std::atomic<bool> m_isWriteFileInProgress{false};
   std::atomic<bool> destroyed_{false};
+  bool paused_ = false;  // under syncLock
   std::atomic<uint64_t> processed_{0};
   Platform::TaskHandle sendTask_;
 };

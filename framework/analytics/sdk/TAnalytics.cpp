@@ -127,10 +127,13 @@ void TAnalytics::TrackAttribution(const std::string& attributionId, const std::s
 
 void TAnalytics::OnApplicationPause(bool paused) {
   if (analyticsDataDestroyed || terminated_ || paused == m_isPaused) return;
-  if (paused)
+  if (paused) {
     KillSession();
-  else
+    if (m_buffer) m_buffer->SetPaused(true);
+  } else {
+    if (m_buffer) m_buffer->SetPaused(false);
     StartSession();
+  }
   m_isPaused = paused;
 }
 

@@ -214,6 +214,28 @@ TEST_F(EventSdkTest, EventsTrackedWhilePausedBelongToTheSessionThePauseEnded) {
                                                                "c:after", "c:endgame", "c:after"}));
 }
 
+// No frame runs in the background: what is tracked before and during a pause
+// reaches the file all the same, also behind an upload under way, and the
+// uploads go on in order after the resume.
+TEST_F(EventSdkTest, AsyncBufferWritesWhatIsTrackedAtAPauseWithoutFrames) {
+  Serve();
+  Answer("ok");
+  server.Hold();
+  sdk = std::make_unique<TAnalytics>(Config(BufferType::ASYNC));
+  ASSERT_TRUE(StepWhileWorking([&] { return server.requestCount() == 1; }));
+  sdk->TrackEvent("before", std::nullopt);
+  sdk->OnApplicationPause(true);
+  sdk->TrackEvent("endgame", TextMap{{"duration", "12"}});
+  const std::vector<std::string> held{"i", "l", "c:before", "c:endgame"};
+  EXPECT_TRUE(WaitFor([&] { return Codes(BufferedEvents()) == held; })) << json(Codes(BufferedEvents())).dump();
+
+  clock->Advance(10);
+  sdk->OnApplicationPause(false);
+  server.Release();
+  ASSERT_TRUE(StepWhileWorking([&] { return sdk->buffer()->queuedCount() == 0; }));
+  EXPECT_EQ(Codes(Uploaded()), held);
+}
+
 // A parameter present with no value reaches the back end as null, also after a restart.
 TEST_F(EventSdkTest, AParameterWithoutAValueIsWrittenAsNull) {
   sdk = std::make_unique<TAnalytics>(Config());
