@@ -44,17 +44,48 @@ bool WriteAll(int fd, std::vector<std::string_view> pieces) {
 
 std::string TemporaryPrefix(const fs::path& path) { return path.filename().string() + ".tmp."; }
 
-// Opens a new temporary file beside `path`: the process id and a counter make
-// the name, and O_EXCL makes sure no other writer holds it.
-int OpenTemporary(const fs::path& path, fs::path& temp) {
+// A name for a temporary file beside `path`: the process id and a counter.
+fs::path TemporaryName(const fs::path& path) {
   static std::atomic<unsigned> counter{0};
+  fs::path temp = path;
+  temp.replace_filename(TemporaryPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++));
+  return temp;
+}
+
+// Opens a new temporary file beside `path`; O_EXCL makes sure no other writer holds it.
+int OpenTemporary(const fs::path& path, fs::path& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = path;
-    temp.replace_filename(TemporaryPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++));
+    temp = TemporaryName(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
+  return -1;
+}
+
+// Opens the spare file for writing over it in place, locked, or -1 (the
+// caller then writes a new temporary file). The lock is held until the spare
+// is renamed away, and the file is checked after locking to still be the one
+// under the name and to have no other name: another writer's file, or one that
+// is also the file or its previous version, is never written into.
+int OpenSpare(const fs::path& spare) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) return -1;
+    struct stat opened {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    const bool same = ::lstat(spare.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+    if (same && S_ISREG(opened.st_mode) && opened.st_nlink == 1) return fd;
+    // Another name shares it (left by a process that ended between two
+    // links): this name is dropped, while locked, so that no writer holds it meanwhile.
+    const bool dropped = same && S_ISREG(opened.st_mode) && ::unlink(spare.c_str()) == 0;
+    ::close(fd);
+    if (same && !dropped) return -1;
+    // Otherwise it was renamed away by another writer meanwhile: the name holds another file now.
+  }
   return -1;
 }
 }  // namespace
@@ -68,12 +99,12 @@ void SyncFolder(const fs::path& path) {
 }
 
 bool WriteFileAtomically(const fs::path& path, const std::string& content, std::string& error,
-                         const fs::path* previous) {
-  return WriteFileAtomically(path, std::vector<std::string_view>{content}, error, previous);
+                         const fs::path* previous, const fs::path* spare) {
+  return WriteFileAtomically(path, std::vector<std::string_view>{content}, error, previous, spare);
 }
 
 bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_view>& pieces, std::string& error,
-                         const fs::path* previous) {
+                         const fs::path* previous, const fs::path* spare) {
   std::error_code ec;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), ec);
@@ -83,38 +114,58 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_vie
     }
   }
   fs::path temp;
-  const int fd = OpenTemporary(path, temp);
+  int fd = spare != nullptr ? OpenSpare(*spare) : -1;
+  const bool inSpare = fd >= 0;
+  if (!inSpare) fd = OpenTemporary(path, temp);
+  const fs::path& target = inSpare ? *spare : temp;
   if (fd < 0) {
-    error = "cannot write '" + temp.string() + "': " + std::strerror(errno);
+    error = "cannot write '" + target.string() + "': " + std::strerror(errno);
     return false;
   }
-  // The data must be on the disk before the rename makes it the file.
-  const bool written = WriteAll(fd, pieces) && ::fsync(fd) == 0;
-  const int writeErrno = errno;
-  const bool closed = ::close(fd) == 0;
+  size_t size = 0;
+  for (const auto& piece : pieces) size += piece.size();
+  // The data must be on the disk before a rename makes it the file. The
+  // spare is cut to the new size: it held an older version.
+  bool written = WriteAll(fd, pieces) && (!inSpare || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && ::fsync(fd) == 0;
+  int writeErrno = errno;
+  if (written && inSpare) {
+    // Renamed while still locked: from now on no writer takes it for a spare.
+    temp = TemporaryName(path);
+    written = ::rename(spare->c_str(), temp.c_str()) == 0;
+    writeErrno = errno;
+  }
+  const bool closed = ::close(fd) == 0 || (inSpare && written);  // synced and renamed: the close loses nothing
   if (!written || !closed) {
-    error = "cannot write '" + temp.string() + "': " + std::strerror(written ? errno : writeErrno);
-    fs::remove(temp, ec);
+    error = "cannot write '" + target.string() + "': " + std::strerror(written ? errno : writeErrno);
+    if (!inSpare) fs::remove(temp, ec);
     return false;
   }
-  if (!InstallFile(temp, path, previous, error)) {
+  if (!InstallFile(temp, path, previous, error, spare)) {
     fs::remove(temp, ec);
     return false;
   }
   return true;
 }
 
-bool InstallFile(const fs::path& temp, const fs::path& path, const fs::path* previous, std::string& error) {
+bool InstallFile(const fs::path& temp, const fs::path& path, const fs::path* previous, std::string& error,
+                 const fs::path* spare) {
   std::error_code ec;
-  // The file stays in place while a second name keeps it; the rename then
-  // swaps the new one in at once, so there is never a moment without a file.
+  // The file stays in place while a second name keeps it, and that name
+  // replaces the previous version in one rename; then the new file replaces
+  // the file in one more. So there is never a moment without a file or
+  // without a previous version.
   if (previous != nullptr && fs::is_regular_file(path, ec)) {
-    if (::unlink(previous->c_str()) != 0 && errno != ENOENT) {
+    const fs::path second = TemporaryName(path);
+    if (::link(path.c_str(), second.c_str()) != 0) {
       error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
       return false;
     }
-    if (::link(path.c_str(), previous->c_str()) != 0) {
+    // The version the previous one gives way to becomes the spare instead of
+    // being freed. Without it (no previous version, a spare already there) it is freed.
+    if (spare != nullptr) ::link(previous->c_str(), spare->c_str());
+    if (::rename(second.c_str(), previous->c_str()) != 0) {
       error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
+      ::unlink(second.c_str());
       return false;
     }
   }

@@ -128,6 +128,7 @@ struct PreferenceStore : EngineModule {
 
   fs::path File() const { return fs::path(folder) / Preferences::kFileName; }
   fs::path Previous() const { return fs::path(folder) / (std::string(Preferences::kFileName) + Preferences::kPreviousSuffix); }
+  fs::path Spare() const { return fs::path(folder) / (std::string(Preferences::kFileName) + Preferences::kSpareSuffix); }
 
   // Reads one file into `values`; unless it was read, `reason` says why not.
   enum class Outcome { Read, Missing, Damaged, Untouchable };
@@ -223,14 +224,15 @@ struct PreferenceStore : EngineModule {
     for (const fs::path& temp : StaleTemporaryFiles(file)) {
       std::error_code timeError;
       if (fileThere && fs::last_write_time(temp, timeError) < fileTime) return;  // older than the file: the rest too
+      if (fileThere && fs::equivalent(temp, file, timeError)) continue;  // a second name of the file itself, no save
       std::string content, reason;
       if (ReadRegularFile(temp, content, reason) != FileRead::Read) continue;
       const bool whole = Parse(content, reason);
       values.clear();
       if (!whole) continue;  // cut short while it was written
-      const fs::path previous = Previous();
+      const fs::path previous = Previous(), spare = Spare();
       std::string error;
-      if (!InstallFile(temp, file, fileThere ? &previous : nullptr, error)) {
+      if (!InstallFile(temp, file, fileThere ? &previous : nullptr, error, &spare)) {
         Console::LogError("Preferences: a save cut short before it replaced the file could not be taken up: " + error);
         return;
       }
@@ -283,16 +285,19 @@ struct PreferenceStore : EngineModule {
     const std::vector<std::string_view> content = Content();
     std::string error;
     // The file that was good becomes the previous version, in the same step.
-    const fs::path previous = Previous();
+    const fs::path previous = Previous(), spare = Spare();
     const bool keepPrevious = fileIsGood && !wiped;
-    if (!WriteFileAtomically(File(), content, error, keepPrevious ? &previous : nullptr))
+    if (!WriteFileAtomically(File(), content, error, keepPrevious ? &previous : nullptr, &spare))
       return Fail(error);
     if (wiped) {
-      // After a deletion of everything no earlier version may bring the keys back.
-      std::error_code ec;
-      fs::remove(previous, ec);
-      if (ec) Console::LogError("Preferences: the previous version '" + previous.string() +
-                                "' could not be removed after everything was deleted: " + ec.message());
+      // After a deletion of everything no earlier version may bring the keys
+      // back, nor stay on the disk.
+      for (const fs::path* earlier : {&previous, &spare}) {
+        std::error_code ec;
+        fs::remove(*earlier, ec);
+        if (ec) Console::LogError(std::string("Preferences: ") + (earlier == &previous ? "the previous version '" : "the spare '") +
+                                  earlier->string() + "' could not be removed after everything was deleted: " + ec.message());
+      }
       wiped = false;
     }
     dirty = false;
