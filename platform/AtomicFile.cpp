@@ -68,7 +68,7 @@ int OpenTemporary(const fs::path& path, fs::path& temp) {
 // is renamed away, and the file is checked after locking to still be the one
 // under the name and to have no other name: another writer's file, or one that
 // is also the file or its previous version, is never written into.
-int OpenSpare(const fs::path& spare) {
+int OpenSpare(const fs::path& spare, off_t& size) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return -1;
@@ -78,7 +78,10 @@ int OpenSpare(const fs::path& spare) {
       return -1;
     }
     const bool same = ::lstat(spare.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
-    if (same && S_ISREG(opened.st_mode) && opened.st_nlink == 1) return fd;
+    if (same && S_ISREG(opened.st_mode) && opened.st_nlink == 1) {
+      size = opened.st_size;
+      return fd;
+    }
     // Another name shares it (left by a process that ended between two
     // links): this name is dropped, while locked, so that no writer holds it meanwhile.
     const bool dropped = same && S_ISREG(opened.st_mode) && ::unlink(spare.c_str()) == 0;
@@ -87,6 +90,17 @@ int OpenSpare(const fs::path& spare) {
     // Otherwise it was renamed away by another writer meanwhile: the name holds another file now.
   }
   return -1;
+}
+}  // namespace
+
+namespace {
+// The data and the size: all that a reader of the file needs (its times are not).
+bool SyncData(int fd) {
+#if defined(__linux__)
+  return ::fdatasync(fd) == 0;
+#else
+  return ::fsync(fd) == 0;
+#endif
 }
 }  // namespace
 
@@ -114,7 +128,8 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_vie
     }
   }
   fs::path temp;
-  int fd = spare != nullptr ? OpenSpare(*spare) : -1;
+  off_t spareSize = 0;
+  int fd = spare != nullptr ? OpenSpare(*spare, spareSize) : -1;
   const bool inSpare = fd >= 0;
   if (!inSpare) fd = OpenTemporary(path, temp);
   const fs::path& target = inSpare ? *spare : temp;
@@ -124,9 +139,10 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_vie
   }
   size_t size = 0;
   for (const auto& piece : pieces) size += piece.size();
-  // The data must be on the disk before a rename makes it the file. The
+  // The data must be on the disk before a rename makes it the file. A longer
   // spare is cut to the new size: it held an older version.
-  bool written = WriteAll(fd, pieces) && (!inSpare || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && ::fsync(fd) == 0;
+  const bool cut = inSpare && spareSize > static_cast<off_t>(size);
+  bool written = WriteAll(fd, pieces) && (!cut || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && SyncData(fd);
   int writeErrno = errno;
   if (written && inSpare) {
     // Renamed while still locked: from now on no writer takes it for a spare.

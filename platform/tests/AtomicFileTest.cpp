@@ -156,10 +156,11 @@ TEST(AtomicFileTest, AWriteWithASpareReusesTheVersionBeforeThePrevious) {
   std::set<ino_t> inodes;
   for (int n = 0; n < 8; ++n) {
     const ino_t spareBefore = Inode(spare), previousBefore = Inode(previous), fileBefore = Inode(file);
-    ASSERT_TRUE(WriteFileAtomically(file, Version(0, n), error, &previous, &spare)) << error;
-    EXPECT_EQ(Read(file), Version(0, n));
+    // Versions that grow and shrink: a spare longer than the new text is cut.
+    ASSERT_TRUE(WriteFileAtomically(file, Version(0, n * 7), error, &previous, &spare)) << error;
+    EXPECT_EQ(Read(file), Version(0, n * 7));
     if (n > 0) {
-      EXPECT_EQ(Read(previous), Version(0, n - 1));
+      EXPECT_EQ(Read(previous), Version(0, (n - 1) * 7));
     }
     if (n >= 3) {
       EXPECT_EQ(Inode(file), spareBefore) << n;
