@@ -63,6 +63,47 @@ int OpenTemporary(const fs::path& path, fs::path& temp) {
   return -1;
 }
 
+// How many leading bytes of the file already hold the text of `pieces`
+// (read through the system's cache, which the sync that follows puts on the
+// disk as it is).
+size_t SamePrefix(int fd, off_t fileSize, const std::vector<std::string_view>& pieces) {
+  char buffer[65536];
+  size_t same = 0, piece = 0, at = 0;  // `at`: the offset within pieces[piece]
+  const size_t limit = static_cast<size_t>(std::max<off_t>(fileSize, 0));
+  while (same < limit) {
+    const ssize_t n = ::pread(fd, buffer, std::min(sizeof buffer, limit - same), static_cast<off_t>(same));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (size_t i = 0; i < static_cast<size_t>(n);) {
+      while (piece < pieces.size() && at == pieces[piece].size()) ++piece, at = 0;
+      if (piece == pieces.size()) return same + i;
+      const size_t run = std::min(static_cast<size_t>(n) - i, pieces[piece].size() - at);
+      const char* text = pieces[piece].data() + at;
+      if (std::memcmp(buffer + i, text, run) != 0) {
+        size_t k = 0;
+        while (buffer[i + k] == text[k]) ++k;
+        return same + i + k;
+      }
+      i += run;
+      at += run;
+    }
+    same += static_cast<size_t>(n);
+  }
+  return same;
+}
+
+// The pieces without their first `skip` bytes.
+std::vector<std::string_view> Without(const std::vector<std::string_view>& pieces, size_t skip) {
+  std::vector<std::string_view> rest;
+  rest.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    const size_t cut = std::min(skip, piece.size());
+    skip -= cut;
+    if (cut < piece.size()) rest.push_back(piece.substr(cut));
+  }
+  return rest;
+}
+
 // Opens the spare file for writing over it in place, locked, or -1 (the
 // caller then writes a new temporary file). The lock is held until the spare
 // is renamed away, and the file is checked after locking to still be the one
@@ -70,7 +111,7 @@ int OpenTemporary(const fs::path& path, fs::path& temp) {
 // is also the file or its previous version, is never written into.
 int OpenSpare(const fs::path& spare, off_t& size) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd = ::open(spare.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    const int fd = ::open(spare.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return -1;
     struct stat opened {}, named {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0) {
@@ -139,10 +180,15 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_vie
   }
   size_t size = 0;
   for (const auto& piece : pieces) size += piece.size();
-  // The data must be on the disk before a rename makes it the file. A longer
-  // spare is cut to the new size: it held an older version.
+  // The data must be on the disk before a rename makes it the file. Of the
+  // spare (an older version) only what differs is written, from the first
+  // byte that differs on (a save of what barely changed syncs a page or two),
+  // and a longer one is cut to the new size.
+  const size_t same = inSpare ? SamePrefix(fd, spareSize, pieces) : 0;
   const bool cut = inSpare && spareSize > static_cast<off_t>(size);
-  bool written = WriteAll(fd, pieces) && (!cut || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && SyncData(fd);
+  bool written = (same == 0 || ::lseek(fd, static_cast<off_t>(same), SEEK_SET) >= 0) &&
+                 WriteAll(fd, same == 0 ? pieces : Without(pieces, same)) &&
+                 (!cut || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && SyncData(fd);
   int writeErrno = errno;
   if (written && inSpare) {
     // Renamed while still locked: from now on no writer takes it for a spare.

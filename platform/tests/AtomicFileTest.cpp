@@ -175,6 +175,51 @@ TEST(AtomicFileTest, AWriteWithASpareReusesTheVersionBeforeThePrevious) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
 }
 
+// Whatever the spare held before (the same text, a longer or a shorter one,
+// one that differs at its start, its end or past the first 64 KB), the file
+// is exactly the new text, given in pieces cut anywhere.
+TEST(AtomicFileTest, AWriteIntoTheSpareLeavesExactlyTheNewText) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+  std::string big;
+  for (int i = 0; big.size() < 70000; ++i) big += "{\"tile\":" + std::to_string(i) + "},";
+  auto changed = [](std::string text, size_t at) {
+    text[at] = text[at] == 'x' ? 'y' : 'x';
+    return text;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {big, big},
+      {big, big.substr(0, 1000)},
+      {big.substr(0, 1000), big},
+      {big, changed(big, 0)},
+      {big, changed(big, big.size() - 1)},
+      {big, changed(big, 65535)},
+      {big, changed(big, 65536)},
+      {big, changed(big, 65539)},
+      {big + "tail", big},
+      {"", big},
+      {big, ""},
+  };
+  std::string error;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const auto& [before, after] = cases[c];
+    SCOPED_TRACE(c);
+    // Three writes: the first one's file is the spare that the next write goes into.
+    for (const std::string& text : {before, std::string("second"), std::string("third")})
+      ASSERT_TRUE(WriteFileAtomically(file, text, error, &previous, &spare)) << error;
+    ASSERT_EQ(Read(spare), before);
+    std::vector<std::string_view> pieces;
+    const std::string_view whole(after);
+    for (size_t at = 0, step = 1; at < whole.size(); at += step, step = step * 3 % 70001) {
+      pieces.push_back(whole.substr(at, step));
+      pieces.emplace_back();
+    }
+    ASSERT_TRUE(WriteFileAtomically(file, pieces, error, &previous, &spare)) << error;
+    EXPECT_EQ(Read(file), after);
+    EXPECT_EQ(Read(previous), "third");
+  }
+}
+
 // A spare that is also another name of a file (a process ended between two
 // links, or a link made by hand) is never written into: that file keeps what it holds.
 TEST(AtomicFileTest, ASpareWithASecondNameIsNeverWrittenInto) {
