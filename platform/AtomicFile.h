@@ -17,9 +17,10 @@ namespace Platform {
 // rename replaces the file atomically and the last good version survives any
 // later damage of `path`. With `spare` too, the version that `previous` held
 // before is not freed but kept as `spare`, and the next write goes into the
-// spare's own blocks (then renamed to a temporary name and in as above): a
-// save then neither makes nor frees a file, which on a disk that discards
-// freed blocks is most of its cost. The spare is never read as a version. On
+// spare's own blocks, writing only from the first byte that differs from what
+// it holds (then renamed to a temporary name and in as above): a save then
+// neither makes nor frees a file, which on a disk that discards freed blocks
+// is most of its cost. The spare is never read as a version. On
 // failure returns false with the reason in `error`, and `path` is untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
                          const std::filesystem::path* previous = nullptr, const std::filesystem::path* spare = nullptr);
