@@ -132,9 +132,7 @@ int OpenSpare(const fs::path& spare, off_t& size) {
   }
   return -1;
 }
-}  // namespace
 
-namespace {
 // The data and the size: all that a reader of the file needs (its times are not).
 bool SyncData(int fd) {
 #if defined(__linux__)
