@@ -44,18 +44,102 @@ bool WriteAll(int fd, std::vector<std::string_view> pieces) {
 
 std::string TemporaryPrefix(const fs::path& path) { return path.filename().string() + ".tmp."; }
 
-// Opens a new temporary file beside `path`: the process id and a counter make
-// the name, and O_EXCL makes sure no other writer holds it.
-int OpenTemporary(const fs::path& path, fs::path& temp) {
+// A name for a temporary file beside `path`: the process id and a counter.
+fs::path TemporaryName(const fs::path& path) {
   static std::atomic<unsigned> counter{0};
+  fs::path temp = path;
+  temp.replace_filename(TemporaryPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++));
+  return temp;
+}
+
+// Opens a new temporary file beside `path`; O_EXCL makes sure no other writer holds it.
+int OpenTemporary(const fs::path& path, fs::path& temp) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = path;
-    temp.replace_filename(TemporaryPrefix(path) + std::to_string(::getpid()) + "." + std::to_string(counter++));
+    temp = TemporaryName(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// How many leading bytes of the file already hold the text of `pieces`
+// (read through the system's cache, which the sync that follows puts on the
+// disk as it is).
+size_t SamePrefix(int fd, off_t fileSize, const std::vector<std::string_view>& pieces) {
+  char buffer[65536];
+  size_t same = 0, piece = 0, at = 0;  // `at`: the offset within pieces[piece]
+  const size_t limit = static_cast<size_t>(std::max<off_t>(fileSize, 0));
+  while (same < limit) {
+    const ssize_t n = ::pread(fd, buffer, std::min(sizeof buffer, limit - same), static_cast<off_t>(same));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (size_t i = 0; i < static_cast<size_t>(n);) {
+      while (piece < pieces.size() && at == pieces[piece].size()) ++piece, at = 0;
+      if (piece == pieces.size()) return same + i;
+      const size_t run = std::min(static_cast<size_t>(n) - i, pieces[piece].size() - at);
+      const char* text = pieces[piece].data() + at;
+      if (std::memcmp(buffer + i, text, run) != 0) {
+        size_t k = 0;
+        while (buffer[i + k] == text[k]) ++k;
+        return same + i + k;
+      }
+      i += run;
+      at += run;
+    }
+    same += static_cast<size_t>(n);
+  }
+  return same;
+}
+
+// The pieces without their first `skip` bytes.
+std::vector<std::string_view> Without(const std::vector<std::string_view>& pieces, size_t skip) {
+  std::vector<std::string_view> rest;
+  rest.reserve(pieces.size());
+  for (std::string_view piece : pieces) {
+    const size_t cut = std::min(skip, piece.size());
+    skip -= cut;
+    if (cut < piece.size()) rest.push_back(piece.substr(cut));
+  }
+  return rest;
+}
+
+// Opens the spare file for writing over it in place, locked, or -1 (the
+// caller then writes a new temporary file). The lock is held until the spare
+// is renamed away, and the file is checked after locking to still be the one
+// under the name and to have no other name: another writer's file, or one that
+// is also the file or its previous version, is never written into.
+int OpenSpare(const fs::path& spare, off_t& size) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = ::open(spare.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) return -1;
+    struct stat opened {}, named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    const bool same = ::lstat(spare.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+    if (same && S_ISREG(opened.st_mode) && opened.st_nlink == 1) {
+      size = opened.st_size;
+      return fd;
+    }
+    // Another name shares it (left by a process that ended between two
+    // links): this name is dropped, while locked, so that no writer holds it meanwhile.
+    const bool dropped = same && S_ISREG(opened.st_mode) && ::unlink(spare.c_str()) == 0;
+    ::close(fd);
+    if (same && !dropped) return -1;
+    // Otherwise it was renamed away by another writer meanwhile: the name holds another file now.
+  }
+  return -1;
+}
+
+// The data and the size: all that a reader of the file needs (its times are not).
+bool SyncData(int fd) {
+#if defined(__linux__)
+  return ::fdatasync(fd) == 0;
+#else
+  return ::fsync(fd) == 0;
+#endif
 }
 }  // namespace
 
@@ -68,12 +152,12 @@ void SyncFolder(const fs::path& path) {
 }
 
 bool WriteFileAtomically(const fs::path& path, const std::string& content, std::string& error,
-                         const fs::path* previous) {
-  return WriteFileAtomically(path, std::vector<std::string_view>{content}, error, previous);
+                         const fs::path* previous, const fs::path* spare) {
+  return WriteFileAtomically(path, std::vector<std::string_view>{content}, error, previous, spare);
 }
 
 bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_view>& pieces, std::string& error,
-                         const fs::path* previous) {
+                         const fs::path* previous, const fs::path* spare) {
   std::error_code ec;
   if (path.has_parent_path()) {
     fs::create_directories(path.parent_path(), ec);
@@ -83,38 +167,65 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_vie
     }
   }
   fs::path temp;
-  const int fd = OpenTemporary(path, temp);
+  off_t spareSize = 0;
+  int fd = spare != nullptr ? OpenSpare(*spare, spareSize) : -1;
+  const bool inSpare = fd >= 0;
+  if (!inSpare) fd = OpenTemporary(path, temp);
+  const fs::path& target = inSpare ? *spare : temp;
   if (fd < 0) {
-    error = "cannot write '" + temp.string() + "': " + std::strerror(errno);
+    error = "cannot write '" + target.string() + "': " + std::strerror(errno);
     return false;
   }
-  // The data must be on the disk before the rename makes it the file.
-  const bool written = WriteAll(fd, pieces) && ::fsync(fd) == 0;
-  const int writeErrno = errno;
-  const bool closed = ::close(fd) == 0;
+  size_t size = 0;
+  for (const auto& piece : pieces) size += piece.size();
+  // The data must be on the disk before a rename makes it the file. Of the
+  // spare (an older version) only what differs is written, from the first
+  // byte that differs on (a save of what barely changed syncs a page or two),
+  // and a longer one is cut to the new size.
+  const size_t same = inSpare ? SamePrefix(fd, spareSize, pieces) : 0;
+  const bool cut = inSpare && spareSize > static_cast<off_t>(size);
+  bool written = (same == 0 || ::lseek(fd, static_cast<off_t>(same), SEEK_SET) >= 0) &&
+                 WriteAll(fd, same == 0 ? pieces : Without(pieces, same)) &&
+                 (!cut || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && SyncData(fd);
+  int writeErrno = errno;
+  if (written && inSpare) {
+    // Renamed while still locked: from now on no writer takes it for a spare.
+    temp = TemporaryName(path);
+    written = ::rename(spare->c_str(), temp.c_str()) == 0;
+    writeErrno = errno;
+  }
+  const bool closed = ::close(fd) == 0 || (inSpare && written);  // synced and renamed: the close loses nothing
   if (!written || !closed) {
-    error = "cannot write '" + temp.string() + "': " + std::strerror(written ? errno : writeErrno);
-    fs::remove(temp, ec);
+    error = "cannot write '" + target.string() + "': " + std::strerror(written ? errno : writeErrno);
+    if (!inSpare) fs::remove(temp, ec);
     return false;
   }
-  if (!InstallFile(temp, path, previous, error)) {
+  if (!InstallFile(temp, path, previous, error, spare)) {
     fs::remove(temp, ec);
     return false;
   }
   return true;
 }
 
-bool InstallFile(const fs::path& temp, const fs::path& path, const fs::path* previous, std::string& error) {
+bool InstallFile(const fs::path& temp, const fs::path& path, const fs::path* previous, std::string& error,
+                 const fs::path* spare) {
   std::error_code ec;
-  // The file stays in place while a second name keeps it; the rename then
-  // swaps the new one in at once, so there is never a moment without a file.
+  // The file stays in place while a second name keeps it, and that name
+  // replaces the previous version in one rename; then the new file replaces
+  // the file in one more. So there is never a moment without a file or
+  // without a previous version.
   if (previous != nullptr && fs::is_regular_file(path, ec)) {
-    if (::unlink(previous->c_str()) != 0 && errno != ENOENT) {
+    const fs::path second = TemporaryName(path);
+    if (::link(path.c_str(), second.c_str()) != 0) {
       error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
       return false;
     }
-    if (::link(path.c_str(), previous->c_str()) != 0) {
+    // The version the previous one gives way to becomes the spare instead of
+    // being freed. Without it (no previous version, a spare already there) it is freed.
+    if (spare != nullptr) ::link(previous->c_str(), spare->c_str());
+    if (::rename(second.c_str(), previous->c_str()) != 0) {
       error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
+      ::unlink(second.c_str());
       return false;
     }
   }

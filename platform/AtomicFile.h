@@ -15,22 +15,30 @@ namespace Platform {
 // (creating the folder when needed). With `previous`, the file that was at
 // `path` is first given the second name `previous` (a hard link), so the one
 // rename replaces the file atomically and the last good version survives any
-// later damage of `path`. On failure returns false with the reason in
-// `error`, and `path` is untouched.
+// later damage of `path`. With `spare` too, the version that `previous` held
+// before is not freed but kept as `spare`, and the next write goes into the
+// spare's own blocks, writing only from the first byte that differs from what
+// it holds (then renamed to a temporary name and in as above): a save then
+// neither makes nor frees a file, which on a disk that discards freed blocks
+// is most of its cost. The spare is never read as a version. On
+// failure returns false with the reason in `error`, and `path` is untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
-                         const std::filesystem::path* previous = nullptr);
+                         const std::filesystem::path* previous = nullptr, const std::filesystem::path* spare = nullptr);
 // The same with the content in pieces, written one after the other (no joined copy of a large file).
 bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
-                         std::string& error, const std::filesystem::path* previous = nullptr);
+                         std::string& error, const std::filesystem::path* previous = nullptr,
+                         const std::filesystem::path* spare = nullptr);
 
 // Puts the folder's entries of `path` (a file made or renamed there) on the
 // disk: a rename is durable only once its folder is synced.
 void SyncFolder(const std::filesystem::path& path);
 
 // The second half of WriteFileAtomically: a complete, synced `temp` replaces
-// `path` (keeping the file it replaces as `previous`, when given).
+// `path` (keeping the file it replaces as `previous`, and the one `previous`
+// held as `spare`, when given).
 bool InstallFile(const std::filesystem::path& temp, const std::filesystem::path& path,
-                 const std::filesystem::path* previous, std::string& error);
+                 const std::filesystem::path* previous, std::string& error,
+                 const std::filesystem::path* spare = nullptr);
 
 // The temporary files of `path` left by processes that no longer run (a
 // crash before the rename), the newest first.

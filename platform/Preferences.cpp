@@ -76,27 +76,35 @@ std::optional<int> IntFromJson(const json& j) {
   return std::nullopt;
 }
 
-// One member of the file as the JSON writer indents it: `  "key": {\n    "int": 3\n  }`.
-std::optional<std::string> Member(const std::string& key, const Value& value) {
+// One member of the file as the JSON writer indents it, `  "key": {\n    "int": 3`,
+// without the closing `\n  }` (the file's join adds it: the text of a large
+// value is not copied again for four more bytes).
+template <class T>
+std::optional<std::string> Member(const std::string& key, const T& value) {
   std::string out = "  ";
   if (!AppendJsonString(out, key)) return std::nullopt;
   out += ": {\n    \"";
-  if (const int* i = std::get_if<int>(&value)) {
+  if constexpr (std::is_same_v<T, int>) {
     out += kInt;
     out += "\": ";
-    out += std::to_string(*i);
-  } else if (const float* f = std::get_if<float>(&value)) {
+    out += std::to_string(value);
+  } else if constexpr (std::is_same_v<T, float>) {
     out += kFloat;
     out += "\": ";
-    out += FloatToJson(*f).dump();
+    out += FloatToJson(value).dump();
   } else {
     out += kString;
     out += "\": ";
-    if (!AppendJsonString(out, std::get<std::string>(value))) return std::nullopt;
+    if (!AppendJsonString(out, value)) return std::nullopt;
   }
-  out += "\n  }";
   return out;
 }
+
+std::optional<std::string> Member(const std::string& key, const Value& value) {
+  return std::visit([&](const auto& v) { return Member(key, v); }, value);
+}
+
+constexpr std::string_view kMemberEnd = "\n  }";
 
 struct PreferenceStore : EngineModule {
   std::map<std::string, Value> values;
@@ -128,6 +136,7 @@ struct PreferenceStore : EngineModule {
 
   fs::path File() const { return fs::path(folder) / Preferences::kFileName; }
   fs::path Previous() const { return fs::path(folder) / (std::string(Preferences::kFileName) + Preferences::kPreviousSuffix); }
+  fs::path Spare() const { return fs::path(folder) / (std::string(Preferences::kFileName) + Preferences::kSpareSuffix); }
 
   // Reads one file into `values`; unless it was read, `reason` says why not.
   enum class Outcome { Read, Missing, Damaged, Untouchable };
@@ -223,14 +232,15 @@ struct PreferenceStore : EngineModule {
     for (const fs::path& temp : StaleTemporaryFiles(file)) {
       std::error_code timeError;
       if (fileThere && fs::last_write_time(temp, timeError) < fileTime) return;  // older than the file: the rest too
+      if (fileThere && fs::equivalent(temp, file, timeError)) continue;  // a second name of the file itself, no save
       std::string content, reason;
       if (ReadRegularFile(temp, content, reason) != FileRead::Read) continue;
       const bool whole = Parse(content, reason);
       values.clear();
       if (!whole) continue;  // cut short while it was written
-      const fs::path previous = Previous();
+      const fs::path previous = Previous(), spare = Spare();
       std::string error;
-      if (!InstallFile(temp, file, fileThere ? &previous : nullptr, error)) {
+      if (!InstallFile(temp, file, fileThere ? &previous : nullptr, error, &spare)) {
         Console::LogError("Preferences: a save cut short before it replaced the file could not be taken up: " + error);
         return;
       }
@@ -283,16 +293,19 @@ struct PreferenceStore : EngineModule {
     const std::vector<std::string_view> content = Content();
     std::string error;
     // The file that was good becomes the previous version, in the same step.
-    const fs::path previous = Previous();
+    const fs::path previous = Previous(), spare = Spare();
     const bool keepPrevious = fileIsGood && !wiped;
-    if (!WriteFileAtomically(File(), content, error, keepPrevious ? &previous : nullptr))
+    if (!WriteFileAtomically(File(), content, error, keepPrevious ? &previous : nullptr, &spare))
       return Fail(error);
     if (wiped) {
-      // After a deletion of everything no earlier version may bring the keys back.
-      std::error_code ec;
-      fs::remove(previous, ec);
-      if (ec) Console::LogError("Preferences: the previous version '" + previous.string() +
-                                "' could not be removed after everything was deleted: " + ec.message());
+      // After a deletion of everything no earlier version may bring the keys
+      // back, nor stay on the disk.
+      for (const fs::path* earlier : {&previous, &spare}) {
+        std::error_code ec;
+        fs::remove(*earlier, ec);
+        if (ec) Console::LogError(std::string("Preferences: ") + (earlier == &previous ? "the previous version '" : "the spare '") +
+                                  earlier->string() + "' could not be removed after everything was deleted: " + ec.message());
+      }
       wiped = false;
     }
     dirty = false;
@@ -306,7 +319,7 @@ struct PreferenceStore : EngineModule {
   std::vector<std::string_view> Content() {
     if (values.empty()) return {"{}\n"};
     std::vector<std::string_view> pieces;
-    pieces.reserve(values.size() * 2 + 1);
+    pieces.reserve(values.size() * 3 + 1);
     pieces.emplace_back("{\n");
     for (const auto& [key, value] : values) {
       auto it = members.find(key);
@@ -316,6 +329,7 @@ struct PreferenceStore : EngineModule {
       }
       if (pieces.size() > 1) pieces.emplace_back(",\n");
       pieces.emplace_back(it->second);
+      pieces.emplace_back(kMemberEnd);
     }
     pieces.emplace_back("\n}\n");
     return pieces;
@@ -328,13 +342,24 @@ struct PreferenceStore : EngineModule {
     return false;
   }
 
-  void Set(const std::string& key, Value value) {
+  template <class T>
+  void Set(const std::string& key, const T& value) {
     auto member = Member(key, value);  // checks the UTF-8 on the way
     if (!member) {
       Console::LogError("Preferences: refused a key or text that is not UTF-8");
       return;
     }
-    Values()[key] = std::move(value);
+    Value& held = Values()[key];
+    // A text goes into the one it replaces: a large one is not allocated anew at each save.
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (std::string* text = std::get_if<std::string>(&held)) {
+        text->assign(value);
+      } else {
+        held = value;
+      }
+    } else {
+      held = value;
+    }
     members.insert_or_assign(key, std::move(*member));
     dirty = true;
   }

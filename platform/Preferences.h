@@ -8,7 +8,9 @@
 // otherwise: a process that ends without either loses what it set since. The
 // file is written to a temporary file that then replaces the old one in one
 // rename, so it is never left half written or missing; the file it replaces
-// stays as the previous version ("preferences.json.previous"). A process that
+// stays as the previous version ("preferences.json.previous"), and the one
+// before that as the spare ("preferences.json.spare"), whose blocks the next
+// save writes over instead of making a new file (it is never read). A process that
 // ended after its temporary file was complete but before the rename leaves its
 // save in that file: the next start makes it the file. Each entry is turned
 // into its text when it is set, so a save writes out again only what changed
@@ -33,6 +35,7 @@ class Preferences {
  public:
   static constexpr const char* kFileName = "preferences.json";
   static constexpr const char* kPreviousSuffix = ".previous";
+  static constexpr const char* kSpareSuffix = ".spare";
 
   // A read of a missing key, or of a key that holds another kind, gives the default.
   static int GetInt(const std::string& key, int defaultValue = 0);
@@ -49,7 +52,7 @@ class Preferences {
   // Every key, in key order.
   static std::vector<std::string> Keys();
   static void DeleteKey(const std::string& key);
-  // Deletes every entry; the save that follows also removes the previous version.
+  // Deletes every entry; the save that follows also removes the previous version (and the spare).
   static void DeleteAll();
 
   // Writes every entry to the file now; false (and a console error) when it could not.

@@ -48,6 +48,12 @@ bool Agrees(const T& a, const T& b) {
 
 std::string TraceOf(const std::exception& e) { return Common::Type::OfObject(e).FullName(); }
 
+// A float read comes back through the text form, with at most 7 significant digits.
+std::optional<float> FloatRead(float value) {
+  if (auto parsed = ParseValue(ValueKind::Float, FloatText7(value))) return std::get<float>(*parsed);
+  return std::nullopt;
+}
+
 }  // namespace
 
 PersistencyService::PersistencyService(std::vector<std::shared_ptr<IDataStoreAdapter>> backEndDBs)
@@ -98,7 +104,21 @@ void PersistencyService::Cache(const std::string& key, Value value) {
   Slot& slot = index[key];
   slot.tables |= static_cast<uint8_t>(1u << static_cast<unsigned>(kind));
   slot.compared = false;
+  if (kind == ValueKind::Float) slot.floatRead = FloatRead(std::get<float>(*held));
   slot.first = localCache[static_cast<size_t>(std::countr_zero(slot.tables))].find(key)->second.get();
+}
+
+template <class T>
+void PersistencyService::CacheAs(const std::string& key, const T& value) {
+  auto& held = TableOf(KindFor<T>())[key];
+  if (!held) {
+    Cache(key, Value(value));
+    return;
+  }
+  std::get<T>(*held) = value;
+  Slot& slot = index[key];  // it already names this table
+  slot.compared = false;
+  if constexpr (std::is_same_v<T, float>) slot.floatRead = FloatRead(value);
 }
 
 void PersistencyService::ExecDbMethod(const Store& store, const std::function<void(IDataStoreAdapter&)>& operation,
@@ -127,7 +147,7 @@ template <class T>
 void PersistencyService::TypedWrite(const std::string& key, T value, bool flush,
                                     void (IWDataStore::*write)(const std::string&, T, bool)) {
   RefuseUnstorable(key);
-  Cache(key, Value(value));
+  CacheAs(key, value);
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { (db.*write)(key, value, flush); }, &unsaved);
@@ -149,7 +169,7 @@ void PersistencyService::SetBool(const std::string& key, bool v, bool flush) {
 }
 void PersistencyService::SetString(const std::string& key, const std::string& v, bool flush) {
   RefuseUnstorable(key);
-  Cache(key, Value(v));
+  CacheAs(key, v);
   std::optional<PersistenceError> unsaved;
   for (const auto& store : adapters)
     ExecDbMethod(store, [&](IDataStoreAdapter& db) { db.SetString(key, v, flush); }, &unsaved);
@@ -180,9 +200,22 @@ bool PersistencyService::HasKey(const std::string& key) { return Find(key) != nu
 
 template <class T>
 T PersistencyService::TypedRead(const std::string& key, const T& def) {
-  T value = def;
   auto found = index.find(key);
   Slot* slot = found != index.end() ? &found->second : nullptr;
+  // The common read: a cached value of the kind asked for, compared since its last write.
+  if (slot != nullptr && slot->first != nullptr && (!hasShadow || slot->compared)) {
+    if constexpr (std::is_same_v<T, float>) {
+      if (KindOf(*slot->first) == ValueKind::Float && slot->floatRead) return *slot->floatRead;
+    } else {
+      if (const T* held = std::get_if<T>(slot->first)) return *held;
+    }
+  }
+  return CheckedRead(key, def, slot);
+}
+
+template <class T>
+T PersistencyService::CheckedRead(const std::string& key, const T& def, Slot* slot) {
+  T value = def;
   if (const Value* cached = slot != nullptr ? slot->first : nullptr) {
     const ValueKind type = KindOf(*cached);
     if (type != KindFor<T>()) {
@@ -190,10 +223,9 @@ T PersistencyService::TypedRead(const std::string& key, const T& def) {
                    " Wanted Type: " + TypeName(KindFor<T>()));
       return def;
     }
-    // Through the text form: a float comes back with at most 7 significant digits.
     if constexpr (std::is_same_v<T, float>) {
-      if (auto parsed = ParseValue(ValueKind::Float, FloatText7(std::get<float>(*cached))))
-        value = std::get<float>(*parsed);
+      if (slot->floatRead)
+        value = *slot->floatRead;
       else
         logger.Warning("Data casting failed with following error: the text of the value cannot be read back Trace: "
                        "PersistencyService");

@@ -83,6 +83,9 @@ class PersistencyService : public AbstractService, public IPersistencyService {
     uint8_t tables = 0;
     bool compared = false;
     const Value* first = nullptr;  // the value of the first table that holds the key
+    // What a float read gives for the key's float: its 7-digit text read back,
+    // made at the write (nothing when that text does not read back).
+    std::optional<float> floatRead;
   };
 
   struct Store {
@@ -98,6 +101,8 @@ class PersistencyService : public AbstractService, public IPersistencyService {
                   void (IWDataStore::*write)(const std::string&, T, bool));
   template <class T>
   T TypedRead(const std::string& key, const T& def);
+  template <class T>
+  T CheckedRead(const std::string& key, const T& def, Slot* slot);
   template <class T>
   void CheckDataInconsistenciesForFutureAdapters(const std::string& key, const T& def, const T& value,
                                                  Slot* slot);
@@ -121,6 +126,10 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   std::unordered_map<std::string, Slot> index;
   // Puts the value in the table of its kind.
   void Cache(const std::string& key, Value value);
+  // The same for a typed write: a value already cached is assigned in place
+  // (a large text is copied into the one it replaces, not allocated anew).
+  template <class T>
+  void CacheAs(const std::string& key, const T& value);
   bool hasShadow = false;
   EventBroadcaster<std::string> _broadcaster;
 };

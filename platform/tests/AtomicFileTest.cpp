@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,185 @@ TEST(AtomicFileTest, AKilledWriterNeverLeavesTheFileMissing) {
     EXPECT_EQ(text.str().find("{\"writer\": "), 0u);
     EXPECT_EQ(text.str().back(), '\n');
   }
+}
+
+ino_t Inode(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Once there is a version before the previous one, a write goes into that
+// file and the file it gives way to becomes the spare: no file is made or
+// freed, and the file and its previous version are right after every write.
+TEST(AtomicFileTest, AWriteWithASpareReusesTheVersionBeforeThePrevious) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+  std::string error;
+  std::set<ino_t> inodes;
+  for (int n = 0; n < 8; ++n) {
+    const ino_t spareBefore = Inode(spare), previousBefore = Inode(previous), fileBefore = Inode(file);
+    // Versions that grow and shrink: a spare longer than the new text is cut.
+    ASSERT_TRUE(WriteFileAtomically(file, Version(0, n * 7), error, &previous, &spare)) << error;
+    EXPECT_EQ(Read(file), Version(0, n * 7));
+    if (n > 0) {
+      EXPECT_EQ(Read(previous), Version(0, (n - 1) * 7));
+    }
+    if (n >= 3) {
+      EXPECT_EQ(Inode(file), spareBefore) << n;
+      EXPECT_EQ(Inode(previous), fileBefore) << n;
+      EXPECT_EQ(Inode(spare), previousBefore) << n;
+      inodes.insert(Inode(file));
+    }
+  }
+  EXPECT_EQ(inodes.size(), 3u);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().filename().string().find("f"), std::string::npos) << "left behind";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+// Whatever the spare held before (the same text, a longer or a shorter one,
+// one that differs at its start, its end or past the first 64 KB), the file
+// is exactly the new text, given in pieces cut anywhere.
+TEST(AtomicFileTest, AWriteIntoTheSpareLeavesExactlyTheNewText) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+  std::string big;
+  for (int i = 0; big.size() < 70000; ++i) big += "{\"tile\":" + std::to_string(i) + "},";
+  auto changed = [](std::string text, size_t at) {
+    text[at] = text[at] == 'x' ? 'y' : 'x';
+    return text;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {big, big},
+      {big, big.substr(0, 1000)},
+      {big.substr(0, 1000), big},
+      {big, changed(big, 0)},
+      {big, changed(big, big.size() - 1)},
+      {big, changed(big, 65535)},
+      {big, changed(big, 65536)},
+      {big, changed(big, 65539)},
+      {big + "tail", big},
+      {"", big},
+      {big, ""},
+  };
+  std::string error;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const auto& [before, after] = cases[c];
+    SCOPED_TRACE(c);
+    // Three writes: the first one's file is the spare that the next write goes into.
+    for (const std::string& text : {before, std::string("second"), std::string("third")})
+      ASSERT_TRUE(WriteFileAtomically(file, text, error, &previous, &spare)) << error;
+    ASSERT_EQ(Read(spare), before);
+    std::vector<std::string_view> pieces;
+    const std::string_view whole(after);
+    for (size_t at = 0, step = 1; at < whole.size(); at += step, step = step * 3 % 70001) {
+      pieces.push_back(whole.substr(at, step));
+      pieces.emplace_back();
+    }
+    ASSERT_TRUE(WriteFileAtomically(file, pieces, error, &previous, &spare)) << error;
+    EXPECT_EQ(Read(file), after);
+    EXPECT_EQ(Read(previous), "third");
+  }
+}
+
+// A spare that is also another name of a file (a process ended between two
+// links, or a link made by hand) is never written into: that file keeps what it holds.
+TEST(AtomicFileTest, ASpareWithASecondNameIsNeverWrittenInto) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+  const fs::path other = dir.path() / "other";
+  std::string error;
+  for (int n = 0; n < 4; ++n) ASSERT_TRUE(WriteFileAtomically(file, Version(0, n), error, &previous, &spare)) << error;
+  fs::remove(spare);
+  ASSERT_EQ(::link(previous.c_str(), spare.c_str()), 0);
+  ASSERT_EQ(::link(previous.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomically(file, Version(0, 4), error, &previous, &spare)) << error;
+  EXPECT_EQ(Read(other), Version(0, 2));
+  EXPECT_EQ(Read(file), Version(0, 4));
+  EXPECT_EQ(Read(previous), Version(0, 3));
+}
+
+// Two writers that share one spare never mix their versions in the file.
+TEST(AtomicFileTest, TwoWritersWithOneSpareNeverLeaveAMix) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+  std::set<std::string> versions;
+  for (int w = 0; w < 2; ++w)
+    for (int n = 0; n < 300; ++n) versions.insert(Version(w, n));
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(file, Version(0, 0), error, &previous, &spare)) << error;
+  std::atomic<int> running{2};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w)
+    writers.emplace_back([&, w] {
+      std::string e;
+      for (int n = 0; n < 300; ++n)
+        if (!WriteFileAtomically(file, Version(w, n), e, &previous, &spare)) ++failures;
+      --running;
+    });
+  int reads = 0, torn = 0;
+  while (running > 0) {
+    ++reads;
+    if (versions.count(Read(file)) == 0) ++torn;
+  }
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(versions.count(Read(file)), 1u);
+  EXPECT_EQ(versions.count(Read(previous)), 1u);
+}
+
+// A writer with a spare, killed at any moment: the file is whole and never
+// older than the last write it finished, and the previous version is whole.
+TEST(AtomicFileTest, AKilledWriterWithASpareLeavesTheLastFinishedVersion) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+  std::set<std::string> versions;
+  for (int n = 0; n < 100000; ++n) versions.insert(Version(1, n));
+  std::string error;
+  for (int n = 0; n < 3; ++n) ASSERT_TRUE(WriteFileAtomically(file, Version(1, n), error, &previous, &spare));
+  int last = 2;  // the last version a writer finished
+  for (int kill = 0; kill < 100; ++kill) {
+    SCOPED_TRACE(kill);
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(done[0]);
+      std::string e;
+      for (int n = last + 1;; ++n) {
+        if (!WriteFileAtomically(file, Version(1, n), e, &previous, &spare)) continue;
+        [[maybe_unused]] const ssize_t ignored = ::write(done[1], &n, sizeof n);
+      }
+    }
+    ::close(done[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + (kill * 997) % 3000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int n; ::read(done[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);) last = n;
+    ::close(done[0]);
+    const std::string text = Read(file);
+    ASSERT_EQ(versions.count(text), 1u) << text;
+    const int at = std::stoi(text.substr(text.find("\"n\": ") + 5));
+    EXPECT_GE(at, last);
+    EXPECT_LE(at, last + 1);
+    last = at;
+    EXPECT_EQ(versions.count(Read(previous)), 1u);
+  }
+  // After the last kill the next write takes up as usual.
+  ASSERT_TRUE(WriteFileAtomically(file, Version(1, last + 1), error, &previous, &spare)) << error;
+  EXPECT_EQ(Read(file), Version(1, last + 1));
+  EXPECT_EQ(Read(previous), Version(1, last));
 }
 
 TEST(AtomicFileTest, ReadingNeverWaitsOnWhatStandsInTheFilesPlace) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,4 +45,22 @@ TEST(JsonTextTest, EscapesJsonTextsAndRefusesBrokenUtf8) {
   EXPECT_FALSE(AppendJsonString(out, "ab\xc3"));
   EXPECT_FALSE(AppendJsonString(out, "\"quoted\" \xed\xa0\x80"));
   EXPECT_EQ(out, "kept");
+}
+
+// Texts mixing plain bytes, quotes, backslashes, control characters and
+// UTF-8 at random, of every length around the steps the fill takes.
+TEST(JsonTextTest, MixedTextsOfEveryLengthComeOutAsTheJsonWriterWrites) {
+  const std::vector<std::string> pieces = {"a", "7", "{", ":", "\"", "\\", "\n", "\t", "\x01", "\x1f", "\xc3\xa9", " "};
+  std::mt19937 random(25);
+  for (size_t length = 0; length < 300; ++length) {
+    for (int round = 0; round < 4; ++round) {
+      std::string text;
+      // Mostly plain with quotes, as a text of JSON; now and then the rest.
+      while (text.size() < length) {
+        const unsigned draw = random() % 100;
+        text += draw < 70 ? pieces[draw % 4] : draw < 90 ? pieces[4 + draw % 2] : pieces[draw % pieces.size()];
+      }
+      EXPECT_EQ(Quoted(text), nlohmann::json(text).dump()) << "length " << text.size();
+    }
+  }
 }

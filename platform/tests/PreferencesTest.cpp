@@ -403,6 +403,41 @@ TEST_F(PreferencesTest, AfterDeleteAllNoEarlierVersionBringsTheKeysBack) {
   EXPECT_FALSE(Preferences::HasKey("b"));
 }
 
+TEST_F(PreferencesTest, AfterDeleteAllNoEarlierVersionStaysOnTheDisk) {
+  for (int n = 0; n < 4; ++n) {
+    Preferences::SetInt("secret", n);
+    ASSERT_TRUE(Preferences::Save());
+  }
+  const std::string file = Preferences::filePath().string();
+  ASSERT_TRUE(fs::exists(file + Preferences::kPreviousSuffix));
+  ASSERT_TRUE(fs::exists(file + Preferences::kSpareSuffix));
+  Preferences::DeleteAll();
+  ASSERT_TRUE(Preferences::Save());
+  EXPECT_FALSE(fs::exists(file + Preferences::kPreviousSuffix));
+  EXPECT_FALSE(fs::exists(file + Preferences::kSpareSuffix));
+  EXPECT_EQ(ReadFile(file), "{}\n");
+}
+
+// A process that ended while the file had a second, temporary name left that
+// name behind: it is the file itself, not a newer save, and the previous
+// version stays what it was.
+TEST_F(PreferencesTest, ATemporaryNameOfTheFileItselfIsNoSave) {
+  const fs::path file = Preferences::filePath();
+  const fs::path previous = file.string() + Preferences::kPreviousSuffix;
+  Preferences::SetInt("level", 1);
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::SetInt("level", 2);
+  ASSERT_TRUE(Preferences::Save());
+  const std::string current = ReadFile(file), before = ReadFile(previous);
+  const std::string dead = file.string() + ".tmp.2147483646.0";  // beyond any process id in use
+  ASSERT_EQ(::link(file.c_str(), dead.c_str()), 0);
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 2);
+  EXPECT_EQ(ReadFile(file), current);
+  EXPECT_EQ(ReadFile(previous), before);
+  EXPECT_FALSE(fs::exists(dead));
+}
+
 TEST_F(PreferencesTest, TemporaryFilesOfEndedProcessesAreCleanedUp) {
   const std::string base = Preferences::filePath().string() + ".tmp.";
   const std::string dead = base + "2147483646.0";  // beyond any process id in use

@@ -396,6 +396,63 @@ TEST_F(PersistencyServiceTest, ReadsAfterTheFirstComparisonTouchOnlyTheCache) {
   EXPECT_TRUE(analytics->events.empty());
 }
 
+// Writes over a cached value, of every kind, each read twice (the first read
+// compares with the shadow store, the second comes from the cache alone): both
+// give the newest value, a float through its 7-digit text.
+TEST_F(PersistencyServiceTest, EveryReadOfARewrittenKeyGivesItsNewestValue) {
+  auto db = Boot(std::make_shared<MemoryShadowStore>());
+  const std::string longText(3000, 'w');
+  const std::vector<std::pair<Value, Value>> writes = {
+      {Value(1.0f), Value(1.0f)},
+      {Value(0.1234567891f), Value(0.1234568f)},
+      {Value(12345678.0f), Value(12345680.0f)},
+      {Value(std::string("short")), Value(std::string("short"))},
+      {Value(longText), Value(longText)},
+      {Value(std::string("s")), Value(std::string("s"))},
+      {Value(int32_t{7}), Value(int32_t{7})},
+      {Value(int32_t{-7}), Value(int32_t{-7})},
+      {Value(int64_t{1} << 40), Value(int64_t{1} << 40)},
+      {Value(true), Value(true)},
+      {Value(false), Value(false)},
+  };
+  for (const auto& [written, read] : writes) {
+    const std::string key = std::string("k") + TypeName(KindOf(written));
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          for (int pass = 0; pass < 2; ++pass) {
+            if constexpr (std::is_same_v<T, float>) {
+              db->SetFloat(key, v, false);
+              EXPECT_EQ(db->GetFloat(key, -1.0f), std::get<float>(read));
+              EXPECT_EQ(db->GetFloat(key, -1.0f), std::get<float>(read));
+            } else if constexpr (std::is_same_v<T, std::string>) {
+              db->SetString(key, v, false);
+              EXPECT_EQ(db->GetString(key, "def"), std::get<std::string>(read));
+              EXPECT_EQ(db->GetString(key, "def"), std::get<std::string>(read));
+            } else if constexpr (std::is_same_v<T, int32_t>) {
+              db->SetInt(key, v, false);
+              EXPECT_EQ(db->GetInt(key, 0), std::get<int32_t>(read));
+              EXPECT_EQ(db->GetInt(key, 0), std::get<int32_t>(read));
+            } else if constexpr (std::is_same_v<T, int64_t>) {
+              db->SetLong(key, v, false);
+              EXPECT_EQ(db->GetLong(key, 0), std::get<int64_t>(read));
+              EXPECT_EQ(db->GetLong(key, 0), std::get<int64_t>(read));
+            } else {
+              db->SetBool(key, v, false);
+              EXPECT_EQ(db->GetBool(key, !v), std::get<bool>(read));
+              EXPECT_EQ(db->GetBool(key, !v), std::get<bool>(read));
+            }
+          }
+          EXPECT_EQ(db->GetItem(key, std::nullopt), written) << key;
+        },
+        written);
+  }
+  // A read of another kind than the key holds stays the default, also from the cache.
+  EXPECT_EQ(db->GetInt(std::string("k") + TypeName(ValueKind::Float), 5), 5);
+  EXPECT_EQ(db->GetFloat(std::string("k") + TypeName(ValueKind::Text), 0.5f), 0.5f);
+  EXPECT_FALSE(Logged("disagree"));
+}
+
 TEST_F(PersistencyServiceTest, ADivergenceFoundAtTheStartIsReported) {
   {
     auto db = Boot();
