@@ -54,6 +54,10 @@ class Event {
   Event() = default;
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
+  // Destroyed by one of its listeners, the event's state lives on until the raise ends.
+  ~Event() {
+    if (state_->raising > 0) state_->self = state_;
+  }
 
   // Adds a listener and returns its id (never 0).
   Id Add(Listener fn) {
@@ -94,11 +98,11 @@ class Event {
 
   // Walks the listeners in place: ones added meanwhile sit past the count taken
   // at the start, ones removed meanwhile are only flagged until the outermost
-  // raise ends, so a raise allocates nothing.
+  // raise ends, so a raise allocates nothing. It takes no share of the state
+  // either (events are raised for every component change): see ~Event.
   void Invoke(Args... args) const {
     if (state_->slots.empty()) return;
-    const std::shared_ptr<State> keep = state_;  // a listener may destroy the event
-    State& s = *keep;
+    State& s = *state_;
     Raising raising{s};
     const size_t n = s.slots.size();
     for (size_t i = 0; i < n; ++i) {
@@ -118,12 +122,18 @@ class Event {
     Id next = 1;
     int raising = 0;     // raises under way
     bool swept = false;  // flagged slots wait for the end of the outermost raise
+    std::shared_ptr<State> self;  // set when the event went during a raise
   };
   struct Raising {
     State& s;
     explicit Raising(State& state) : s(state) { ++s.raising; }
     ~Raising() {
-      if (--s.raising > 0 || !s.swept) return;
+      if (--s.raising > 0) return;
+      if (s.self) {
+        const std::shared_ptr<State> last = std::move(s.self);  // the state goes with it
+        return;
+      }
+      if (!s.swept) return;
       s.swept = false;
       std::erase_if(s.slots, [](const std::shared_ptr<Slot>& slot) { return slot->removed; });
     }

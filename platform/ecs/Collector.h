@@ -29,6 +29,8 @@ class Collector {
   EntityList collectedEntities() const { return collected_.Snapshot(); }
   int count() const { return static_cast<int>(collected_.size()); }
   void ClearCollectedEntities() { collected_.Clear(); }
+  // The collected entities in order into `out` (its old contents dropped), then cleared.
+  void TakeCollectedEntities(std::vector<Entity>& out) { collected_.TakeItems(out); }
 
  private:
   void Collect(const Entity& e) { collected_.Add(e); }

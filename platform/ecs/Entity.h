@@ -20,6 +20,9 @@
 namespace Platform::Ecs {
 
 class Pool;
+namespace Detail {
+class EntityIndex;
+}
 
 // Marker base of every component type.
 class IComponent {
@@ -58,6 +61,7 @@ struct EntityInfo {
 // entity at place k is slots()[i * kBlockEntities + k].
 struct Block {
   uint32_t totalComponents = 0;  // of the pools that take the block
+  uint32_t id = 0;               // counts the blocks made, from 0
   EntityData data[kBlockEntities];
   EntityInfo info[kBlockEntities];
 
@@ -143,6 +147,7 @@ class Entity {
   friend class Group;
   friend class Collector;
   friend class OrderedEntities;
+  friend class Detail::EntityIndex;
   explicit Entity(Detail::EntityData* d) : data_(d), gen_(d->generation), place_(d->place) {}
   Detail::EntityData* data_ = nullptr;
   uint32_t gen_ = 0;

@@ -11,11 +11,13 @@ void EntityLink::Link(const Entity& entity, Pool& pool) {
                    "Unlink it before linking it to " + entity.ToString() + ".");
   entity_ = entity;
   pool_ = &pool;
+  ++changes_;
 }
 
 void EntityLink::Unlink() {
   entity_ = Entity();
   pool_ = nullptr;
+  ++changes_;
 }
 
 }  // namespace Platform::Ecs

@@ -18,14 +18,17 @@ void Group::HandleEntitySilently(const Entity& e) {
   if (matcher_.Matches(e))
     members_.Add(e);
   else
-    members_.Remove(e);
+    RemoveSilently(e);
 }
 
 void Group::HandleEntity(const Entity& e, int index, IComponent* component) {
   if (matcher_.Matches(e)) {
     if (members_.Add(e)) added_.Invoke(*this, e, index, component);
   } else {
-    if (members_.Remove(e)) removed_.Invoke(*this, e, index, component);
+    if (members_.Remove(e)) {
+      ++departures_;
+      removed_.Invoke(*this, e, index, component);
+    }
   }
 }
 

@@ -34,6 +34,9 @@ class Group {
 
   const Matcher& matcher() const { return matcher_; }
   int count() const { return static_cast<int>(members_.size()); }
+  // Counts the members that left: while it stays the same, every entity that
+  // was a member is one still.
+  uint64_t departures() const { return departures_; }
   bool ContainsEntity(const Entity& e) const { return members_.Contains(e); }
 
   // A snapshot of the members in the order they joined; iterating it while the
@@ -91,8 +94,13 @@ class Group {
   void HandleEntitySilently(const Entity& e);
   void HandleEntity(const Entity& e, int index, IComponent* component);
   void UpdateEntity(const Entity& e, int index, IComponent* previous, IComponent* next);
-  void RemoveSilently(const Entity& e) { members_.Remove(e); }
-  void Clear() { members_.Clear(); }
+  void RemoveSilently(const Entity& e) {
+    if (members_.Remove(e)) ++departures_;
+  }
+  void Clear() {
+    if (!members_.empty()) ++departures_;
+    members_.Clear();
+  }
   template <class... T, class F, size_t N, size_t... I>
   static void CallAt(F& f, const Entity* e, IComponent** slots, const std::array<size_t, N>& offsets,
                      std::index_sequence<I...>) {
@@ -106,6 +114,7 @@ class Group {
   OrderedEntities members_;
   mutable std::vector<IComponent**> slots_;
   mutable uint64_t slotsVersion_ = ~uint64_t{0};
+  uint64_t departures_ = 0;
   ChangeSignal added_;
   ChangeSignal removed_;
   UpdateSignal updated_;

@@ -16,6 +16,7 @@ using Detail::kBlockEntities;
 // records keep counting generations.
 struct BlockStore {
   std::unordered_map<uint32_t, std::vector<Block*>> free;  // by number of ids
+  uint32_t made = 0;
 
   Block* Take(uint32_t totalComponents) {
     auto& list = free[totalComponents];
@@ -28,6 +29,7 @@ struct BlockStore {
     void* raw = ::operator new(sizeof(Block) + sizeof(IComponent*) * slots, std::align_val_t{64});
     auto* block = new (raw) Block;
     block->totalComponents = totalComponents;
+    block->id = made++;
     for (uint32_t k = 0; k < kBlockEntities; ++k) block->data[k].place = static_cast<uint16_t>(k);
     std::uninitialized_fill_n(block->slots(), slots, nullptr);
     return block;
@@ -169,19 +171,14 @@ Detail::EntityData* Pool::TakeRecord() {
 void Pool::ComponentAddedOrRemoved(const Entity& e, int index, IComponent* component) {
   const auto& list = groupsForIndex_[static_cast<size_t>(index)];
   if (list.empty()) return;
-  if (list.size() == 1) {
-    list.front()->HandleEntity(e, index, component);
-    return;
-  }
-  auto copy = list;  // a listener may create groups
-  for (auto* g : copy) g->HandleEntity(e, index, component);
+  // By place: a listener may create groups, which join the list past `n` and
+  // already hold the entity as it is; groups are never taken out of the list.
+  for (size_t i = 0, n = list.size(); i < n; ++i) list[i]->HandleEntity(e, index, component);
 }
 
 void Pool::ComponentReplaced(const Entity& e, int index, IComponent* previous, IComponent* next) {
   const auto& list = groupsForIndex_[static_cast<size_t>(index)];
-  if (list.empty()) return;
-  auto copy = list;
-  for (auto* g : copy) g->UpdateEntity(e, index, previous, next);
+  for (size_t i = 0, n = list.size(); i < n; ++i) list[i]->UpdateEntity(e, index, previous, next);
 }
 
 void Pool::Release(int index, IComponent* component) {

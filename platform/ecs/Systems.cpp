@@ -8,20 +8,31 @@ ReactiveSystem::ReactiveSystem(Pool& pool, std::shared_ptr<IReactiveSystem> subs
     : subsystem_(std::move(subsystem)) {
   if (!subsystem_) throw EcsError("A reactive system needs a system to wrap.", "");
   trigger_ = subsystem_->trigger();
-  collector_ = std::make_unique<Collector>(pool.GetGroup(trigger_.trigger), trigger_.eventType);
+  group_ = pool.GetGroup(trigger_.trigger);
+  departuresSeen_ = group_->departures();
+  collector_ = std::make_unique<Collector>(group_, trigger_.eventType);
 }
 
 void ReactiveSystem::Execute() {
   if (collector_->count() == 0) return;
-  auto collected = collector_->collectedEntities();
-  collector_->ClearCollectedEntities();
+  // The list's storage goes back and forth between the collector and here, so
+  // that a frame allocates nothing; a nested run finds none and makes its own.
   std::vector<Entity> entities;
-  entities.reserve(collected.size());
-  for (const auto& e : collected) {
-    if (trigger_.eventType == GroupEventType::Added && !(e.valid() && trigger_.trigger.Matches(e))) continue;
-    entities.push_back(e);
+  entities.swap(spare_);
+  collector_->TakeCollectedEntities(entities);
+  if (trigger_.eventType == GroupEventType::Added) {
+    // Each was collected as it joined the group or changed in it; when no
+    // member has left since, each is a member still, so it is alive and matches.
+    const uint64_t departures = group_->departures();
+    if (departures != departuresSeen_)
+      std::erase_if(entities, [this](const Entity& e) { return !(e.valid() && trigger_.trigger.Matches(e)); });
+    else
+      std::erase_if(entities, [](const Entity& e) { return !e.valid(); });  // one being destroyed right now
+    departuresSeen_ = departures;
   }
   if (!entities.empty()) subsystem_->Execute(entities);
+  entities.clear();
+  if (entities.capacity() > spare_.capacity()) entities.swap(spare_);
 }
 
 std::shared_ptr<ISystem> CreateSystem(Pool& pool, std::shared_ptr<ISystem> system) {

@@ -72,7 +72,10 @@ class ReactiveSystem : public IExecuteSystem {
  private:
   std::shared_ptr<IReactiveSystem> subsystem_;
   TriggerOnEvent trigger_;
+  std::shared_ptr<Group> group_;  // of the trigger
   std::unique_ptr<Collector> collector_;
+  std::vector<Entity> spare_;      // the storage of the last list handed over
+  uint64_t departuresSeen_ = 0;    // the group's count when the collector was last emptied
 };
 
 // Prepares a system for a pool: gives it the pool (ISetPool) and wraps a

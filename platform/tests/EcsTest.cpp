@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ecs/Collector.h"
@@ -398,6 +400,60 @@ TEST(EcsCollector, ANewEntityOnTheRecordOfACollectedDestroyedOneIsCollectedToo) 
   }
 }
 
+// Sets are indexed by block and place: members from several blocks, records
+// reused by new entities while their destroyed ones are still held, and a set
+// emptied and filled again must all read as what was added and not removed.
+TEST(EcsCollector, MembersAcrossBlocksAndReusedRecordsAreHeldInOrderUntilCleared) {
+  auto pool = MakePool();
+  auto g = pool->GetGroup(Matcher::AllOf({kTag}));
+  Collector collector(g, GroupEventType::AddedOrRemoved);
+  std::vector<Entity> made;
+  for (int i = 0; i < 700; ++i) {
+    made.push_back(pool->CreateEntity());
+    made.back().AddComponent(kTag, &SharedTag());
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (size_t i = 0; i < made.size(); i += 3) pool->DestroyEntity(made[i]);  // collected, then gone
+    std::vector<Entity> reborn;  // on the records just freed
+    for (size_t i = 0; i < made.size(); i += 3) {
+      reborn.push_back(pool->CreateEntity());
+      reborn.back().AddComponent(kTag, &SharedTag());
+    }
+    const size_t expected = made.size() + reborn.size();
+    ASSERT_EQ(collector.count(), static_cast<int>(expected));
+    const auto held = collector.collectedEntities();
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(held[i], made[i]);
+    for (size_t i = 0; i < reborn.size(); ++i) EXPECT_EQ(held[made.size() + i], reborn[i]);
+    EXPECT_EQ(g->count(), static_cast<int>(made.size())) << "the group holds the live ones only";
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(g->ContainsEntity(made[i]), i % 3 != 0);
+    for (const Entity& e : reborn) EXPECT_TRUE(g->ContainsEntity(e));
+    for (Entity e : reborn) e.RemoveComponent(kTag);  // already held: no second entry
+    EXPECT_EQ(collector.count(), static_cast<int>(expected));
+    collector.ClearCollectedEntities();
+    EXPECT_EQ(collector.count(), 0);
+    for (size_t i = 0; i < made.size(); i += 2)
+      if (made[i].valid()) made[i].RemoveComponent(kTag);  // the gone ones are not held after the clear
+    std::vector<Entity> live;
+    for (size_t i = 0; i < made.size(); ++i)
+      if (i % 3 != 0 && i % 2 == 0) live.push_back(made[i]);
+    ASSERT_EQ(collector.count(), static_cast<int>(live.size()));
+    for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(collector.collectedEntities()[i], live[i]);
+    collector.ClearCollectedEntities();
+    for (auto& e : reborn) pool->DestroyEntity(e);
+    for (auto& e : made)
+      if (e.valid()) pool->DestroyEntity(e);
+    made.clear();
+    for (int i = 0; i < 700; ++i) {
+      made.push_back(pool->CreateEntity());
+      made.back().AddComponent(kTag, &SharedTag());
+    }
+    collector.ClearCollectedEntities();
+    for (Entity e : made) e.ReplaceComponent(kTag, &SharedTag());
+    ASSERT_EQ(collector.count(), 700);  // the next round starts from these
+  }
+}
+
 struct Recorder : ISetPool, IInitializeSystem, IExecuteSystem, ICleanupSystem, ITearDownSystem {
   std::vector<std::string>* log;
   std::string tag;
@@ -469,6 +525,77 @@ TEST(EcsSystems, PassesRunInOrderAndReactiveSystemsSeeWhatStillMatches) {
   log.clear();
   systems.TearDown();
   EXPECT_EQ(log, (std::vector<std::string>{"a.T", "mover.T", "b.T"}));
+}
+
+// A reactive system with an Added trigger passes what is still a member of
+// its group. Frames that only replace values pass each collected entity; every
+// way of leaving the group keeps that one out, also when it happens in the
+// system's own run, after the entities were handed over.
+TEST(EcsSystems, AnAddedTriggerPassesNoEntityThatLeftItsGroupHoweverItLeft) {
+  struct Leave {
+    const char* name;
+    std::function<void(Pool&, Entity&)> act;
+  };
+  const std::vector<Leave> leaves = {
+      {"removed", [](Pool&, Entity& e) { e.RemoveComponent(kPosition); }},
+      {"replaced by none", [](Pool&, Entity& e) { e.ReplaceComponent(kPosition, nullptr); }},
+      {"a none-of id added", [](Pool&, Entity& e) { e.AddComponent(kTag, &SharedTag()); }},
+      {"destroyed", [](Pool& pool, Entity& e) { pool.DestroyEntity(e); }},
+  };
+  struct Watcher : IReactiveSystem {
+    std::vector<int> seen;
+    std::function<void()> during;  // runs in the system's own execute, once
+    TriggerOnEvent trigger() const override {
+      return {Matcher::AllOf({kPosition}).NoneOf({kTag}), GroupEventType::Added};
+    }
+    void Execute(const std::vector<Entity>& entities) override {
+      for (const auto& e : entities) seen.push_back(static_cast<int>(e.Get<Position>(kPosition).x));
+      if (auto f = std::exchange(during, {})) f();
+    }
+  };
+  for (bool inOwnRun : {false, true})
+    for (const Leave& leave : leaves) {
+      SCOPED_TRACE(std::string(leave.name) + (inOwnRun ? " in the system's run" : ""));
+      auto pool = MakePool();
+      auto watcher = std::make_shared<Watcher>();
+      Systems systems;
+      systems.Add(*pool, watcher);
+      std::vector<Entity> es;
+      for (int i = 0; i < 3; ++i) {
+        es.push_back(pool->CreateEntity());
+        es.back().AddComponent(kPosition, NewPosition(*pool, static_cast<float>(i)));
+      }
+      systems.Execute();
+      EXPECT_EQ(watcher->seen, (std::vector<int>{0, 1, 2}));
+      watcher->seen.clear();
+      for (int frame = 0; frame < 2; ++frame) {
+        for (int i = 0; i < 3; ++i)
+          es[i].ReplaceComponent(kPosition, NewPosition(*pool, static_cast<float>(10 * frame + i)));
+        systems.Execute();
+      }
+      EXPECT_EQ(watcher->seen, (std::vector<int>{0, 1, 2, 10, 11, 12})) << "replaces only: every one passes";
+      watcher->seen.clear();
+      for (int i = 0; i < 3; ++i) es[i].ReplaceComponent(kPosition, NewPosition(*pool, static_cast<float>(20 + i)));
+      if (inOwnRun) {
+        // Collected again while the system runs, then gone before its next run.
+        watcher->during = [&] {
+          es[1].ReplaceComponent(kPosition, NewPosition(*pool, 31));
+          leave.act(*pool, es[1]);
+        };
+        systems.Execute();
+        EXPECT_EQ(watcher->seen, (std::vector<int>{20, 21, 22}));
+      } else {
+        leave.act(*pool, es[1]);
+        systems.Execute();
+        EXPECT_EQ(watcher->seen, (std::vector<int>{20, 22}));
+      }
+      watcher->seen.clear();
+      systems.Execute();
+      EXPECT_TRUE(watcher->seen.empty());
+      es[0].ReplaceComponent(kPosition, NewPosition(*pool, 40));
+      systems.Execute();
+      EXPECT_EQ(watcher->seen, (std::vector<int>{40})) << "and the next replace passes again";
+    }
 }
 
 using EcsLinkTest = Platform::Testing::EngineFixture;

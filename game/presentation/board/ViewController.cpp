@@ -32,18 +32,22 @@ Entity ViewController::entity() const {
   if (linkStamp_ != object.componentsStamp()) {
     link_ = object.GetComponent<Platform::Ecs::EntityLink>();
     linkStamp_ = object.componentsStamp();
+    linkChanges_ = ~uint64_t{0};
   }
-  const auto* link = link_;
-  if (!link || !link->entity().valid()) return Entity();
-  return Entity(link->entity());
+  if (linkChanges_ != Platform::Ecs::EntityLink::changes()) {
+    linked_ = link_ ? Entity(link_->entity()) : Entity();
+    linkChanges_ = Platform::Ecs::EntityLink::changes();
+  }
+  return linked_.valid() ? linked_ : Entity();
 }
 
 bool ViewController::RowBase(int& base) const {
   const Entity e = entity();
   if (!e.valid() || !e.hasGridElement()) return false;
-  const Entity grid = e.gridElement().gridEntity;
+  const auto& element = e.gridElement();
+  const Entity& grid = element.gridEntity;
   if (!grid.valid() || !grid.hasGridConfig()) return false;
-  base = (grid.gridConfig().gridSize.y - e.gridElement().origin.y) * 10;
+  base = (grid.gridConfig().gridSize.y - element.origin.y) * 10;
   return true;
 }
 

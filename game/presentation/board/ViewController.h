@@ -43,9 +43,13 @@ class ViewController : public Platform::Component, public IViewController {
   Entity entity() const;
 
  private:
-  // The object's entity link, looked up again once its components change.
+  // The object's entity link, looked up again once its components change, and
+  // the entity it held, read again once any link changes (views are asked for
+  // their entity every frame they move: the link is not read each time).
   mutable const Platform::Ecs::EntityLink* link_ = nullptr;
   mutable uint64_t linkStamp_ = 0;
+  mutable Entity linked_;
+  mutable uint64_t linkChanges_ = ~uint64_t{0};
 
  protected:
   // The row base of the drawing order: (rows - origin row) * 10; false when

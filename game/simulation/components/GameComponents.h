@@ -126,7 +126,7 @@ struct NewPoolAttribute {
   X(UnidentifiedCrop, unidentifiedCrop, (std::shared_ptr<UnidentifiedCropData> newData, bool newIsVisible),      \
     (newData, newIsVisible), c.data = std::move(newData); c.isVisible = newIsVisible;)                           \
   X(View, view, (IViewController* newController), (newController), c.controller = newController;                \
-    c.object.reset(); c.tracked = false;)
+    c.object.reset(); c.component = nullptr; c.tracked = false;)
 
 #define SOWMERE_UNIQUE_COMPONENTS(X)                                                                             \
   X(GameStatus, gameStatus, (GameStatus newValue), (newValue), c.value = newValue;)                              \
@@ -282,7 +282,21 @@ struct ViewComponent : IComponent {
   // The controller's scene component, when the view system bound it: once that
   // is destroyed (the scene went away) the controller must not be called.
   Platform::Ref<Platform::Component> object;
+  Platform::Component* component = nullptr;  // object's target; read only while object has not expired
   bool tracked = false;
+
+  // Binds the view to its controller's scene component.
+  void Track(Platform::Component& c) {
+    object = c.ref<Platform::Component>();
+    component = &c;
+    tracked = true;
+  }
+  // The controller, unless its scene component was destroyed. Every view is
+  // asked each frame it moves, so this takes no share of the object.
+  IViewController* liveController() const {
+    if (!tracked) return controller;
+    return !object.weak().expired() && !component->isDestroyed() ? controller : nullptr;
+  }
 };
 
 

@@ -46,9 +46,7 @@ bool HasGamePool() { return Pools::sharedInstance().game != nullptr; }
 
 IViewController* ViewOf(const Entity& entity) {
   if (!entity.valid() || !entity.hasView()) return nullptr;
-  const auto& view = entity.view();
-  if (view.tracked && !view.object) return nullptr;  // its scene object is gone
-  return view.controller;
+  return entity.view().liveController();  // none once its scene object is gone
 }
 
 void UpdateVisual(const Entity& entity) {

@@ -43,10 +43,7 @@ ViewSystem::ViewSystem(Platform::GameObject* root) {
   if (root) rootContainer = root->ref();
 }
 
-IViewController* ViewSystem::LiveController(const ViewComponent& view) {
-  if (!view.tracked) return view.controller;
-  return view.object ? view.controller : nullptr;
-}
+IViewController* ViewSystem::LiveController(const ViewComponent& view) { return view.liveController(); }
 
 void ViewSystem::Initialize() {
   auto& go = Platform::GameObject::Create(pool_->name() + " Views", rootContainer.get());
@@ -85,8 +82,7 @@ void ViewSystem::Execute(const std::vector<Platform::Ecs::Entity>& entities) {
     controller->Link(e, static_cast<Pool&>(*pool_));
     e.AddView(controller);
     auto& view = e.view();
-    view.object = component->ref<Platform::Component>();
-    view.tracked = true;
+    view.Track(*component);
     controller->Show(false);
   }
 }
