@@ -144,12 +144,12 @@ void InitializeGameSystem::CreateNewGame() {
   const int mx = size.x / 2, my = size.y / 2;
   for (const IntVector2 cell : {IntVector2(mx, my), IntVector2(mx - 1, my - 1), IntVector2(mx, my - 1),
                                 IntVector2(mx - 1, my)}) {
-    auto crop = std::make_shared<CropGridData>();
-    crop->id = PlayerUtils::TOMATO;
-    crop->level = 2;
-    crop->timer = 0;
-    crop->fruitAmount = 0;
-    CropUtils::CreateCropEntity(*pool_, cell, crop);
+    CropGridData crop;
+    crop.id = PlayerUtils::TOMATO;
+    crop.level = 2;
+    crop.timer = 0;
+    crop.fruitAmount = 0;
+    CropUtils::CreateCropEntity(*pool_, cell, std::make_shared<CropGridData>(std::move(crop)));
   }
 }
 
