@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "platform/Console.h"
@@ -13,7 +14,14 @@ Engine* g_engine = nullptr;
 Engine* g_dying = nullptr;  // the engine being torn down, for destructors that still reach it
 }  // namespace
 
-Engine::Engine() { SceneChanges::Structure(); }
+namespace {
+uint64_t NextEngineId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1);
+}
+}  // namespace
+
+Engine::Engine() : id_(NextEngineId()) { SceneChanges::Structure(); }
 
 Engine::~Engine() {
   SceneChanges::Structure();
@@ -27,6 +35,7 @@ Engine::~Engine() {
   roots.clear();
   auto modules = std::move(modules_);
   moduleOrder_.clear();
+  id_ = NextEngineId();  // what module() kept points at modules that go now
   modules.clear();
 }
 
@@ -183,8 +192,12 @@ void Engine::Run(float seconds, float frameSeconds) {
 }
 
 void Engine::RunPhase(FramePhase phase) {
-  auto mods = moduleOrder_;
-  for (auto* m : mods) Guard("engine module", [&] { m->OnFrame(phase); });
+  // Modules are only ever added (at the end): the ones there now take part.
+  const size_t count = moduleOrder_.size();
+  for (size_t i = 0; i < count; ++i) {
+    EngineModule* m = moduleOrder_[i];
+    GuardCall("engine module", [m, phase] { m->OnFrame(phase); });
+  }
 }
 
 void Engine::AtEndOfFrame(std::function<void()> callback) {
@@ -386,7 +399,7 @@ bool Engine::Advance(TaskEntry& entry, FramePhase phase) {
   Task::Handle leaf = entry.root;
   while (leaf.promise().child) leaf = leaf.promise().child;
   bool ready = false;
-  Guard("task wait condition", [&] { ready = Ready(leaf.promise(), phase); });
+  GuardCall("task wait condition", [&] { ready = Ready(leaf.promise(), phase); });
   if (!ready) return false;
   Resume(entry, leaf);
   // A nested task that finished hands control back to the task that awaited it.
@@ -406,7 +419,8 @@ TaskHandle Engine::StartTask(Component& owner, Task task) {
                       (owner.owner_ ? owner.owner_->name() : std::string("?")) + "' is inactive");
     return {};
   }
-  auto entry = std::make_shared<TaskEntry>(TaskEntry{nextTaskId_++, task.release(), owner.weak_from_this()});
+  auto entry =
+      std::make_shared<TaskEntry>(TaskEntry{nextTaskId_++, task.release(), owner.weak_from_this(), &owner});
   tasks_.push_back(entry);
   // The first step runs now, as an engine does.
   Guard("task", [&] { Resume(*entry, entry->root); });
@@ -420,11 +434,14 @@ TaskHandle Engine::StartTask(Component& owner, Task task) {
 
 void Engine::RunTasks(FramePhase phase) {
   // Only the tasks that exist now take part; tasks started meanwhile ran their first step already.
-  auto snapshot = tasks_;
-  for (auto& entry : snapshot) {
+  // While the walk goes on, entries stay in the list (ReapTasks leaves them), so indexes hold.
+  const size_t count = tasks_.size();
+  ++walkingTasks_;
+  for (size_t i = 0; i < count; ++i) {
+    TaskEntry* entry = tasks_[i].get();
     if (entry->stopped || !entry->root) continue;
-    auto owner = entry->owner.lock();
-    if (!owner || owner->destroyed_ || !owner->owner_ || !owner->owner_->activeInHierarchy()) {
+    const Component* o = entry->owner.expired() ? nullptr : entry->ownerComponent;
+    if (!o || o->destroyed_ || !o->owner_ || !o->owner_->activeInHierarchy()) {
       entry->stopped = true;
       continue;
     }
@@ -432,13 +449,15 @@ void Engine::RunTasks(FramePhase phase) {
     Task::Handle leaf = entry->root;
     while (leaf.promise().child) leaf = leaf.promise().child;
     if (leaf.promise().wait != WaitKind::Until && !Ready(leaf.promise(), phase)) continue;
+    auto owner = entry->owner.lock();  // the task's code may destroy its owner
     bool finished = false;
-    Guard("task", [&] { finished = Advance(*entry, phase); });
+    GuardCall("task", [&] { finished = Advance(*entry, phase); });
     if (finished && entry->root) {
-      if (auto err = entry->root.promise().error) Guard("task", [&] { std::rethrow_exception(err); });
+      if (auto err = entry->root.promise().error) GuardCall("task", [&] { std::rethrow_exception(err); });
       entry->stopped = true;
     }
   }
+  --walkingTasks_;
   ReapTasks();
 }
 
@@ -449,6 +468,7 @@ void Engine::ReapTasks() {
       t->root = {};
       h.destroy();
     }
+  if (walkingTasks_ > 0) return;
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->root && !t->running; }),
                tasks_.end());
 }
