@@ -26,6 +26,8 @@ Engine::Engine() : id_(NextEngineId()) { SceneChanges::Structure(); }
 Engine::~Engine() {
   SceneChanges::Structure();
   updaters_.clear();
+  updates_.clear();
+  lateUpdates_.clear();
   // Tear down without lifecycle calls: this is the end of the process (or of a test).
   for (auto& t : tasks_)
     if (t->root) t->root.destroy();
@@ -92,7 +94,7 @@ void Engine::CollectUpdaters(const GameObject& o, std::vector<Component*>& out) 
   // The parents are active: the object's own flags decide.
   if (o.destroyed_ || !o.active_ || o.building_) return;
   for (const auto& c : o.components_)
-    if (c->takesFrames_ && !c->destroyed_ && c->enabled_) out.push_back(c.get());
+    if (c->hooks_ != 0 && !c->destroyed_ && c->enabled_) out.push_back(c.get());
   for (const auto& k : o.children_) CollectUpdaters(*k, out);
 }
 
@@ -104,6 +106,14 @@ const std::vector<Component*>& Engine::Updaters(std::vector<Component*>& nested)
   if (updatersVersion_ != SceneChanges::structure) {
     updaters_.clear();
     for (const auto& r : scene_.roots_) CollectUpdaters(*r, updaters_);
+    updates_.clear();
+    lateUpdates_.clear();
+    unstarted_ = 0;
+    for (auto* c : updaters_) {
+      if (c->hooks_ & 2u) updates_.push_back(c);
+      if (c->hooks_ & 4u) lateUpdates_.push_back(c);
+      if (!c->started_) ++unstarted_;
+    }
     updatersVersion_ = SceneChanges::structure;
   }
   return updaters_;
@@ -132,21 +142,32 @@ void Engine::Step(float dt) {
   // Start before the first update; components added during this loop start next frame.
   // The list is the one of the loop's start; while the scene's structure stays as it
   // was then, every component in it is still active and enabled.
+  // The kept lists name only the components with an Update (a LateUpdate) of their
+  // own: calling the others' would do nothing.
   {
     std::vector<Component*> nested;
     const auto& updaters = Updaters(nested);
-    const size_t count = updaters.size();
+    const bool kept = &updaters == &updaters_;
     const uint64_t version = SceneChanges::structure;
     ++walking_;
-    for (size_t i = 0; i < count; ++i) {
-      Component* c = updaters[i];
-      if (!c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled())) {
-        c->started_ = true;
-        GuardCall("Start", [c] { c->Start(); });
+    if (!kept || unstarted_ > 0) {
+      const size_t count = updaters.size();
+      size_t left = 0;
+      for (size_t i = 0; i < count; ++i) {
+        Component* c = updaters[i];
+        if (!c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled())) {
+          c->started_ = true;
+          GuardCall("Start", [c] { c->Start(); });
+        }
+        if (!c->started_) ++left;
       }
+      if (kept && SceneChanges::structure == version) unstarted_ = left;
     }
+    const auto& updates = kept ? updates_ : updaters;
+    const size_t count = updates.size();
+    for (size_t i = 0; i < count; ++i) __builtin_prefetch(updates[i]);
     for (size_t i = 0; i < count; ++i) {
-      Component* c = updaters[i];
+      Component* c = updates[i];
       if (c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled()))
         GuardCall("Update", [c] { c->Update(); });
     }
@@ -161,11 +182,13 @@ void Engine::Step(float dt) {
   {
     std::vector<Component*> nested;
     const auto& updaters = Updaters(nested);
-    const size_t count = updaters.size();
+    const auto& lates = &updaters == &updaters_ ? lateUpdates_ : updaters;
+    const size_t count = lates.size();
     const uint64_t version = SceneChanges::structure;
     ++walking_;
+    for (size_t i = 0; i < count; ++i) __builtin_prefetch(lates[i]);
     for (size_t i = 0; i < count; ++i) {
-      Component* c = updaters[i];
+      Component* c = lates[i];
       if (c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled()))
         GuardCall("LateUpdate", [c] { c->LateUpdate(); });
     }

@@ -170,6 +170,9 @@ class Engine {
   std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
   std::vector<EngineModule*> moduleOrder_;
   std::vector<Component*> updaters_;
+  std::vector<Component*> updates_;      // those of updaters_ with an Update of their own
+  std::vector<Component*> lateUpdates_;  // ... with a LateUpdate of their own
+  size_t unstarted_ = 0;                 // of updaters_, not started (at most)
   uint64_t updatersVersion_ = 0;
   int walking_ = 0;
   int walkingTasks_ = 0;

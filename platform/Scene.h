@@ -175,7 +175,7 @@ class Component : public std::enable_shared_from_this<Component> {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
-  bool takesFrames_ = false;  // has its own Start, Update or LateUpdate
+  unsigned hooks_ = 0;  // which of Start (1), Update (2) and LateUpdate (4) it has of its own
   std::type_index type_ = typeid(void);
 };
 
@@ -233,7 +233,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   T& AddComponent(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *c;
-    Attach(c, typeid(T), TakesFrames<T>());
+    Attach(c, typeid(T), Hooks<T>());
     return ref;
   }
 
@@ -304,11 +304,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend class Templates;
   explicit GameObject(std::string name);
 
-  // Whether T has its own Start, Update or LateUpdate (the engine walks only those
-  // each frame). One it cannot tell (not public, overloaded) counts as its own.
+  // Which of Start, Update and LateUpdate T has of its own (the engine walks only
+  // those each frame). One it cannot tell (not public, overloaded) counts as its own.
   template <class T>
-  static constexpr bool TakesFrames() {
-    return Overrides<T>(0) || Overrides<T>(1) || Overrides<T>(2);
+  static constexpr unsigned Hooks() {
+    return (Overrides<T>(0) ? 1u : 0u) | (Overrides<T>(1) ? 2u : 0u) | (Overrides<T>(2) ? 4u : 0u);
   }
   template <class T>
   static constexpr bool Overrides(int hook) {
@@ -322,7 +322,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     }
     return true;
   }
-  void Attach(std::shared_ptr<Component> c, std::type_index type, bool takesFrames);
+  void Attach(std::shared_ptr<Component> c, std::type_index type, unsigned hooks);
   // Calls f on this object and its descendants until f returns false.
   bool Walk(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
   void PropagateActivation();

@@ -200,7 +200,9 @@ namespace {
 using detail::TweenState;
 
 // Runs one callback of a tween; an exception is logged and reported as false.
-bool Call(const std::function<void()>& f) {
+// (A template: wrapping each step of each tween in a std::function costs more than the step.)
+template <class F>
+bool Call(const F& f) {
   try {
     f();
     return true;

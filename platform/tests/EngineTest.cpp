@@ -346,4 +346,49 @@ TEST_F(EngineTest, ARefReadsThroughABaseAndGoesNullWhenDestroyedOrFreed) {
   EXPECT_EQ(fromDead.get(), nullptr);
 }
 
+struct OnlyStart : Component {
+  std::vector<std::string>* log;
+  explicit OnlyStart(std::vector<std::string>* l) : log(l) {}
+  void Start() override { log->push_back("s.Start"); }
+};
+struct OnlyUpdate : Component {
+  std::vector<std::string>* log;
+  explicit OnlyUpdate(std::vector<std::string>* l) : log(l) {}
+  void Update() override { log->push_back("u.Update"); }
+};
+struct OnlyLate : Component {
+  std::vector<std::string>* log;
+  explicit OnlyLate(std::vector<std::string>* l) : log(l) {}
+  void LateUpdate() override { log->push_back("l.LateUpdate"); }
+};
+
+// The frame walks only the hooks a component has of its own; one added to a
+// scene whose components all started still starts before its first hook runs.
+TEST_F(EngineTest, ComponentsWithSomeHooksOfTheirOwnGetThemInFrameOrder) {
+  std::vector<std::string> log;
+  GameObject& o = GameObject::Create("o");
+  o.AddComponent<Recorder>(&log, "a");
+  Engine::Current().Step(0.016f);
+  Engine::Current().Step(0.016f);
+  log.clear();
+  o.AddComponent<OnlyLate>(&log);
+  o.AddComponent<OnlyUpdate>(&log);
+  o.AddComponent<OnlyStart>(&log);
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"s.Start", "a.Update", "u.Update", "a.LateUpdate", "l.LateUpdate"}));
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "u.Update", "a.LateUpdate", "l.LateUpdate"}));
+  // Disabled and enabled again: the lists are worked out anew, nothing starts twice.
+  o.GetComponent<OnlyLate>()->setEnabled(false);
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "u.Update", "a.LateUpdate"}));
+  o.GetComponent<OnlyLate>()->setEnabled(true);
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "u.Update", "a.LateUpdate", "l.LateUpdate"}));
+}
+
 }  // namespace

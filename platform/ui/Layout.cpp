@@ -110,6 +110,13 @@ void LayoutRecord::Visit(const GameObject& object) {
 }
 
 bool LayoutRecord::InputsChanged() const {
+  // The components lie all over the heap: ask for all of them before reading any.
+  for (const auto& in : inputs_) {
+    const char* p = reinterpret_cast<const char*>(in.component);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+  }
   // Read into one scratch record, not a fresh Input (with its text) per input.
   std::array<float, 16> values;
   for (const auto& in : inputs_) {
