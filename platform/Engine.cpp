@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "platform/Console.h"
@@ -13,11 +14,20 @@ Engine* g_engine = nullptr;
 Engine* g_dying = nullptr;  // the engine being torn down, for destructors that still reach it
 }  // namespace
 
-Engine::Engine() { SceneChanges::Structure(); }
+namespace {
+uint64_t NextEngineId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1);
+}
+}  // namespace
+
+Engine::Engine() : id_(NextEngineId()) { SceneChanges::Structure(); }
 
 Engine::~Engine() {
   SceneChanges::Structure();
   updaters_.clear();
+  updates_.clear();
+  lateUpdates_.clear();
   // Tear down without lifecycle calls: this is the end of the process (or of a test).
   for (auto& t : tasks_)
     if (t->root) t->root.destroy();
@@ -27,6 +37,7 @@ Engine::~Engine() {
   roots.clear();
   auto modules = std::move(modules_);
   moduleOrder_.clear();
+  id_ = NextEngineId();  // what module() kept points at modules that go now
   modules.clear();
 }
 
@@ -83,7 +94,7 @@ void Engine::CollectUpdaters(const GameObject& o, std::vector<Component*>& out) 
   // The parents are active: the object's own flags decide.
   if (o.destroyed_ || !o.active_ || o.building_) return;
   for (const auto& c : o.components_)
-    if (c->takesFrames_ && !c->destroyed_ && c->enabled_) out.push_back(c.get());
+    if (c->hooks_ != 0 && !c->destroyed_ && c->enabled_) out.push_back(c.get());
   for (const auto& k : o.children_) CollectUpdaters(*k, out);
 }
 
@@ -95,6 +106,14 @@ const std::vector<Component*>& Engine::Updaters(std::vector<Component*>& nested)
   if (updatersVersion_ != SceneChanges::structure) {
     updaters_.clear();
     for (const auto& r : scene_.roots_) CollectUpdaters(*r, updaters_);
+    updates_.clear();
+    lateUpdates_.clear();
+    unstarted_ = 0;
+    for (auto* c : updaters_) {
+      if (c->hooks_ & 2u) updates_.push_back(c);
+      if (c->hooks_ & 4u) lateUpdates_.push_back(c);
+      if (!c->started_) ++unstarted_;
+    }
     updatersVersion_ = SceneChanges::structure;
   }
   return updaters_;
@@ -123,21 +142,32 @@ void Engine::Step(float dt) {
   // Start before the first update; components added during this loop start next frame.
   // The list is the one of the loop's start; while the scene's structure stays as it
   // was then, every component in it is still active and enabled.
+  // The kept lists name only the components with an Update (a LateUpdate) of their
+  // own: calling the others' would do nothing.
   {
     std::vector<Component*> nested;
     const auto& updaters = Updaters(nested);
-    const size_t count = updaters.size();
+    const bool kept = &updaters == &updaters_;
     const uint64_t version = SceneChanges::structure;
     ++walking_;
-    for (size_t i = 0; i < count; ++i) {
-      Component* c = updaters[i];
-      if (!c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled())) {
-        c->started_ = true;
-        GuardCall("Start", [c] { c->Start(); });
+    if (!kept || unstarted_ > 0) {
+      const size_t count = updaters.size();
+      size_t left = 0;
+      for (size_t i = 0; i < count; ++i) {
+        Component* c = updaters[i];
+        if (!c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled())) {
+          c->started_ = true;
+          GuardCall("Start", [c] { c->Start(); });
+        }
+        if (!c->started_) ++left;
       }
+      if (kept && SceneChanges::structure == version) unstarted_ = left;
     }
+    const auto& updates = kept ? updates_ : updaters;
+    const size_t count = updates.size();
+    for (size_t i = 0; i < count; ++i) __builtin_prefetch(updates[i]);
     for (size_t i = 0; i < count; ++i) {
-      Component* c = updaters[i];
+      Component* c = updates[i];
       if (c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled()))
         GuardCall("Update", [c] { c->Update(); });
     }
@@ -152,11 +182,13 @@ void Engine::Step(float dt) {
   {
     std::vector<Component*> nested;
     const auto& updaters = Updaters(nested);
-    const size_t count = updaters.size();
+    const auto& lates = &updaters == &updaters_ ? lateUpdates_ : updaters;
+    const size_t count = lates.size();
     const uint64_t version = SceneChanges::structure;
     ++walking_;
+    for (size_t i = 0; i < count; ++i) __builtin_prefetch(lates[i]);
     for (size_t i = 0; i < count; ++i) {
-      Component* c = updaters[i];
+      Component* c = lates[i];
       if (c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled()))
         GuardCall("LateUpdate", [c] { c->LateUpdate(); });
     }
@@ -183,8 +215,12 @@ void Engine::Run(float seconds, float frameSeconds) {
 }
 
 void Engine::RunPhase(FramePhase phase) {
-  auto mods = moduleOrder_;
-  for (auto* m : mods) Guard("engine module", [&] { m->OnFrame(phase); });
+  // Modules are only ever added (at the end): the ones there now take part.
+  const size_t count = moduleOrder_.size();
+  for (size_t i = 0; i < count; ++i) {
+    EngineModule* m = moduleOrder_[i];
+    GuardCall("engine module", [m, phase] { m->OnFrame(phase); });
+  }
 }
 
 void Engine::AtEndOfFrame(std::function<void()> callback) {
@@ -386,7 +422,7 @@ bool Engine::Advance(TaskEntry& entry, FramePhase phase) {
   Task::Handle leaf = entry.root;
   while (leaf.promise().child) leaf = leaf.promise().child;
   bool ready = false;
-  Guard("task wait condition", [&] { ready = Ready(leaf.promise(), phase); });
+  GuardCall("task wait condition", [&] { ready = Ready(leaf.promise(), phase); });
   if (!ready) return false;
   Resume(entry, leaf);
   // A nested task that finished hands control back to the task that awaited it.
@@ -406,7 +442,8 @@ TaskHandle Engine::StartTask(Component& owner, Task task) {
                       (owner.owner_ ? owner.owner_->name() : std::string("?")) + "' is inactive");
     return {};
   }
-  auto entry = std::make_shared<TaskEntry>(TaskEntry{nextTaskId_++, task.release(), owner.weak_from_this()});
+  auto entry =
+      std::make_shared<TaskEntry>(TaskEntry{nextTaskId_++, task.release(), owner.weak_from_this(), &owner});
   tasks_.push_back(entry);
   // The first step runs now, as an engine does.
   Guard("task", [&] { Resume(*entry, entry->root); });
@@ -420,11 +457,14 @@ TaskHandle Engine::StartTask(Component& owner, Task task) {
 
 void Engine::RunTasks(FramePhase phase) {
   // Only the tasks that exist now take part; tasks started meanwhile ran their first step already.
-  auto snapshot = tasks_;
-  for (auto& entry : snapshot) {
+  // While the walk goes on, entries stay in the list (ReapTasks leaves them), so indexes hold.
+  const size_t count = tasks_.size();
+  ++walkingTasks_;
+  for (size_t i = 0; i < count; ++i) {
+    TaskEntry* entry = tasks_[i].get();
     if (entry->stopped || !entry->root) continue;
-    auto owner = entry->owner.lock();
-    if (!owner || owner->destroyed_ || !owner->owner_ || !owner->owner_->activeInHierarchy()) {
+    const Component* o = entry->owner.expired() ? nullptr : entry->ownerComponent;
+    if (!o || o->destroyed_ || !o->owner_ || !o->owner_->activeInHierarchy()) {
       entry->stopped = true;
       continue;
     }
@@ -432,13 +472,15 @@ void Engine::RunTasks(FramePhase phase) {
     Task::Handle leaf = entry->root;
     while (leaf.promise().child) leaf = leaf.promise().child;
     if (leaf.promise().wait != WaitKind::Until && !Ready(leaf.promise(), phase)) continue;
+    auto owner = entry->owner.lock();  // the task's code may destroy its owner
     bool finished = false;
-    Guard("task", [&] { finished = Advance(*entry, phase); });
+    GuardCall("task", [&] { finished = Advance(*entry, phase); });
     if (finished && entry->root) {
-      if (auto err = entry->root.promise().error) Guard("task", [&] { std::rethrow_exception(err); });
+      if (auto err = entry->root.promise().error) GuardCall("task", [&] { std::rethrow_exception(err); });
       entry->stopped = true;
     }
   }
+  --walkingTasks_;
   ReapTasks();
 }
 
@@ -449,6 +491,7 @@ void Engine::ReapTasks() {
       t->root = {};
       h.destroy();
     }
+  if (walkingTasks_ > 0) return;
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->root && !t->running; }),
                tasks_.end());
 }

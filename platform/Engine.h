@@ -77,15 +77,16 @@ class Engine {
   // Modules are created on first use and live as long as this engine.
   template <class T>
   T& module() {
-    auto it = modules_.find(typeid(T));
-    if (it == modules_.end()) {
-      auto m = std::make_unique<T>();
-      T& ref = *m;
-      moduleOrder_.push_back(m.get());
-      modules_.emplace(typeid(T), std::move(m));
-      return ref;
-    }
-    return static_cast<T&>(*it->second);
+    // Asked for many times a frame: each thread keeps the last engine's answer per type.
+    struct Last {
+      uint64_t engine = 0;
+      T* module = nullptr;
+    };
+    static thread_local Last last;
+    if (last.engine == id_) return *last.module;
+    T& found = FindModule<T>();
+    last = {id_, &found};
+    return found;
   }
 
   // Runs once at the end of this frame (step 7).
@@ -118,10 +119,23 @@ class Engine {
     uint64_t id;
     Task::Handle root;
     std::weak_ptr<Component> owner;
+    Component* ownerComponent = nullptr;  // read only while `owner` has not expired
     bool stopped = false;
     bool running = false;
   };
 
+  template <class T>
+  T& FindModule() {
+    auto it = modules_.find(typeid(T));
+    if (it == modules_.end()) {
+      auto m = std::make_unique<T>();
+      T& ref = *m;
+      moduleOrder_.push_back(m.get());
+      modules_.emplace(typeid(T), std::move(m));
+      return ref;
+    }
+    return static_cast<T&>(*it->second);
+  }
   void RunPhase(FramePhase phase);
   void RunTasks(FramePhase phase);
   // Resumes the innermost awaited task of the entry when its wait is over;
@@ -142,6 +156,7 @@ class Engine {
   void EndWalk();
   void Notify(const std::function<void(Component&)>& f, const std::string& what);
 
+  uint64_t id_;  // never the same for two engines of a process (nor after the modules went)
   FrameTime time_;
   Scene scene_;
   bool paused_ = false;
@@ -155,8 +170,12 @@ class Engine {
   std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
   std::vector<EngineModule*> moduleOrder_;
   std::vector<Component*> updaters_;
+  std::vector<Component*> updates_;      // those of updaters_ with an Update of their own
+  std::vector<Component*> lateUpdates_;  // ... with a LateUpdate of their own
+  size_t unstarted_ = 0;                 // of updaters_, not started (at most)
   uint64_t updatersVersion_ = 0;
   int walking_ = 0;
+  int walkingTasks_ = 0;
   std::vector<std::shared_ptr<Component>> released_;
 };
 

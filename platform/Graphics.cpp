@@ -1,5 +1,8 @@
 #include "platform/Graphics.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/Device.h"
 
@@ -16,12 +19,37 @@ void ParticleSystem::Awake() {
   if (playOnAwake) Play();
 }
 
+namespace {
+// Every camera that exists, in no order: with at most one of them on an active
+// object and enabled, that one is the answer without walking the scene.
+std::vector<Camera*>& AllCameras() {
+  static std::vector<Camera*> all;
+  return all;
+}
+}  // namespace
+
+Camera::Camera() { AllCameras().push_back(this); }
+
+Camera::~Camera() {
+  auto& all = AllCameras();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
 Camera* Camera::main() {
   // Which camera is main changes only with the scene's structure (cameras added,
   // destroyed, enabled, activated, moved or retagged).
   static uint64_t version = 0;
   static Camera* cached = nullptr;
   if (version == SceneChanges::structure) return cached;
+  Camera* only = nullptr;
+  int live = 0;
+  for (auto* c : AllCameras())
+    if (c->isActiveAndEnabled() && ++live == 1) only = c;
+  if (live <= 1) {
+    cached = only;
+    version = SceneChanges::structure;
+    return cached;
+  }
   auto cams = Engine::Current().scene().FindObjectsOfType<Camera>();
   cached = cams.empty() ? nullptr : cams.front();
   for (auto* c : cams)

@@ -114,6 +114,9 @@ class Camera : public Component {
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
   std::shared_ptr<RenderTexture> targetTexture;  // null: the screen
 
+  Camera();
+  ~Camera() override;
+
   // Takes every setting of another camera, and its position and rotation.
   void CopyFrom(const Camera& other);
   // Draws what the camera sees into its target now (see Renderer).

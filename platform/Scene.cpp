@@ -108,10 +108,10 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
-void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type, bool takesFrames) {
+void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type, unsigned hooks) {
   c->owner_ = this;
   c->type_ = type;
-  c->takesFrames_ = takesFrames;
+  c->hooks_ = hooks;
   components_.push_back(c);
   SceneChanges::Structure();
   componentsStamp_ = SceneChanges::structure;

@@ -12,6 +12,7 @@
 // frames: a Ref reads as null once its target is destroyed.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,32 +38,44 @@ struct SceneChanges {
   static inline uint64_t layout = 1;
   // Above 0 while a layout pass writes: the pass checks its own result.
   static inline int layoutQuiet = 0;
+  // Stamps of changes to a transform's own position, scale or rotation, the last one given.
+  static inline uint64_t transforms = 0;
+  // Changes of any rectangle's anchors, pivot or size (what a rectangle's extent depends on).
+  static inline uint64_t rects = 0;
 };
 
 // A weak reference that reads as null once the object is destroyed.
+// Scene objects live and die on the frame's thread, so a reference that has not
+// expired can be read through its pointer without taking a share each time.
 template <class T>
 class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT
-  explicit Ref(std::weak_ptr<T> w) : weak_(std::move(w)) {}
+  explicit Ref(std::weak_ptr<T> w) : weak_(std::move(w)), ptr_(weak_.lock().get()) {}
+  explicit Ref(const std::shared_ptr<T>& p) : weak_(p), ptr_(p.get()) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) : weak_(o.weak()) {}  // NOLINT
+  Ref(const Ref<U>& o) : weak_(o.weak()), ptr_(o.weak().expired() ? nullptr : o.ptr_) {}  // NOLINT
 
   T* get() const {
-    auto p = weak_.lock();
-    if (!p || p->isDestroyed()) return nullptr;
-    return p.get();
+    if (weak_.expired() || ptr_->isDestroyed()) return nullptr;
+    return ptr_;
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   const std::weak_ptr<T>& weak() const { return weak_; }
-  void reset() { weak_.reset(); }
+  void reset() {
+    weak_.reset();
+    ptr_ = nullptr;
+  }
 
  private:
+  template <class U>
+  friend class Ref;
   std::weak_ptr<T> weak_;
+  T* ptr_ = nullptr;  // what weak_ points at, while it has not expired
 };
 
 class Transform {
@@ -72,10 +85,20 @@ class Transform {
   Vector3 localPosition() const { return localPosition_; }
   void setLocalPosition(const Vector3& p);
   Vector3 localScale() const { return localScale_; }
-  void setLocalScale(const Vector3& s) { localScale_ = s; }
+  void setLocalScale(const Vector3& s) {
+    if (!SameBits(s, localScale_)) changed_ = ++SceneChanges::transforms;
+    localScale_ = s;
+  }
   // Rotation about the z axis, in degrees (the board is 2D).
   float localRotation() const { return localRotation_; }
-  void setLocalRotation(float degrees) { localRotation_ = degrees; }
+  void setLocalRotation(float degrees) {
+    if (!SameBits(degrees, localRotation_)) changed_ = ++SceneChanges::transforms;
+    localRotation_ = degrees;
+  }
+  // The stamp of the last change of this transform's own position, scale or
+  // rotation (not its parents'): what is worked out from world positions is kept
+  // while no transform on the way to the root changed and the structure is the same.
+  uint64_t changedStamp() const { return changed_; }
 
   Vector3 position() const;
   void setPosition(const Vector3& world);
@@ -91,8 +114,15 @@ class Transform {
   void TrackForLayout() { layoutTracked_ = true; }
 
  private:
+  // Bit for bit (a sign of zero or a NaN is a change too).
+  template <class V>
+  static bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+  }
+
   GameObject& owner_;
   bool layoutTracked_ = false;
+  uint64_t changed_ = 0;
   Vector3 localPosition_{};
   Vector3 localScale_ = Vector3::one();
   float localRotation_ = 0.0f;
@@ -122,7 +152,7 @@ class Component : public std::enable_shared_from_this<Component> {
 
   template <class T>
   Ref<T> ref() {
-    return Ref<T>(std::weak_ptr<T>(std::static_pointer_cast<T>(shared_from_this())));
+    return Ref<T>(std::static_pointer_cast<T>(shared_from_this()));
   }
 
   // Lifecycle hooks, called by the engine.
@@ -145,7 +175,7 @@ class Component : public std::enable_shared_from_this<Component> {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
-  bool takesFrames_ = false;  // has its own Start, Update or LateUpdate
+  unsigned hooks_ = 0;  // which of Start (1), Update (2) and LateUpdate (4) it has of its own
   std::type_index type_ = typeid(void);
 };
 
@@ -203,7 +233,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   T& AddComponent(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T& ref = *c;
-    Attach(c, typeid(T), TakesFrames<T>());
+    Attach(c, typeid(T), Hooks<T>());
     return ref;
   }
 
@@ -253,7 +283,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     return out;
   }
 
-  Ref<GameObject> ref() { return Ref<GameObject>(weak_from_this()); }
+  Ref<GameObject> ref() { return Ref<GameObject>(shared_from_this()); }
 
   // Something a layout reads changed here (children, components, activity, the
   // rectangle or position of a UI element): stamps the object and its ancestors.
@@ -274,11 +304,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend class Templates;
   explicit GameObject(std::string name);
 
-  // Whether T has its own Start, Update or LateUpdate (the engine walks only those
-  // each frame). One it cannot tell (not public, overloaded) counts as its own.
+  // Which of Start, Update and LateUpdate T has of its own (the engine walks only
+  // those each frame). One it cannot tell (not public, overloaded) counts as its own.
   template <class T>
-  static constexpr bool TakesFrames() {
-    return Overrides<T>(0) || Overrides<T>(1) || Overrides<T>(2);
+  static constexpr unsigned Hooks() {
+    return (Overrides<T>(0) ? 1u : 0u) | (Overrides<T>(1) ? 2u : 0u) | (Overrides<T>(2) ? 4u : 0u);
   }
   template <class T>
   static constexpr bool Overrides(int hook) {
@@ -292,7 +322,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     }
     return true;
   }
-  void Attach(std::shared_ptr<Component> c, std::type_index type, bool takesFrames);
+  void Attach(std::shared_ptr<Component> c, std::type_index type, unsigned hooks);
   // Calls f on this object and its descendants until f returns false.
   bool Walk(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
   void PropagateActivation();
@@ -323,6 +353,7 @@ inline void GameObject::MarkLayoutChanged() {
 }
 
 inline void Transform::setLocalPosition(const Vector3& p) {
+  if (!SameBits(p, localPosition_)) changed_ = ++SceneChanges::transforms;
   if (layoutTracked_ && !(p == localPosition_)) owner_.MarkLayoutChanged();
   localPosition_ = p;
 }

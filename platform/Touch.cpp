@@ -23,6 +23,7 @@ class TouchModule : public EngineModule {
  public:
   void OnFrame(FramePhase phase) override {
     if (phase != FramePhase::Poll) return;
+    if (pending.empty() && touches.empty() && fingers.empty()) return;  // nothing to apply or raise
     Apply();
     RaiseFingerEvents();
   }

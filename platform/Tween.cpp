@@ -200,7 +200,9 @@ namespace {
 using detail::TweenState;
 
 // Runs one callback of a tween; an exception is logged and reported as false.
-bool Call(const std::function<void()>& f) {
+// (A template: wrapping each step of each tween in a std::function costs more than the step.)
+template <class F>
+bool Call(const F& f) {
   try {
     f();
     return true;
@@ -217,9 +219,15 @@ class TweenModule : public EngineModule {
   void OnFrame(FramePhase phase) override {
     if (phase != FramePhase::Tweens) return;
     const FrameTime& time = Engine::Current().time();
-    auto snapshot = active_;  // callbacks may add or kill tweens
-    for (auto& s : snapshot)
+    // Callbacks may add or kill tweens: the ones there now take part, and none
+    // leaves the list until the walk ends (the list keeps each one alive).
+    const size_t count = active_.size();
+    ++walking_;
+    for (size_t i = 0; i < count; ++i) {
+      TweenState* s = active_[i].get();
       if (!s->done && s->createdFrame < time.frameCount) Advance(*s, time);
+    }
+    --walking_;
     Reap();
   }
 
@@ -299,11 +307,13 @@ class TweenModule : public EngineModule {
   void Abandon(TweenState& s) { s.done = true; }
 
   void Reap() {
+    if (walking_ > 0) return;
     active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& s) { return s->done; }),
                   active_.end());
   }
 
   std::vector<std::shared_ptr<TweenState>> active_;
+  int walking_ = 0;
 };
 
 TweenModule& Module() { return Engine::Current().module<TweenModule>(); }

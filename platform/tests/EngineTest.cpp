@@ -7,6 +7,7 @@
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
+#include "platform/Touch.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;
@@ -287,6 +288,107 @@ TEST_F(EngineTest, TheMainCameraFollowsCamerasAddedRetaggedDisabledAndDestroyed)
   EXPECT_EQ(Camera::main(), &second);  // the first in the scene
   Engine::Reset();
   EXPECT_EQ(Camera::main(), nullptr);
+}
+
+TEST_F(EngineTest, OnlyACameraThatIsOnAnActiveObjectAndEnabledCanBeMain) {
+  auto& tagged = GameObject::Create("Tagged").AddComponent<Camera>();
+  tagged.gameObject().setTag("MainCamera");
+  auto& plain = GameObject::Create("Plain").AddComponent<Camera>();
+  auto loose = std::make_shared<Camera>();  // on no object
+  EXPECT_EQ(Camera::main(), &tagged);
+  tagged.setEnabled(false);
+  EXPECT_EQ(Camera::main(), &plain);
+  plain.gameObject().SetActive(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+  tagged.setEnabled(true);
+  EXPECT_EQ(Camera::main(), &tagged);
+  GameObject::DestroyImmediate(&tagged.gameObject());
+  EXPECT_EQ(Camera::main(), nullptr);
+  plain.gameObject().SetActive(true);
+  EXPECT_EQ(Camera::main(), &plain);
+}
+
+TEST_F(EngineTest, AModuleAskedForAfterAResetIsTheNewEnginesOwn) {
+  Touches::Down(1, {10, 10});
+  EXPECT_EQ(Touches::pendingCount(), 1u);
+  Engine::Reset();
+  EXPECT_EQ(Touches::pendingCount(), 0u);
+  Touches::Down(2, {10, 10});
+  Touches::Down(3, {10, 10});
+  EXPECT_EQ(Touches::pendingCount(), 2u);
+}
+
+struct Marked {
+  virtual ~Marked() = default;
+  int mark = 7;
+};
+struct MarkedPart : Marked, Component {};
+
+TEST_F(EngineTest, ARefReadsThroughABaseAndGoesNullWhenDestroyedOrFreed) {
+  GameObject& o = GameObject::Create("o");
+  auto& part = o.AddComponent<MarkedPart>();
+  Ref<MarkedPart> ref = part.ref<MarkedPart>();
+  Ref<Component> base = ref;
+  EXPECT_EQ(base.get(), static_cast<Component*>(&part));
+  EXPECT_EQ(ref->mark, 7);
+  Ref<Component> early;
+  {
+    auto kept = std::make_shared<MarkedPart>();  // never attached, freed at the end of the block
+    early = kept->ref<Component>();
+    EXPECT_EQ(early.get(), static_cast<Component*>(kept.get()));
+  }
+  EXPECT_EQ(early.get(), nullptr);
+  GameObject::Destroy(&part);
+  Engine::Current().Step(0.016f);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(base.get(), nullptr);
+  Ref<Component> fromDead = ref;
+  EXPECT_EQ(fromDead.get(), nullptr);
+}
+
+struct OnlyStart : Component {
+  std::vector<std::string>* log;
+  explicit OnlyStart(std::vector<std::string>* l) : log(l) {}
+  void Start() override { log->push_back("s.Start"); }
+};
+struct OnlyUpdate : Component {
+  std::vector<std::string>* log;
+  explicit OnlyUpdate(std::vector<std::string>* l) : log(l) {}
+  void Update() override { log->push_back("u.Update"); }
+};
+struct OnlyLate : Component {
+  std::vector<std::string>* log;
+  explicit OnlyLate(std::vector<std::string>* l) : log(l) {}
+  void LateUpdate() override { log->push_back("l.LateUpdate"); }
+};
+
+// The frame walks only the hooks a component has of its own; one added to a
+// scene whose components all started still starts before its first hook runs.
+TEST_F(EngineTest, ComponentsWithSomeHooksOfTheirOwnGetThemInFrameOrder) {
+  std::vector<std::string> log;
+  GameObject& o = GameObject::Create("o");
+  o.AddComponent<Recorder>(&log, "a");
+  Engine::Current().Step(0.016f);
+  Engine::Current().Step(0.016f);
+  log.clear();
+  o.AddComponent<OnlyLate>(&log);
+  o.AddComponent<OnlyUpdate>(&log);
+  o.AddComponent<OnlyStart>(&log);
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"s.Start", "a.Update", "u.Update", "a.LateUpdate", "l.LateUpdate"}));
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "u.Update", "a.LateUpdate", "l.LateUpdate"}));
+  // Disabled and enabled again: the lists are worked out anew, nothing starts twice.
+  o.GetComponent<OnlyLate>()->setEnabled(false);
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "u.Update", "a.LateUpdate"}));
+  o.GetComponent<OnlyLate>()->setEnabled(true);
+  log.clear();
+  Engine::Current().Step(0.016f);
+  EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "u.Update", "a.LateUpdate", "l.LateUpdate"}));
 }
 
 }  // namespace

@@ -362,4 +362,87 @@ TEST_F(LazyLayoutTest, AChangeInOneTreeLeavesAnotherAlone) {
   EXPECT_EQ(row.layoutPasses(), rowPasses);
 }
 
+// Rectangles and a scroll view's content bounds are kept between reads: every
+// change they depend on, made after a read, shows in the next one.
+TEST_F(UiLayoutTest, AKeptRectangleFollowsEveryChangeAboveItAfterItWasRead) {
+  struct Case {
+    const char* name;
+    std::function<void(RectTransform& outer, RectTransform& inner, RectTransform& other)> change;
+    float width;  // of the stretched leaf afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the outer size", [](RectTransform& o, RectTransform&, RectTransform&) { o.setSizeDelta({500, 100}); }, 480},
+      {"the inner anchors",
+       [](RectTransform&, RectTransform& i, RectTransform&) { i.setAnchors({0, 0}, {0.5f, 1}); }, 130},
+      {"the inner size", [](RectTransform&, RectTransform& i, RectTransform&) { i.setSizeDelta({40, 0}); }, 320},
+      {"a new parent",
+       [](RectTransform&, RectTransform& i, RectTransform& other) { i.gameObject().SetParent(&other.gameObject()); },
+       70},
+      {"the inner rectangle gone",
+       [](RectTransform&, RectTransform& i, RectTransform&) { Engine::Current().DestroyComponentNow(&i); }, -20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& outer = Rect(*canvas, "Outer", {300, 100});
+    auto& other = Rect(*canvas, "Other", {90, 100});
+    auto& inner = Rect(outer.gameObject(), "Inner", {0, 0});
+    inner.setAnchors({0, 0}, {1, 1});
+    auto& leaf = Rect(inner.gameObject(), "Leaf", {-20, 0});
+    leaf.setAnchors({0, 0}, {1, 1});
+    ASSERT_FLOAT_EQ(leaf.rect().width, 280.0f);
+    c.change(outer, inner, other);
+    EXPECT_FLOAT_EQ(leaf.rect().width, c.width);
+    GameObject::DestroyImmediate(&outer.gameObject());
+    GameObject::DestroyImmediate(&other.gameObject());
+  }
+}
+
+TEST_F(UiLayoutTest, AScrollViewReadsItsContentAfterAnyTransformOnTheWayChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& view, GameObject& holder, RectTransform& content)> change;
+  };
+  const std::vector<Case> cases = {
+      {"content moved", [](GameObject&, GameObject&, RectTransform& c) { c.setAnchoredPosition({0, 20}); }},
+      {"content scaled", [](GameObject&, GameObject&, RectTransform& c) { c.transform().setLocalScale({1, 0.5f, 1}); }},
+      {"holder scaled", [](GameObject&, GameObject& h, RectTransform&) { h.transform().setLocalScale({2, 2, 1}); }},
+      {"holder moved", [](GameObject&, GameObject& h, RectTransform&) { h.transform().setLocalPosition({0, -30, 0}); }},
+      {"holder turned", [](GameObject&, GameObject& h, RectTransform&) { h.transform().setLocalRotation(90); }},
+      {"holder resized",
+       [](GameObject&, GameObject& h, RectTransform&) { h.GetComponent<RectTransform>()->setSizeDelta({0, 100}); }},
+      {"view resized", [](GameObject& v, GameObject&, RectTransform&) { v.GetComponent<RectTransform>()->setSizeDelta({300, 100}); }},
+      {"content resized", [](GameObject&, GameObject&, RectTransform& c) { c.setSizeDelta({0, 600}); }},
+      {"content under another holder",
+       [](GameObject& v, GameObject&, RectTransform& c) {
+         auto& shifted = GameObject::Create("Shifted", &v);
+         shifted.transform().setLocalPosition({0, 50, 0});
+         c.gameObject().SetParent(&shifted, false);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& view = Rect(*canvas, "View", {300, 200});
+    auto& holder = Rect(view.gameObject(), "Holder", {0, 0}).gameObject();
+    holder.GetComponent<RectTransform>()->setAnchors({0, 0}, {1, 1});
+    auto& content = Rect(holder, "Content", {300, 0});
+    content.setAnchors({0, 1}, {1, 1});
+    content.setPivot({0.5f, 1});
+    content.setSizeDelta({0, 340});
+    content.setAnchoredPosition({0, 70});  // half way down
+    auto& scroll = view.gameObject().AddComponent<ScrollRect>();
+    scroll.content = content.ref<RectTransform>();
+    // A scroll view that reads the content only after the change is the measure.
+    auto& fresh = GameObject::Create("Fresh", canvas).AddComponent<ScrollRect>();
+    fresh.content = content.ref<RectTransform>();
+    fresh.viewport = view.ref<RectTransform>();
+    const Vector2 before = scroll.normalizedPosition();
+    c.change(view.gameObject(), holder, content);
+    const Vector2 after = fresh.normalizedPosition();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(scroll.normalizedPosition(), after);
+    GameObject::DestroyImmediate(&view.gameObject());
+    GameObject::DestroyImmediate(&fresh.gameObject());
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,29 @@ TEST_F(UiTest, CanvasCoversTheScreenInCanvasUnits) {
   rt->GetWorldCorners(corners);
   EXPECT_FLOAT_EQ(corners[2].x, 2000.0f);
   EXPECT_FLOAT_EQ(corners[2].y, 4000.0f);
+}
+
+// The scaler keeps its last answer: each setting changed after it was asked shows.
+TEST_F(UiTest, TheScaleFactorFollowsEverySettingChangedAfterItWasAsked) {
+  Device::SetScreen(1000, 2000);
+  auto& scaler = MakeCanvas().AddComponent<CanvasScaler>();
+  scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler.referenceResolution = {500, 1000};
+  scaler.matchWidthOrHeight = 0.0f;
+  ASSERT_FLOAT_EQ(scaler.ComputeScaleFactor(), 2.0f);
+  scaler.referenceResolution = {250, 1000};
+  EXPECT_FLOAT_EQ(scaler.ComputeScaleFactor(), 4.0f);
+  scaler.referenceResolution = {250, 500};
+  scaler.matchWidthOrHeight = 1.0f;
+  EXPECT_FLOAT_EQ(scaler.ComputeScaleFactor(), 4.0f);
+  scaler.referenceResolution = {250, 250};
+  EXPECT_FLOAT_EQ(scaler.ComputeScaleFactor(), 8.0f);
+  scaler.matchWidthOrHeight = 0.5f;  // between 4 and 8: the geometric mean
+  EXPECT_FLOAT_EQ(scaler.ComputeScaleFactor(), std::sqrt(32.0f));
+  Device::SetScreen(500, 500);
+  EXPECT_FLOAT_EQ(scaler.ComputeScaleFactor(), 2.0f);
+  Device::SetScreen(500, 1000);
+  EXPECT_FLOAT_EQ(scaler.ComputeScaleFactor(), std::sqrt(8.0f));
 }
 
 TEST_F(UiTest, RaycastFindsEveryElementUnderThePointFrontToBack) {

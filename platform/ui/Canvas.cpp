@@ -75,12 +75,23 @@ float CanvasScaler::ComputeScaleFactor() const {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
   const float w = static_cast<float>(Device::screenWidth()), h = static_cast<float>(Device::screenHeight());
   if (w <= 0.0f || h <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+  // Asked for every frame with the same screen and settings: the last answer is kept.
+  struct Last {
+    bool valid = false;
+    float w, h, rx, ry, match, factor;
+  };
+  static thread_local Last last;
+  if (last.valid && last.w == w && last.h == h && last.rx == referenceResolution.x &&
+      last.ry == referenceResolution.y && last.match == matchWidthOrHeight)
+    return last.factor;
   // Blend the two ratios in log space, so that matching half way between a
   // wider and a taller screen gives the geometric mean.
   const float logW = std::log2(w / referenceResolution.x);
   const float logH = std::log2(h / referenceResolution.y);
   const float m = Mathf::Clamp01(matchWidthOrHeight);
-  return std::pow(2.0f, logW + (logH - logW) * m);
+  const float factor = std::pow(2.0f, logW + (logH - logW) * m);
+  last = {true, w, h, referenceResolution.x, referenceResolution.y, matchWidthOrHeight, factor};
+  return factor;
 }
 
 void CanvasScaler::Handle() {

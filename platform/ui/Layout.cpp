@@ -56,13 +56,12 @@ LayoutRecord::Input LayoutRecord::Read(const Component& c, int kind) {
   Input in;
   in.component = &c;
   in.kind = kind;
-  Fields(c, kind, in);
+  Fields(c, kind, in.values, in.pointer);
   if (kind == kText) in.text = static_cast<const Text&>(c).text;
   return in;
 }
 
-void LayoutRecord::Fields(const Component& c, int kind, Input& in) {
-  auto& v = in.values;
+void LayoutRecord::Fields(const Component& c, int kind, std::array<float, 16>& v, const void*& pointer) {
   switch (kind) {
     case kGroup: static_cast<const LayoutGroup&>(c).Key(v); break;
     case kFitter: {
@@ -83,12 +82,12 @@ void LayoutRecord::Fields(const Component& c, int kind, Input& in) {
            static_cast<float>(t.horizontalOverflow), static_cast<float>(t.verticalOverflow),
            t.resizeTextForBestFit ? 1.0f : 0.0f, static_cast<float>(t.resizeTextMinSize),
            static_cast<float>(t.resizeTextMaxSize)};
-      in.pointer = t.font.get();
+      pointer = t.font.get();
       break;
     }
     case kImage: {
       const auto& i = static_cast<const Image&>(c);
-      in.pointer = i.sprite.get();
+      pointer = i.sprite.get();
       if (i.sprite) v = {i.sprite->width, i.sprite->height};
       break;
     }
@@ -111,15 +110,25 @@ void LayoutRecord::Visit(const GameObject& object) {
 }
 
 bool LayoutRecord::InputsChanged() const {
+  // The components lie all over the heap: ask for all of them before reading any.
+  for (const auto& in : inputs_) {
+    const char* p = reinterpret_cast<const char*>(in.component);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+  }
+  // Read into one scratch record, not a fresh Input (with its text) per input.
+  std::array<float, 16> values;
   for (const auto& in : inputs_) {
     if (in.kind == kText) {
       // Compared in place: a copy of the text each frame would cost more than the rest.
       const auto& t = static_cast<const Text&>(*in.component);
       if (t.text != in.text || t.font.get() != in.pointer) return true;
     }
-    Input now;
-    Fields(*in.component, in.kind, now);
-    if (now.values != in.values || (in.kind != kText && now.pointer != in.pointer)) return true;
+    values.fill(0.0f);
+    const void* pointer = nullptr;
+    Fields(*in.component, in.kind, values, pointer);
+    if (values != in.values || (in.kind != kText && pointer != in.pointer)) return true;
   }
   return false;
 }

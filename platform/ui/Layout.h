@@ -88,7 +88,7 @@ class LayoutRecord {
  private:
   static Input Read(const Component& c, int kind);
   // The numbers and the font or sprite of what was read, not the text.
-  static void Fields(const Component& c, int kind, Input& in);
+  static void Fields(const Component& c, int kind, std::array<float, 16>& values, const void*& pointer);
   bool InputsChanged() const;
 
   uint64_t rootVersion_ = 0;

@@ -21,12 +21,17 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
+  // Worked out through every parent: kept until a rectangle or the structure changes.
+  if (rectVersion_ == SceneChanges::rects && rectStructure_ == SceneChanges::structure) return rect_;
   Vector2 size = sizeDelta_;
   if (auto* p = parentRect()) {
     const Vector2 ps = p->rect().size();
     size = {ps.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, ps.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
   }
-  return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+  rect_ = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+  rectVersion_ = SceneChanges::rects;
+  rectStructure_ = SceneChanges::structure;
+  return rect_;
 }
 
 Vector2 RectTransform::AnchorOffset() const {
@@ -59,6 +64,7 @@ void RectTransform::KeepLayout(F change) {
   std::vector<std::pair<RectTransform*, Vector2>> kept;
   for (auto* rt : gameObject().GetComponentsInChildren<RectTransform>(true)) kept.emplace_back(rt, rt->anchoredPosition());
   change();
+  ++SceneChanges::rects;
   for (auto& [rt, pos] : kept) rt->setAnchoredPosition(pos);
 }
 

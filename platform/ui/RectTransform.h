@@ -71,6 +71,9 @@ class RectTransform : public Component {
   Vector2 sizeDelta_{100.0f, 100.0f};
   mutable RectTransform* parent_ = nullptr;
   mutable uint64_t parentVersion_ = 0;
+  mutable Rect rect_;
+  mutable uint64_t rectVersion_ = 0;
+  mutable uint64_t rectStructure_ = 0;
 };
 
 }  // namespace Platform::UI

@@ -46,10 +46,28 @@ float ScrollRect::RubberDelta(float overStretching, float viewSize) {
   return (1.0f - 1.0f / (a * 0.55f / viewSize + 1.0f)) * viewSize * (overStretching < 0.0f ? -1.0f : 1.0f);
 }
 
+namespace {
+// Whether no transform from the object up to the root changed after `stamp`.
+bool StillSince(const GameObject* o, uint64_t stamp) {
+  for (; o; o = o->parent())
+    if (o->transform().changedStamp() > stamp) return false;
+  return true;
+}
+}  // namespace
+
 bool ScrollRect::ContentBounds(Vector2& cmin, Vector2& cmax) const {
   auto* c = content.get();
   auto* view = viewRect();
   if (!c || !view) return false;
+  // The bounds follow from the two rectangles' transforms up to the root and their extents.
+  auto& m = bounds_;
+  if (m.valid && m.content == c && m.view == view && m.structure == SceneChanges::structure &&
+      m.rects == SceneChanges::rects && StillSince(&c->gameObject(), m.transforms) &&
+      StillSince(&view->gameObject(), m.transforms)) {
+    cmin = m.min;
+    cmax = m.max;
+    return true;
+  }
   Vector3 corners[4];
   c->GetWorldCorners(corners);
   cmin = {1e30f, 1e30f};
@@ -59,6 +77,7 @@ bool ScrollRect::ContentBounds(Vector2& cmin, Vector2& cmax) const {
     cmin = {std::min(cmin.x, l.x), std::min(cmin.y, l.y)};
     cmax = {std::max(cmax.x, l.x), std::max(cmax.y, l.y)};
   }
+  m = {true, c, view, SceneChanges::structure, SceneChanges::rects, SceneChanges::transforms, cmin, cmax};
   return true;
 }
 

@@ -72,6 +72,17 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   Vector2 prevPosition_{};
   bool reported_ = false;
   Vector2 reportedPosition_{};
+  // The last content bounds and what they were worked out from.
+  struct Bounds {
+    bool valid = false;
+    const RectTransform* content = nullptr;
+    const RectTransform* view = nullptr;
+    uint64_t structure = 0;
+    uint64_t rects = 0;
+    uint64_t transforms = 0;
+    Vector2 min{}, max{};
+  };
+  mutable Bounds bounds_;
 };
 
 // A damped spring towards a target, frame-rate independent (critically damped).
