@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -237,6 +239,31 @@ TEST(AtomicFileTest, ASpareWithASecondNameIsNeverWrittenInto) {
   EXPECT_EQ(Read(previous), Version(0, 3));
 }
 
+// What the name gave, read whole while it stayed the same file, unchanged;
+// nothing when a save renamed or rewrote it meanwhile. A spare is an old
+// version's storage written again, so a reader that still holds that version
+// open (two saves after it opened it) sees it change: what must hold is the
+// text a name gives.
+std::optional<std::string> ReadUnderItsName(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat before {}, after {}, named {};
+  std::string text;
+  bool ok = ::fstat(fd, &before) == 0;
+  char buffer[4096];
+  for (ssize_t n; ok && (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0) ok = false;
+    else text.append(buffer, static_cast<size_t>(n));
+  }
+  ok = ok && ::fstat(fd, &after) == 0 && ::lstat(path.c_str(), &named) == 0;
+  ::close(fd);
+  const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  if (!ok || named.st_ino != before.st_ino || named.st_dev != before.st_dev || !same(before.st_ctim, after.st_ctim) ||
+      !same(before.st_mtim, after.st_mtim) || before.st_size != after.st_size)
+    return std::nullopt;
+  return text;
+}
+
 // Two writers that share one spare never mix their versions in the file.
 TEST(AtomicFileTest, TwoWritersWithOneSpareNeverLeaveAMix) {
   Testing::TempDir dir;
@@ -258,8 +285,10 @@ TEST(AtomicFileTest, TwoWritersWithOneSpareNeverLeaveAMix) {
     });
   int reads = 0, torn = 0;
   while (running > 0) {
+    const auto text = ReadUnderItsName(file);
+    if (!text) continue;
     ++reads;
-    if (versions.count(Read(file)) == 0) ++torn;
+    if (versions.count(*text) == 0) ++torn;
   }
   for (auto& t : writers) t.join();
   EXPECT_EQ(failures, 0);

@@ -69,6 +69,9 @@ class ABTestServiceTest : public AppTests::AppFixture {
 
   // One start of the process up to the end of the A/B boot flow.
   std::shared_ptr<ABTestService> Boot(Core::TGEnvironment environment = Core::TGEnvironment::PRODUCTION) {
+    // Frames wait a little for the loopback server's answers, also in an engine
+    // that a seeded store's crash made anew.
+    Platform::Engine::Current().module<Platform::Http>().setPollWaitMilliseconds(20);
     Ctx::ContextBuilder::Create()
         .BeginContext(Keys::NAME)
         .PutData(Keys::KEY__TG_APP_ID, "sowmerea")

@@ -25,6 +25,7 @@
 #include "framework/persistence/PlatformPrefsAdapter.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
+#include "platform/Http.h"
 #include "platform/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
@@ -151,15 +152,22 @@ class AppFixture : public Platform::Testing::EngineFixture {
   }
   // The process quits: services are torn down and the preferences saved.
   void RestartProcess() {
+    const int pollWait = PollWait();
     Platform::Engine::Current().Shutdown();
     ResetFramework();
     Platform::Engine::Reset();
+    Platform::Engine::Current().module<Platform::Http>().setPollWaitMilliseconds(pollWait);
   }
   // The process ends without saving anything.
   void CrashProcess() {
+    const int pollWait = PollWait();
     ResetFramework();
     Platform::Engine::Reset();
+    Platform::Engine::Current().module<Platform::Http>().setPollWaitMilliseconds(pollWait);
   }
+  // How long a frame waits for answers of a test's loopback server: a test's
+  // setting, kept for the next process as its settings are.
+  static int PollWait() { return Platform::Engine::Current().module<Platform::Http>().pollWaitMilliseconds(); }
   // True when some recorded framework log entry contains the text.
   bool Logged(const std::string& text) const {
     for (const auto& e : log->stack())
