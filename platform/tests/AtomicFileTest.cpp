@@ -275,12 +275,16 @@ TEST(AtomicFileTest, TwoWritersWithOneSpareNeverLeaveAMix) {
   ASSERT_TRUE(WriteFileAtomically(file, Version(0, 0), error, &previous, &spare)) << error;
   std::atomic<int> running{2};
   std::atomic<int> failures{0};
+  std::string errors[2];
   std::vector<std::thread> writers;
   for (int w = 0; w < 2; ++w)
     writers.emplace_back([&, w] {
       std::string e;
       for (int n = 0; n < 300; ++n)
-        if (!WriteFileAtomically(file, Version(w, n), e, &previous, &spare)) ++failures;
+        if (!WriteFileAtomically(file, Version(w, n), e, &previous, &spare)) {
+          ++failures;
+          errors[w] = e;
+        }
       --running;
     });
   int reads = 0, torn = 0;
@@ -291,7 +295,7 @@ TEST(AtomicFileTest, TwoWritersWithOneSpareNeverLeaveAMix) {
     if (versions.count(*text) == 0) ++torn;
   }
   for (auto& t : writers) t.join();
-  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(failures, 0) << errors[0] << " / " << errors[1];
   EXPECT_EQ(torn, 0) << "of " << reads << " reads";
   EXPECT_EQ(versions.count(Read(file)), 1u);
   EXPECT_EQ(versions.count(Read(previous)), 1u);
