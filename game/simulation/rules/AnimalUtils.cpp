@@ -55,28 +55,19 @@ std::shared_ptr<AnimalGridData> AnimalUtils::CreateAnimalData(const std::string&
 
 Entity AnimalUtils::CreateAnimalEntity(Pool& pool, const IntVector2& cell, std::shared_ptr<AnimalGridData> data) {
   if (!data) return Entity();
-  IntVector2 size;
-  try {
-    size = GetAnimalConfig(data->id).gridSize;
-  } catch (const ConfigurationError& e) {
-    Platform::Console::LogError(std::string(e.what()) + " The animal is left out.");
-    return Entity();
-  }
-  return RuleSupport::CreateBoardEntity(pool, ANIMAL_TEMPLATE, cell, size, [&](Entity& e) { e.AddAnimal(data); });
+  const auto size = RuleSupport::ConfiguredSize([&] { return GetAnimalConfig(data->id).gridSize; },
+                                                "The animal is left out.");
+  if (!size) return Entity();
+  return RuleSupport::CreateBoardEntity(pool, ANIMAL_TEMPLATE, cell, *size, [&](Entity& e) { e.AddAnimal(data); });
 }
 
 Entity AnimalUtils::CreateAnimalEntityAtRandomPosition(Pool& pool, std::shared_ptr<AnimalGridData> data) {
   if (!data) return Entity();
-  IntVector2 size;
-  try {
-    size = GetAnimalConfig(data->id).gridSize;
-  } catch (const ConfigurationError& e) {
-    Platform::Console::LogError(std::string(e.what()) + " The animal is left out.");
-    return Entity();
-  }
-  IntVector2 origin = GridUtils::GetRandomEmptyTileWithSize(RuleSupport::GridEntityOf(pool), size);
-  if (origin == IntVector2(-1, -1)) return Entity();
-  return CreateAnimalEntity(pool, origin, data);
+  const auto size = RuleSupport::ConfiguredSize([&] { return GetAnimalConfig(data->id).gridSize; },
+                                                "The animal is left out.");
+  if (!size) return Entity();
+  return RuleSupport::CreateBoardEntityAtRandomPosition(pool, ANIMAL_TEMPLATE, *size,
+                                                        [&](Entity& e) { e.AddAnimal(data); });
 }
 
 bool AnimalUtils::BuyAnimal(const std::string& id) {

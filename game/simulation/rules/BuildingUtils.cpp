@@ -51,29 +51,20 @@ std::shared_ptr<BuildingGridData> BuildingUtils::CreateBuildingData(const std::s
 
 Entity BuildingUtils::CreateBuildingEntity(Pool& pool, const IntVector2& cell, std::shared_ptr<BuildingGridData> data) {
   if (!data) return Entity();
-  IntVector2 size;
-  try {
-    size = GetBuildingConfig(data->id).gridSize;
-  } catch (const ConfigurationError& e) {
-    Platform::Console::LogError(std::string(e.what()) + " The building is left out.");
-    return Entity();
-  }
-  return RuleSupport::CreateBoardEntity(pool, BUILDING_TEMPLATE, cell, size,
+  const auto size = RuleSupport::ConfiguredSize([&] { return GetBuildingConfig(data->id).gridSize; },
+                                                "The building is left out.");
+  if (!size) return Entity();
+  return RuleSupport::CreateBoardEntity(pool, BUILDING_TEMPLATE, cell, *size,
                                         [&](Entity& e) { e.AddBuilding(0.0f, data); });
 }
 
 Entity BuildingUtils::CreateBuildingEntityAtRandomPosition(Pool& pool, std::shared_ptr<BuildingGridData> data) {
   if (!data) return Entity();
-  IntVector2 size;
-  try {
-    size = GetBuildingConfig(data->id).gridSize;
-  } catch (const ConfigurationError& e) {
-    Platform::Console::LogError(std::string(e.what()) + " The building is left out.");
-    return Entity();
-  }
-  IntVector2 origin = GridUtils::GetRandomEmptyTileWithSize(RuleSupport::GridEntityOf(pool), size);
-  if (origin == IntVector2(-1, -1)) return Entity();
-  return CreateBuildingEntity(pool, origin, data);
+  const auto size = RuleSupport::ConfiguredSize([&] { return GetBuildingConfig(data->id).gridSize; },
+                                                "The building is left out.");
+  if (!size) return Entity();
+  return RuleSupport::CreateBoardEntityAtRandomPosition(pool, BUILDING_TEMPLATE, *size,
+                                                        [&](Entity& e) { e.AddBuilding(0.0f, data); });
 }
 
 bool BuildingUtils::BuyBuilding(const std::string& id) {

@@ -83,28 +83,19 @@ void CropUtils::UpdateCropLocks() { UiUtils::UpdateCatalogueItems(CROP_CATALOGUE
 
 Entity CropUtils::CreateCropEntity(Pool& pool, const IntVector2& cell, std::shared_ptr<CropGridData> data) {
   if (!data) return Entity();
-  IntVector2 size;
-  try {
-    size = GetCropConfig(data->id).gridSize;
-  } catch (const ConfigurationError& e) {
-    Platform::Console::LogError(std::string(e.what()) + " The crop is left out.");
-    return Entity();
-  }
-  return RuleSupport::CreateBoardEntity(pool, CROP_TEMPLATE, cell, size, [&](Entity& e) { e.AddCrop(data); });
+  const auto size = RuleSupport::ConfiguredSize([&] { return GetCropConfig(data->id).gridSize; },
+                                                "The crop is left out.");
+  if (!size) return Entity();
+  return RuleSupport::CreateBoardEntity(pool, CROP_TEMPLATE, cell, *size, [&](Entity& e) { e.AddCrop(data); });
 }
 
 Entity CropUtils::CreateCropEntityAtRandomPosition(Pool& pool, std::shared_ptr<CropGridData> data) {
   if (!data) return Entity();
-  IntVector2 size;
-  try {
-    size = GetCropConfig(data->id).gridSize;
-  } catch (const ConfigurationError& e) {
-    Platform::Console::LogError(std::string(e.what()) + " The crop is left out.");
-    return Entity();
-  }
-  IntVector2 origin = GridUtils::GetRandomEmptyTileWithSize(RuleSupport::GridEntityOf(pool), size);
-  if (origin == IntVector2(-1, -1)) return Entity();
-  return RuleSupport::CreateBoardEntity(pool, CROP_TEMPLATE, origin, size, [&](Entity& e) { e.AddCrop(data); });
+  const auto size = RuleSupport::ConfiguredSize([&] { return GetCropConfig(data->id).gridSize; },
+                                                "The crop is left out.");
+  if (!size) return Entity();
+  return RuleSupport::CreateBoardEntityAtRandomPosition(pool, CROP_TEMPLATE, *size,
+                                                        [&](Entity& e) { e.AddCrop(data); });
 }
 
 Entity CropUtils::CreateUnidentifiedCropEntity(Pool& pool, const IntVector2& cell,

@@ -28,29 +28,20 @@ std::shared_ptr<DecorationGridData> DecorationUtils::CreateDecorationData(const 
 Entity DecorationUtils::CreateDecorationEntity(Pool& pool, const IntVector2& cell,
                                                std::shared_ptr<DecorationGridData> data) {
   if (!data) return Entity();
-  IntVector2 size;
-  try {
-    size = GetDecorationConfig(data->id).gridSize;
-  } catch (const ConfigurationError& e) {
-    Platform::Console::LogError(std::string(e.what()) + " The decoration is left out.");
-    return Entity();
-  }
-  return RuleSupport::CreateBoardEntity(pool, DECORATION_TEMPLATE, cell, size,
+  const auto size = RuleSupport::ConfiguredSize([&] { return GetDecorationConfig(data->id).gridSize; },
+                                                "The decoration is left out.");
+  if (!size) return Entity();
+  return RuleSupport::CreateBoardEntity(pool, DECORATION_TEMPLATE, cell, *size,
                                         [&](Entity& e) { e.AddDecoration(data); });
 }
 
 Entity DecorationUtils::CreateDecorationEntityAtRandomPosition(Pool& pool, std::shared_ptr<DecorationGridData> data) {
   if (!data) return Entity();
-  IntVector2 size;
-  try {
-    size = GetDecorationConfig(data->id).gridSize;
-  } catch (const ConfigurationError& e) {
-    Platform::Console::LogError(std::string(e.what()) + " The decoration is left out.");
-    return Entity();
-  }
-  IntVector2 origin = GridUtils::GetRandomEmptyTileWithSize(RuleSupport::GridEntityOf(pool), size);
-  if (origin == IntVector2(-1, -1)) return Entity();
-  return CreateDecorationEntity(pool, origin, data);
+  const auto size = RuleSupport::ConfiguredSize([&] { return GetDecorationConfig(data->id).gridSize; },
+                                                "The decoration is left out.");
+  if (!size) return Entity();
+  return RuleSupport::CreateBoardEntityAtRandomPosition(pool, DECORATION_TEMPLATE, *size,
+                                                        [&](Entity& e) { e.AddDecoration(data); });
 }
 
 bool DecorationUtils::BuyDecoration(const std::string& id) {

@@ -88,6 +88,22 @@ Entity CreateBoardEntity(Pool& pool, const std::string& templateName, const IntV
   return e;
 }
 
+std::optional<IntVector2> ConfiguredSize(const std::function<IntVector2()>& size, const char* leftOut) {
+  try {
+    return size();
+  } catch (const ConfigurationError& e) {
+    Platform::Console::LogError(std::string(e.what()) + " " + leftOut);
+    return std::nullopt;
+  }
+}
+
+Entity CreateBoardEntityAtRandomPosition(Pool& pool, const std::string& templateName, const IntVector2& size,
+                                         const std::function<void(Entity&)>& addRecord) {
+  const IntVector2 origin = GridUtils::GetRandomEmptyTileWithSize(GridEntityOf(pool), size);
+  if (origin == IntVector2(-1, -1)) return Entity();
+  return CreateBoardEntity(pool, templateName, origin, size, addRecord);
+}
+
 void ShowInfoPopup(const std::string& text) {
   UiUtils::ShowCustomPopup("Info", text, "", nullptr, "okay", [] { MenuManagerPort::Pop(); }, 500.0f, true);
 }

@@ -3,6 +3,7 @@
 // the game pool, view refreshes and the persistency service.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ int ClampToInt(long long value);
 // footprint's centre, then placed on the grid at the origin when it fits.
 Entity CreateBoardEntity(Pool& pool, const std::string& templateName, const IntVector2& origin,
                          const IntVector2& size, const std::function<void(Entity&)>& addRecord);
+// A board item's footprint read by `size` from its configuration, or none
+// when the configuration has no such id (logged, followed by `leftOut`).
+std::optional<IntVector2> ConfiguredSize(const std::function<IntVector2()>& size, const char* leftOut);
+// As CreateBoardEntity, on a random free place of the footprint's size; none when there is none.
+Entity CreateBoardEntityAtRandomPosition(Pool& pool, const std::string& templateName, const IntVector2& size,
+                                         const std::function<void(Entity&)>& addRecord);
 // The pool's grid entity, or none.
 Entity GridEntityOf(Pool& pool);
 // The world position of the entity's view (its Position without one).
