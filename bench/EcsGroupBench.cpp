@@ -106,16 +106,18 @@ void BM_Arrays(benchmark::State& state) {
 }
 BENCHMARK(BM_Arrays);
 
-void BM_GroupVersusArrays(benchmark::State& state) {
-  auto& w = TheWorld();
+// The group walk and the array walk in turn, each iteration timed by the
+// group's; the ratio of their total times.
+template <class GroupWalk, class ArrayWalk>
+double SideBySide(benchmark::State& state, GroupWalk group, ArrayWalk arrays) {
   using Clock = std::chrono::steady_clock;
   double groupSeconds = 0, arraySeconds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    w.StepGroup();
+    group();
     benchmark::ClobberMemory();
     auto t1 = Clock::now();
-    w.StepArrays();
+    arrays();
     benchmark::ClobberMemory();
     auto t2 = Clock::now();
     double g = std::chrono::duration<double>(t1 - t0).count();
@@ -123,29 +125,19 @@ void BM_GroupVersusArrays(benchmark::State& state) {
     arraySeconds += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(g);
   }
-  Bench::ReportAim(state, "group walk / plain arrays", arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0,
-                   Bench::Aim::AtMost, 2.0);
+  return arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
+}
+
+void BM_GroupVersusArrays(benchmark::State& state) {
+  auto& w = TheWorld();
+  const double ratio = SideBySide(state, [&] { w.StepGroup(); }, [&] { w.StepArrays(); });
+  Bench::ReportAim(state, "group walk / plain arrays", ratio, Bench::Aim::AtMost, 2.0);
 }
 BENCHMARK(BM_GroupVersusArrays)->UseManualTime();
 
 void BM_CheckedGroupVersusArrays(benchmark::State& state) {
   auto& w = TheWorld();
-  using Clock = std::chrono::steady_clock;
-  double groupSeconds = 0, arraySeconds = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    w.StepGroupChecked();
-    benchmark::ClobberMemory();
-    auto t1 = Clock::now();
-    w.StepArrays();
-    benchmark::ClobberMemory();
-    auto t2 = Clock::now();
-    double g = std::chrono::duration<double>(t1 - t0).count();
-    groupSeconds += g;
-    arraySeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(g);
-  }
-  state.counters["ratio"] = arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
+  state.counters["ratio"] = SideBySide(state, [&] { w.StepGroupChecked(); }, [&] { w.StepArrays(); });
 }
 BENCHMARK(BM_CheckedGroupVersusArrays)->UseManualTime();
 
@@ -189,22 +181,7 @@ GameWorld& TheGameWorld() {
 
 void BM_GameGroupVersusArrays(benchmark::State& state) {
   auto& w = TheGameWorld();
-  using Clock = std::chrono::steady_clock;
-  double groupSeconds = 0, arraySeconds = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    w.StepGroup();
-    benchmark::ClobberMemory();
-    auto t1 = Clock::now();
-    w.StepArrays();
-    benchmark::ClobberMemory();
-    auto t2 = Clock::now();
-    double g = std::chrono::duration<double>(t1 - t0).count();
-    groupSeconds += g;
-    arraySeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(g);
-  }
-  state.counters["ratio"] = arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
+  state.counters["ratio"] = SideBySide(state, [&] { w.StepGroup(); }, [&] { w.StepArrays(); });
 }
 BENCHMARK(BM_GameGroupVersusArrays)->UseManualTime();
 

@@ -14,11 +14,7 @@ namespace TarvellGames::Sowmere {
 
 namespace {
 
-std::shared_ptr<PlayerData> Player() {
-  auto player = PlayerUtils::game()->player;
-  if (!player) throw std::logic_error("The saved game has no player.");
-  return player;
-}
+std::shared_ptr<PlayerData> Player() { return PlayerUtils::player(); }
 
 // The local calendar day a date-time falls on.
 Platform::DateTime LocalDate(const Platform::DateTime& t) {

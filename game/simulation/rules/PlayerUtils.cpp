@@ -27,11 +27,7 @@ namespace TarvellGames::Sowmere {
 
 namespace {
 
-std::shared_ptr<PlayerData> Player() {
-  auto player = PlayerUtils::game()->player;
-  if (!player) throw std::logic_error("The saved game has no player.");
-  return player;
-}
+std::shared_ptr<PlayerData> Player() { return PlayerUtils::player(); }
 
 std::shared_ptr<ConfigData> ConfigOrNull() {
   try {
@@ -112,6 +108,12 @@ void StoreDurably(const char* what, const std::function<void()>& write) {
 }
 
 }  // namespace
+
+std::shared_ptr<PlayerData> PlayerUtils::player() {
+  auto player = game()->player;
+  if (!player) throw std::logic_error("The saved game has no player.");
+  return player;
+}
 
 void PlayerUtils::Sanitize(PlayerData& player) {
   auto config = ConfigOrNull();

@@ -23,6 +23,8 @@ class PlayerUtils {
 
   // Looked up on every read; std::logic_error when no saved game is stored.
   static std::shared_ptr<GameData> game();
+  // The saved game's player; std::logic_error when it has none.
+  static std::shared_ptr<PlayerData> player();
 
   // The stored player, or a new default player (no stored text, or a text
   // that cannot be read, which is kept under PLAYER_BACKUP_KEY first). A
