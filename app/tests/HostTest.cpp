@@ -1208,12 +1208,14 @@ class HostProcessTest : public Testing::HostFixture {};
 // A reader that goes away ends the host as a `quit` does: what was played is saved.
 TEST_F(HostProcessTest, AClosedOutputEndsTheHostAsAQuitDoesSavingFirst) {
   {
-    struct IgnorePipe {  // this side writes to a host that may have ended
+    HostProcess host(data.str());
+    ASSERT_TRUE(host.started());
+    // This side writes to a host that may have ended (ignored only after the
+    // fork: the host must meet the signal as it comes).
+    struct IgnorePipe {
       void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
       ~IgnorePipe() { std::signal(SIGPIPE, before); }
     } ignore;
-    HostProcess host(data.str());
-    ASSERT_TRUE(host.started());
     host.CloseOutput();
     host.Send("debug SetCoin 777\nframes 5\nstate\nframes 5\nstate\n");
     EXPECT_EQ(host.Wait(), 0) << "ended by a signal or with an error";
