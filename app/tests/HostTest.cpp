@@ -910,11 +910,8 @@ TEST_F(HostTest, AfterARestartTheDataPolicyDialogsShowAsInANewProcess) {
   Platform::Engine::Reset();
   ApplyLanguage("en_US");
   // Settings, then Privacy, open the privacy settings before and after a restart.
-  Platform::Testing::TempDir folder;
-  Options o = Opts();
-  o.dataDir = folder.str();
   std::ostringstream out;
-  Host host(o, out);
+  Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
   const std::string privacy = "press SettingsButton\nframes 5\npress PrivacyPolicyButton\nframes 5\nstate\n";
   ASSERT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\nframes 5\n" + privacy)), 0) << out.str();
