@@ -348,7 +348,7 @@ struct PreferenceStore : EngineModule {
       if (verdict == Verdict::NameOfTheFile) {
         fs::remove(temp, ec);
       } else if (verdict == Verdict::TakeUp) {
-        if (!TakeUp(temp, file, versions.fileThere)) return;
+        if (!TakeUp(temp, file, versions)) return;
         takenUp = true;
       } else if (auto aside = SetAsideTemporaryFile(temp, file)) {
         Console::LogWarning("Preferences: the temporary file '" + temp.string() + "' is not taken up (" + why +
@@ -362,11 +362,17 @@ struct PreferenceStore : EngineModule {
 
   // A process that ended after its temporary file was whole but before the
   // rename leaves the newest complete version in that file: it becomes the
-  // file. When that fails it stays as it is, for the next start.
-  bool TakeUp(const fs::path& temp, const fs::path& file, bool fileThere) {
+  // file. When that fails it stays as it is, for the next start. A file that
+  // is damaged is set aside first instead of becoming the previous version.
+  bool TakeUp(const fs::path& temp, const fs::path& file, const Versions& versions) {
     const fs::path previous = Previous(), spare = Spare();
     std::string error;
-    if (!InstallFile(temp, file, fileThere ? &previous : nullptr, error, &spare)) {
+    bool keepFile = versions.fileThere;
+    if (keepFile && !Whole(versions.fileText)) {
+      if (!SetAside(file, "it is not whole")) return false;
+      keepFile = false;
+    }
+    if (!InstallFile(temp, file, keepFile ? &previous : nullptr, error, &spare)) {
       Console::LogError("Preferences: a save cut short before it replaced the file could not be taken up (" + error +
                         "); it stays as '" + temp.string() + "'");
       return false;

@@ -41,6 +41,13 @@ void WriteFile(const fs::path& p, const std::string& text) {
 // A new process over the same data directory.
 void Restart() { Engine::Reset(); }
 
+// A new process over the data directory emptied.
+void RestartEmpty(const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  Restart();
+}
+
 using PreferencesTest = Testing::EngineFixture;
 
 TEST_F(PreferencesTest, EveryKindRoundTripsAcrossARestart) {
@@ -561,9 +568,7 @@ TEST_F(PreferencesTest, WithTheFileAndItsPreviousVersionLostTheStoreStartsFromTh
   };
   for (const auto& [name, damage] : damages) {
     SCOPED_TRACE(name);
-    fs::remove_all(dataDir().path());
-    fs::create_directories(dataDir().path());
-    Restart();
+    RestartEmpty(dataDir().path());
     for (int level = 1; level <= 3; ++level) {
       Preferences::SetInt("level", level);
       ASSERT_TRUE(Preferences::Save());
@@ -637,10 +642,8 @@ TEST_F(PreferencesTest, OnlyAWholeNewerSaveOfThisStoreIsTakenUpAndEveryOtherTemp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dataDir().path());
-    fs::create_directories(dataDir().path());
     fs::remove(elsewhere);
-    Restart();
+    RestartEmpty(dataDir().path());
     Preferences::SetString("owner", "ann");
     Preferences::SetInt("level", 1);
     ASSERT_TRUE(Preferences::Save());
@@ -714,6 +717,27 @@ TEST_F(PreferencesTest, ATakeUpThatFailsKeepsTheSaveItCouldNotTakeUp) {
   fs::remove_all(previous);
   Restart();
   EXPECT_EQ(Preferences::GetInt("level"), 3);
+}
+
+// A save cut short is taken up over a damaged file: the damaged one is set
+// aside, and the previous version stays the last whole one.
+TEST_F(PreferencesTest, ASaveCutShortTakenUpOverADamagedFileKeepsThePreviousVersion) {
+  const fs::path file = Preferences::filePath();
+  const fs::path previous = file.string() + Preferences::kPreviousSuffix;
+  const std::string dead = file.string() + ".tmp.2147483646.0";  // beyond any process id in use
+  Preferences::SetInt("level", 1);
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::SetInt("level", 2);
+  ASSERT_TRUE(Preferences::Save());
+  const std::string before = ReadFile(previous);
+  std::string newer = ReadFile(file);
+  newer.replace(newer.find("2"), 1, "3");
+  WriteFile(file, "{\"level\": ");
+  WriteFile(dead, newer);
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 3);
+  EXPECT_EQ(ReadFile(previous), before);
+  EXPECT_EQ(ReadFile(file.string() + ".damaged"), "{\"level\": ");
 }
 
 }  // namespace
