@@ -41,6 +41,13 @@ void WriteFile(const fs::path& p, const std::string& text) {
 // A new process over the same data directory.
 void Restart() { Engine::Reset(); }
 
+// The text of a file that holds "level" 2 as the save of level 3 writes it.
+std::string SavedAtLevelThree(const fs::path& file) {
+  std::string text = ReadFile(file);
+  text.replace(text.find("2"), 1, "3");
+  return text;
+}
+
 // A new process over the data directory emptied.
 void RestartEmpty(const fs::path& folder) {
   fs::remove_all(folder);
@@ -678,8 +685,7 @@ TEST_F(PreferencesTest, TemporaryFilesOfAnEarlierProcessWithThisProcesssIdAreJud
   ASSERT_TRUE(Preferences::Save());
   WrittenAgo(file, 7200);
   const std::string base = file.string() + ".tmp." + std::to_string(::getpid()) + ".";
-  std::string newer = ReadFile(file);
-  newer.replace(newer.find("2"), 1, "3");
+  const std::string newer = SavedAtLevelThree(file);
   WriteFile(base + "0", newer);
   WrittenAgo(base + "0", 3600);
   for (int n = 1; n < 8; ++n) {
@@ -704,8 +710,7 @@ TEST_F(PreferencesTest, ATakeUpThatFailsKeepsTheSaveItCouldNotTakeUp) {
   const std::string dead = file.string() + ".tmp.2147483646.0";  // beyond any process id in use
   Preferences::SetInt("level", 2);
   ASSERT_TRUE(Preferences::Save());
-  std::string newer = ReadFile(file);
-  newer.replace(newer.find("2"), 1, "3");
+  const std::string newer = SavedAtLevelThree(file);
   WriteFile(dead, newer);
   // A folder in the previous version's place: the file cannot be kept as it.
   fs::create_directories(previous / "inside");
@@ -730,8 +735,7 @@ TEST_F(PreferencesTest, ASaveCutShortTakenUpOverADamagedFileKeepsThePreviousVers
   Preferences::SetInt("level", 2);
   ASSERT_TRUE(Preferences::Save());
   const std::string before = ReadFile(previous);
-  std::string newer = ReadFile(file);
-  newer.replace(newer.find("2"), 1, "3");
+  const std::string newer = SavedAtLevelThree(file);
   WriteFile(file, "{\"level\": ");
   WriteFile(dead, newer);
   Restart();
