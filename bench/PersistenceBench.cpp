@@ -7,7 +7,9 @@
 //   BM_WriteVersusBareInsert: one SetString of that text with its save
 //     through both stores, against a bare INSERT OR REPLACE of the same row
 //     through a prepared statement, in a database in the shadow store's own
-//     journal mode and sync (aim: at most 1.5x).
+//     journal mode and sync (aim: at most 1.5x); beside it the ratio to the
+//     same insert committed with a sync (WAL, synchronous=FULL), since the
+//     write is durable and the shadow store's commit is not.
 //   BM_AutosaveVersusPlainWrite: the game's autosave
 //     (SaveManager::SavePlayerAndWorld: the player and a full 30 by 30 board,
 //     every tile bought and holding a crop) through both stores, against the
@@ -57,12 +59,12 @@ const std::string kKey = "player";
 
 // What each file's sync is for.
 const std::map<std::string, std::string> kWhy = {
-    {"_PlatformPrefs.db-wal", "the shadow store's commit"},
+    {"_PlatformPrefs.db-wal", "the shadow store's log: at each commit with synchronous=FULL, at a checkpoint with NORMAL"},
     {"_PlatformPrefs.db", "the shadow store's checkpoint of its log"},
     {"preferences.json.spare", "the new preferences text on the disk before its rename"},
     {"preferences.json.tmp", "the new preferences text on the disk before its rename"},
     {"plain.json.tmp", "the plain file's text before its rename"},
-    {"plain.db-wal", "the plain commit"},
+    {"plain.db-wal", "the plain database's log: at each commit with synchronous=FULL, at a checkpoint with NORMAL"},
     {"plain.db", "the plain database's checkpoint"},
     {"folder", "the renames on the disk"},
 };
@@ -151,10 +153,12 @@ struct Setup {
     journal = Pragma(shadow->database()->Connection(), "journal_mode");
     synchronous = Pragma(shadow->database()->Connection(), "synchronous");
     bare = std::make_unique<BareInsert>(folder + "/plain.db", journal, synchronous);
+    durable = std::make_unique<BareInsert>(folder + "/durable.db", "WAL", "FULL");
     Platform::Engine::Current().Step(1.0f / 60.0f);  // a frame time for the game's systems
   }
   ~Setup() {
     bare.reset();
+    durable.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }
@@ -170,6 +174,7 @@ struct Setup {
   std::shared_ptr<SqlitePrefsAdapterFuture> shadow;
   std::shared_ptr<PersistencyService> service;
   std::unique_ptr<BareInsert> bare;
+  std::unique_ptr<BareInsert> durable;  // a commit that waits for the disk: WAL, synchronous=FULL
 };
 
 Setup& Get() {
@@ -200,14 +205,19 @@ BENCHMARK(BM_CachedTypedRead);
 void BM_WriteVersusBareInsert(benchmark::State& state) {
   auto& s = Get();
   Use(s.service);
-  Bench::Timing write, bare;
+  Bench::Timing write, bare, durable;
   std::map<std::string, long> writeSyncs, bareSyncs;
   for (auto _ : state) {
     double w = 0;
     Bench::Syncs::Count(writeSyncs, [&] { w = write.Add([&] { s.service->SetString(kKey, s.text, true); }); });
     Bench::Syncs::Count(bareSyncs, [&] { bare.Add([&] { s.bare->Write(kKey, s.text); }); });
+    durable.Add([&] { s.durable->Write(kKey, s.text); });
     state.SetIterationTime(w);
   }
+  char versus[96];
+  std::snprintf(versus, sizeof versus, "%.2fx CPU, %.2fx wall (%.0f us CPU)", write.cpu / durable.cpu,
+                write.wall / durable.wall, durable.cpu / static_cast<double>(state.iterations()) * 1e6);
+  Bench::ReportNote("persisted write / one commit that waits for the disk (wal, synchronous=FULL)", versus);
   state.counters["write_us"] = write.cpu / static_cast<double>(state.iterations()) * 1e6;
   state.counters["bare_us"] = bare.cpu / static_cast<double>(state.iterations()) * 1e6;
   Bench::ReportAim(state, "persisted write / bare insert (" + s.Mode() + ")", write, bare, Bench::Aim::AtMost, 1.5);

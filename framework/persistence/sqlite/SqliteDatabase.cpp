@@ -369,6 +369,36 @@ int32_t SqliteDatabase::ReplaceRowsInTable(const std::string& tableName,
   return -1;
 }
 
+bool SqliteDatabase::BeginTransaction() {
+  if (!IsConnectionOpen()) return false;
+  try {
+    Execute("BEGIN IMMEDIATE TRANSACTION;");
+    return true;
+  } catch (const std::exception& e) {
+    Console::LogError(std::string("[SQLITE] could not begin a transaction: ") + e.what());
+    return false;
+  }
+}
+
+bool SqliteDatabase::CommitTransaction() {
+  if (!IsConnectionOpen()) return false;
+  try {
+    Execute("COMMIT TRANSACTION;");
+    return true;
+  } catch (const std::exception& e) {
+    Console::LogError(std::string("[SQLITE] the transaction could not be committed; rolling back: ") + e.what());
+  }
+  // SQLite may have rolled it back already; then there is nothing left to roll back.
+  if (sqlite3_get_autocommit(connection_) == 0) {
+    try {
+      Execute("ROLLBACK TRANSACTION;");
+    } catch (const std::exception& e) {
+      Console::LogError(std::string("[SQLITE] Rollback failed with exception: ") + e.what());
+    }
+  }
+  return false;
+}
+
 int32_t SqliteDatabase::DeleteRowInTable(const std::string& tableName, const SqliteField& index) {
   if (!IsConnectionOpen()) {
     Console::LogError("[SQLITE] tried to delete rows in table " + tableName + " but database connection is closed");
