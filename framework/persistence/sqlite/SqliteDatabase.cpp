@@ -369,33 +369,25 @@ int32_t SqliteDatabase::ReplaceRowsInTable(const std::string& tableName,
   return -1;
 }
 
-bool SqliteDatabase::BeginTransaction() {
-  if (!IsConnectionOpen()) return false;
+bool SqliteDatabase::TryExecute(const std::string& statement, const std::string& failure) {
   try {
-    Execute("BEGIN IMMEDIATE TRANSACTION;");
+    Execute(statement);
     return true;
   } catch (const std::exception& e) {
-    Console::LogError(std::string("[SQLITE] could not begin a transaction: ") + e.what());
+    Console::LogError("[SQLITE] " + failure + ": " + e.what());
     return false;
   }
 }
 
+bool SqliteDatabase::BeginTransaction() {
+  return IsConnectionOpen() && TryExecute("BEGIN IMMEDIATE TRANSACTION;", "could not begin a transaction");
+}
+
 bool SqliteDatabase::CommitTransaction() {
   if (!IsConnectionOpen()) return false;
-  try {
-    Execute("COMMIT TRANSACTION;");
-    return true;
-  } catch (const std::exception& e) {
-    Console::LogError(std::string("[SQLITE] the transaction could not be committed; rolling back: ") + e.what());
-  }
+  if (TryExecute("COMMIT TRANSACTION;", "the transaction could not be committed; rolling back")) return true;
   // SQLite may have rolled it back already; then there is nothing left to roll back.
-  if (sqlite3_get_autocommit(connection_) == 0) {
-    try {
-      Execute("ROLLBACK TRANSACTION;");
-    } catch (const std::exception& e) {
-      Console::LogError(std::string("[SQLITE] Rollback failed with exception: ") + e.what());
-    }
-  }
+  if (sqlite3_get_autocommit(connection_) == 0) TryExecute("ROLLBACK TRANSACTION;", "Rollback failed with exception");
   return false;
 }
 

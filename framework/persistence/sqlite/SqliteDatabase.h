@@ -82,6 +82,8 @@ class SqliteDatabase {
  private:
   sqlite3_stmt* Prepared(const std::string& text);
   void Execute(const std::string& statement);
+  // Execute, with a failure logged ("[SQLITE] <failure>: <why>") as false.
+  bool TryExecute(const std::string& statement, const std::string& failure);
   SqliteQueryResult Collect(sqlite3_stmt* statement);
   void Bind(sqlite3_stmt* statement, const std::string& parameter, const SqliteValue& value);
   std::optional<std::string> ValidateSchemaTable(const std::string& tableName, const std::vector<SqliteField>& row) const;
