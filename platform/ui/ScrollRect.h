@@ -83,6 +83,20 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
     Vector2 min{}, max{};
   };
   mutable Bounds bounds_;
+  // At rest (not dragged, no velocity, within bounds) and what that was found
+  // from: a frame in which none of it changed leaves the view as it is.
+  struct Rest {
+    bool valid = false;
+    const RectTransform* content = nullptr;
+    const RectTransform* view = nullptr;
+    uint64_t structure = 0;
+    uint64_t rects = 0;
+    uint64_t transforms = 0;
+    MovementType movementType = MovementType::Elastic;
+    bool horizontal = true, vertical = true;
+  };
+  Rest rest_;
+  bool AtRest(const RectTransform& content) const;
 };
 
 // A damped spring towards a target, frame-rate independent (critically damped).
