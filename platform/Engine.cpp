@@ -13,6 +13,10 @@ namespace {
 // A plain pointer: the engine lives until Reset, and is still reachable at exit.
 Engine* g_engine = nullptr;
 Engine* g_dying = nullptr;  // the engine being torn down, for destructors that still reach it
+// Whether some task was stopped since the last reaping found nothing left to do:
+// the frame's reaping walks the tasks only then. (Shared by the engines of a
+// process: a reaping more is harmless, and a torn-down engine frees its tasks.)
+bool g_reapDue = true;
 }  // namespace
 
 namespace {
@@ -454,6 +458,7 @@ TaskHandle Engine::StartTask(Component& owner, Task task) {
   if (entry->root && entry->root.done()) {
     if (auto err = entry->root.promise().error) Guard("task", [&] { std::rethrow_exception(err); });
     entry->stopped = true;
+    g_reapDue = true;
   }
   const TaskHandle handle{entry->id};
   if (!entry->stopped && entry->root) File(std::move(entry));
@@ -523,6 +528,7 @@ void Engine::RunTasks(FramePhase phase) {
     const Component* o = entry->owner.expired() ? nullptr : entry->ownerComponent;
     if (!o || o->destroyed_ || !o->owner_ || !o->owner_->activeInHierarchy()) {
       entry->stopped = true;
+      g_reapDue = true;
       continue;
     }
     // A wait that calls no code of the task is checked here, without the guard's cost.
@@ -538,6 +544,7 @@ void Engine::RunTasks(FramePhase phase) {
     if (finished && entry->root) {
       if (auto err = entry->root.promise().error) GuardCall("task", [&] { std::rethrow_exception(err); });
       entry->stopped = true;
+      g_reapDue = true;
     }
     if (!entry->stopped && entry->root) File(std::move(ref));
   }
@@ -548,8 +555,14 @@ void Engine::RunTasks(FramePhase phase) {
 }
 
 void Engine::ReapTasks() {
+  if (!g_reapDue) return;
+  bool running = false;
   for (auto& t : tasks_)
-    if (t->stopped && !t->running && t->root) {
+    if (t->stopped && t->root) {
+      if (t->running) {
+        running = true;  // reaped once it returns
+        continue;
+      }
       auto h = t->root;
       t->root = {};
       h.destroy();
@@ -557,6 +570,7 @@ void Engine::ReapTasks() {
   if (walkingTasks_ > 0) return;
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->root && !t->running; }),
                tasks_.end());
+  g_reapDue = running;
   // A stopped task waiting for a time leaves its timer when the time comes; many such are dropped now.
   for (auto* heap : {&gameTimers_, &realTimers_}) {
     if (heap->size() <= 2 * tasks_.size() + 16) continue;
@@ -568,14 +582,14 @@ void Engine::ReapTasks() {
 
 void Engine::StopTask(TaskHandle handle) {
   for (auto& t : tasks_)
-    if (t->id == handle.id) t->stopped = true;
+    if (t->id == handle.id) t->stopped = g_reapDue = true;
   ReapTasks();
 }
 
 void Engine::StopTasksOf(const Component& owner) {
   for (auto& t : tasks_) {
     auto o = t->owner.lock();
-    if (!o || o.get() == &owner) t->stopped = true;
+    if (!o || o.get() == &owner) t->stopped = g_reapDue = true;
   }
   ReapTasks();
 }
