@@ -1,13 +1,16 @@
-// One frame of the board's systems on a 30 x 30 board with an item on every
-// cell, each item moved in that frame (a whole-board redraw: every view is
-// placed and sorted again), with views bound against the same frame with no
-// views. BM_ViewShareOfFrame reports the ratio of the two (aim: at most 3):
-// what the view work adds to the frame.
+// One frame of the board presentation systems and the engine on a 30 x 30
+// board with an item on every cell, each item moved in that frame (a
+// whole-board redraw: every view is placed and sorted again), with views bound
+// against the same frame with no views. BM_ViewShareOfFrame reports the ratio
+// of the two in thread CPU time over 1,000 frames each (aim: at most 3): what
+// the view work adds to the frame; beside it the systems' and the engine's
+// part of each frame.
 #include <benchmark/benchmark.h>
 
 #include "bench/Aim.h"
 
-#include <chrono>
+#include <time.h>
+
 #include <memory>
 
 #include "framework/core/context/Context.h"
@@ -27,6 +30,12 @@ using namespace TarvellGames::Sowmere;
 namespace {
 
 constexpr int kSide = 30;
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 struct Board {
   Pool* pool = nullptr;
@@ -79,7 +88,7 @@ struct Board {
   }
   // Returns the seconds the systems took (the rest of the frame is the engine's).
   double Frame(float shift) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     for (Entity e : items) {
       Platform::Vector3 p = e.position().value;
       p.z = shift;
@@ -87,7 +96,7 @@ struct Board {
     }
     systems->Execute();
     systems->Cleanup();
-    const double systemsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double systemsSeconds = CpuSeconds() - start;
     Platform::Engine::Current().Step(1.0f / 60.0f);
     return systemsSeconds;
   }
@@ -100,9 +109,9 @@ struct Timing {
 
 Timing SecondsPerFrame(Board& board, int frames) {
   Timing t;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   for (int i = 0; i < frames; ++i) t.systems += board.Frame(static_cast<float>(i % 2));
-  t.frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+  t.frame = (CpuSeconds() - start) / frames;
   t.systems /= frames;
   return t;
 }
@@ -126,11 +135,11 @@ void BM_ViewShareOfFrame(benchmark::State& state) {
   for (auto _ : state) {
     {
       Board board(true);
-      with = SecondsPerFrame(board, 200);
+      with = SecondsPerFrame(board, 1000);
     }
     {
       Board board(false);
-      without = SecondsPerFrame(board, 200);
+      without = SecondsPerFrame(board, 1000);
     }
   }
   state.counters["with_views_ms"] = with.frame * 1000.0;
@@ -141,6 +150,8 @@ void BM_ViewShareOfFrame(benchmark::State& state) {
   // How much of it the systems' view work is, and how much the engine's frame over the view objects.
   state.counters["systems_with_views_ms"] = with.systems * 1000.0;
   state.counters["systems_without_views_ms"] = without.systems * 1000.0;
+  state.counters["engine_with_views_ms"] = (with.frame - with.systems) * 1000.0;
+  state.counters["engine_without_views_ms"] = (without.frame - without.systems) * 1000.0;
 }
 BENCHMARK(BM_ViewShareOfFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,10 @@
 //   BM_Frame/7, BM_Frame/30: one frame of the whole schedule (every system's
 //     execute and cleanup pass) on a 7 by 7 and a 30 by 30 board, every tile
 //     bought and holding a crop ("items").
-//   BM_FrameRatio: both boards in turn; "frameRatio" = 30x30 frame / 7x7
-//     frame, beside "itemRatio" = 900 / 49; "ratio" = the first over the
-//     second (aim: at most 1.25, the frame grows no faster than its items).
+//   BM_FrameRatio: both boards in turn, 2,000 frames each in thread CPU time;
+//     "frameRatio" = 30x30 frame / 7x7 frame, beside "itemRatio" = 900 / 49;
+//     "ratio" = the first over the second (aim: at most 1.25, the frame grows
+//     no faster than its items); "small_us", "large_us": each board's frame.
 //   BM_WorldLoad: WorldUtils::Load of the full 30 by 30 board through the
 //     persistency service; "ratio" = its thread CPU time / a bare parse of
 //     the same JSON text with nlohmann (aim: at most 2).
@@ -16,6 +17,7 @@
 #include "bench/Aim.h"
 #include "bench/FullBoard.h"
 #include <stdlib.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -49,6 +51,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 using Game = Bench::FullBoard;
 
@@ -93,22 +101,25 @@ void BM_FrameRatio(benchmark::State& state) {
   int smallItems = 0, largeItems = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    constexpr int kFrames = 2000;
     Game a(7);
     smallItems = a.items;
-    auto t0 = Clock::now();
-    for (int i = 0; i < 200; ++i) a.Frame();
-    small += Seconds(t0, Clock::now()) / 200;
+    double t0 = CpuSeconds();
+    for (int i = 0; i < kFrames; ++i) a.Frame();
+    small += (CpuSeconds() - t0) / kFrames;
     Game b(30);
     largeItems = b.items;
-    t0 = Clock::now();
-    for (int i = 0; i < 200; ++i) b.Frame();
-    large += Seconds(t0, Clock::now()) / 200;
+    t0 = CpuSeconds();
+    for (int i = 0; i < kFrames; ++i) b.Frame();
+    large += (CpuSeconds() - t0) / kFrames;
     state.ResumeTiming();
   }
   const double frameRatio = small > 0 ? large / small : 0.0;
   const double itemRatio = smallItems > 0 ? static_cast<double>(largeItems) / smallItems : 0.0;
   state.counters["frameRatio"] = frameRatio;
   state.counters["itemRatio"] = itemRatio;
+  state.counters["small_us"] = small / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["large_us"] = large / static_cast<double>(state.iterations()) * 1e6;
   Bench::ReportAim(state, "frame growth / item growth", itemRatio > 0 ? frameRatio / itemRatio : 0.0,
                    Bench::Aim::AtMost, 1.25);
 }

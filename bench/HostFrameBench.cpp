@@ -1,14 +1,23 @@
-// A frame of the headless host on a new farm (the 7 by 7 starter board, the
-// welcome done), as `wait` runs it: the engine's whole frame with the game's
-// screens, against the game's systems alone (the execute and cleanup passes
-// the game controller runs in that frame).
-//   BM_HostFrame: one host frame.
-//   BM_SystemsShareOfHostFrame: frames in turn with a run of the systems
-//     alone; "ratio" = systems / frame (aim: at least 0.25, the engine's own
-//     work at most three times the game's).
+// A frame of the headless host, as `wait` runs it: the engine's whole frame
+// with the game's screens, on a new farm (the 7 by 7 starter board, the welcome
+// done) and on a full 7 by 7 board (every tile bought, a crop on each free one).
+//   BM_HostFrame/0, /1: one host frame on the starter (0) or the full (1) board.
+//   BM_EngineLayerOfHostFrame/0, /1: the frame's parts in thread CPU time, the
+//     median of three rounds of 30,000 frames (500 s of play, 16 autosaves):
+//     batches of 100 frames, each followed by 100 runs of the game's systems
+//     alone (the execute and cleanup passes the game controller runs).
+//     "frame_us": a frame, in the batches without an autosave; "systems_us":
+//     the systems alone; "engine_us": the rest of the frame (the engine layer,
+//     with the small per-frame checks of the game's other components);
+//     "autosave_us": the autosaves' CPU spread over every frame. On the
+//     starter board "ratio" = engine / systems (aim: at most 1, the engine
+//     layer costs no more than the game's own systems).
 #include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -17,21 +26,34 @@
 #include "app/Host.h"
 #include "app/Script.h"
 #include "bench/Aim.h"
+#include "game/simulation/components/GameComponents.h"
 #include "game/simulation/entry/GameController.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
+#include "game/simulation/world/SaveManager.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace TarvellGames::Sowmere;
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 struct HostedFarm {
   std::filesystem::path data;
   std::ostringstream out;
   std::unique_ptr<Sowmere::Host::Host> host;
-  TarvellGames::Sowmere::GameController* game = nullptr;
+  GameController* game = nullptr;
+  SaveManager* saves = nullptr;
+  int crops = 0;
 
-  HostedFarm() {
+  explicit HostedFarm(bool full) {
     data = std::filesystem::temp_directory_path() / ("sowmere-host-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
     Platform::Engine::Reset();
@@ -42,7 +64,10 @@ struct HostedFarm {
     if (!host->Start()) return;
     std::istringstream script("tutorial-done\nframes 5\nwait 2\n");
     host->RunScript(Sowmere::Host::ParseScript(script));
-    game = Platform::Engine::Current().scene().FindObjectOfType<TarvellGames::Sowmere::GameController>();
+    if (full) Fill();
+    game = Platform::Engine::Current().scene().FindObjectOfType<GameController>();
+    if (auto* o = Platform::GameObject::Find(SaveManager::OBJECT_NAME)) saves = o->GetComponent<SaveManager>();
+    if (auto& pool = Pools::sharedInstance().game) crops = pool->GetGroup(GameMatcher::Crop())->count();
     Platform::Console::SetSink([](Platform::LogType, const std::string&) {});
   }
   ~HostedFarm() {
@@ -52,6 +77,20 @@ struct HostedFarm {
     Platform::Console::SetSink({});
     std::filesystem::remove_all(data);
   }
+  // Every tile bought and a crop on each free one, then a few seconds for the views.
+  void Fill() {
+    auto& pool = *Pools::sharedInstance().game;
+    Entity grid = RuleSupport::GridEntityOf(pool);
+    const IntVector2 size = grid.gridConfig().gridSize;
+    for (int x = 0; x < size.x; ++x)
+      for (int y = 0; y < size.y; ++y) {
+        GridUtils::TileAt(grid, IntVector2(x, y))->isBought = true;
+        if (!GridUtils::ItemAt(grid, IntVector2(x, y)).valid())
+          CropUtils::CreateCropEntity(pool, IntVector2(x, y), CropUtils::CreateCropData("tomato", 2, false));
+      }
+    std::istringstream script("frames 5\nwait 2\n");
+    host->RunScript(Sowmere::Host::ParseScript(script));
+  }
   void Frame() { Platform::Engine::Current().Step(Sowmere::Host::Host::kFrameSeconds); }
   void Systems() {
     game->systems()->Execute();
@@ -60,38 +99,75 @@ struct HostedFarm {
 };
 
 void BM_HostFrame(benchmark::State& state) {
-  HostedFarm farm;
+  HostedFarm farm(state.range(0) == 1);
   if (!farm.game) {
     state.SkipWithError("the host did not start");
     return;
   }
   for (auto _ : state) farm.Frame();
+  state.counters["crops"] = farm.crops;
 }
-BENCHMARK(BM_HostFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HostFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_SystemsShareOfHostFrame(benchmark::State& state) {
-  HostedFarm farm;
+struct Parts {
+  double frame = 0, systems = 0, engine = 0, autosave = 0;
+};
+
+Parts Round(HostedFarm& farm, int batches) {
+  constexpr int kBatch = 100;
+  double plain = 0, saving = 0, systems = 0;
+  int plainBatches = 0, savingBatches = 0;
+  for (int b = 0; b < batches; ++b) {
+    const float timer = farm.saves ? farm.saves->timer : 0.0f;
+    const double t0 = CpuSeconds();
+    for (int i = 0; i < kBatch; ++i) farm.Frame();
+    const double t1 = CpuSeconds();
+    for (int i = 0; i < kBatch; ++i) farm.Systems();
+    const double t2 = CpuSeconds();
+    // The autosave restarts its timer.
+    if (farm.saves && farm.saves->timer < timer) {
+      saving += t1 - t0;
+      ++savingBatches;
+    } else {
+      plain += t1 - t0;
+      ++plainBatches;
+    }
+    systems += t2 - t1;
+  }
+  Parts p;
+  p.frame = plainBatches > 0 ? plain / (plainBatches * kBatch) : 0.0;
+  p.systems = systems / (static_cast<double>(batches) * kBatch);
+  p.engine = p.frame - p.systems;
+  p.autosave = (saving - savingBatches * kBatch * p.frame) / (static_cast<double>(batches) * kBatch);
+  return p;
+}
+
+void BM_EngineLayerOfHostFrame(benchmark::State& state) {
+  const bool full = state.range(0) == 1;
+  HostedFarm farm(full);
   if (!farm.game) {
     state.SkipWithError("the host did not start");
     return;
   }
-  double frame = 0, systems = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    farm.Frame();
-    auto t1 = Clock::now();
-    farm.Systems();
-    auto t2 = Clock::now();
-    frame += std::chrono::duration<double>(t1 - t0).count();
-    systems += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  state.counters["frame_us"] = frame / static_cast<double>(state.iterations()) * 1e6;
-  state.counters["systems_us"] = systems / static_cast<double>(state.iterations()) * 1e6;
-  Bench::ReportAim(state, "game's systems / host frame", frame > 0 ? systems / frame : 0.0, Bench::Aim::AtLeast,
-                   0.25);
+  std::array<Parts, 3> rounds;
+  for (auto _ : state)
+    for (auto& r : rounds) r = Round(farm, 300);
+  auto median = [&](double Parts::*field) {
+    std::array<double, 3> v{rounds[0].*field, rounds[1].*field, rounds[2].*field};
+    std::sort(v.begin(), v.end());
+    return v[1];
+  };
+  const double engine = median(&Parts::engine), systems = median(&Parts::systems);
+  state.counters["frame_us"] = median(&Parts::frame) * 1e6;
+  state.counters["systems_us"] = systems * 1e6;
+  state.counters["engine_us"] = engine * 1e6;
+  state.counters["autosave_us"] = median(&Parts::autosave) * 1e6;
+  state.counters["crops"] = farm.crops;
+  if (!full)
+    Bench::ReportAim(state, "starter board: engine layer / game's systems (CPU per frame)",
+                     systems > 0 ? engine / systems : 0.0, Bench::Aim::AtMost, 1.0);
 }
-BENCHMARK(BM_SystemsShareOfHostFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineLayerOfHostFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,6 +30,7 @@ std::string& DataPath() {
 // The device facts of one engine: a fresh engine starts from a plain phone.
 struct DeviceState : EngineModule {
   void OnFrame(FramePhase) override {}
+  unsigned framePhases() const override { return 0; }
 
   int width = 1080;
   int height = 1920;

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/FrameClock.h"
+#include "platform/FrameCaches.h"
 
 namespace Platform {
 
@@ -15,6 +16,10 @@ namespace {
 Engine* g_engine = nullptr;
 Engine* g_dying = nullptr;  // the engine being torn down, for destructors that still reach it
 ManualClock* g_frameClock = nullptr;
+// Whether some task was stopped since the last reaping found nothing left to do:
+// the frame's reaping walks the tasks only then. (Shared by the engines of a
+// process: a reaping more is harmless, and a torn-down engine frees its tasks.)
+bool g_reapDue = true;
 }  // namespace
 
 namespace {
@@ -34,12 +39,14 @@ Engine::~Engine() {
   // Tear down without lifecycle calls: this is the end of the process (or of a test).
   for (auto& t : tasks_)
     if (t->root) t->root.destroy();
+  for (auto& t : tasks_) t->root = {};
   tasks_.clear();
   for (auto& r : scene_.roots_) r->MarkDestroyed();
   auto roots = std::move(scene_.roots_);
   roots.clear();
   auto modules = std::move(modules_);
   moduleOrder_.clear();
+  for (auto& list : phaseModules_) list.clear();
   id_ = NextEngineId();  // what module() kept points at modules that go now
   modules.clear();
 }
@@ -106,7 +113,7 @@ const std::vector<Component*>& Engine::Updaters(std::vector<Component*>& nested)
     for (const auto& r : scene_.roots_) CollectUpdaters(*r, nested);
     return nested;
   }
-  if (updatersVersion_ != SceneChanges::structure) {
+  if (updatersVersion_ != SceneChanges::structure || !FrameCaches::on) {
     updaters_.clear();
     for (const auto& r : scene_.roots_) CollectUpdaters(*r, updaters_);
     updates_.clear();
@@ -222,9 +229,10 @@ void Engine::Run(float seconds, float frameSeconds) {
 
 void Engine::RunPhase(FramePhase phase) {
   // Modules are only ever added (at the end): the ones there now take part.
-  const size_t count = moduleOrder_.size();
+  const auto& modules = phaseModules_[static_cast<unsigned>(phase)];
+  const size_t count = modules.size();
   for (size_t i = 0; i < count; ++i) {
-    EngineModule* m = moduleOrder_[i];
+    EngineModule* m = modules[i];
     GuardCall("engine module", [m, phase] { m->OnFrame(phase); });
   }
 }
@@ -456,43 +464,111 @@ TaskHandle Engine::StartTask(Component& owner, Task task) {
   if (entry->root && entry->root.done()) {
     if (auto err = entry->root.promise().error) Guard("task", [&] { std::rethrow_exception(err); });
     entry->stopped = true;
+    g_reapDue = true;
   }
+  const TaskHandle handle{entry->id};
+  if (!entry->stopped && entry->root) File(std::move(entry));
   ReapTasks();
-  return TaskHandle{entry->id};
+  return handle;
+}
+
+void Engine::File(TaskRef entry) {
+  Task::Handle leaf = entry->root;
+  while (leaf.promise().child) leaf = leaf.promise().child;
+  const Task::promise_type& p = leaf.promise();
+  switch (p.wait) {
+    case WaitKind::EndOfFrame: endTasks_.push_back(std::move(entry)); return;
+    case WaitKind::Seconds:
+    case WaitKind::SecondsRealtime: {
+      auto& heap = p.wait == WaitKind::Seconds ? gameTimers_ : realTimers_;
+      const uint64_t id = entry->id;
+      heap.push_back({p.until, id, std::move(entry)});
+      std::push_heap(heap.begin(), heap.end(), Timer::Later);
+      return;
+    }
+    default: polledTasks_.push_back(std::move(entry)); return;
+  }
+}
+
+void Engine::DueTasks(FramePhase phase, std::vector<TaskRef>& out) {
+  const auto take = [&](std::vector<Timer>& heap, double now) {
+    while (!heap.empty() && heap.front().until <= now) {
+      std::pop_heap(heap.begin(), heap.end(), Timer::Later);
+      out.push_back(std::move(heap.back().entry));
+      heap.pop_back();
+    }
+  };
+  if (!FrameCaches::on) {
+    // Every task is looked at; those that wait on are filed again.
+    polledTasks_.clear();
+    endTasks_.clear();
+    gameTimers_.clear();
+    realTimers_.clear();
+    for (const auto& t : tasks_)
+      if (!t->stopped && t->root) out.push_back(t);
+    return;
+  }
+  if (phase == FramePhase::EndOfFrame) {
+    out.swap(endTasks_);
+  } else {
+    out.swap(polledTasks_);
+    const size_t polled = out.size();
+    take(gameTimers_, time_.time);
+    take(realTimers_, time_.unscaledTime);
+    if (out.size() > polled)
+      std::sort(out.begin(), out.end(), [](const TaskRef& a, const TaskRef& b) { return a->id < b->id; });
+  }
 }
 
 void Engine::RunTasks(FramePhase phase) {
-  // Only the tasks that exist now take part; tasks started meanwhile ran their first step already.
+  // Only the tasks that exist now take part; tasks started meanwhile ran their first step already
+  // and are filed for the next phase. Only those whose wait may be over are looked at.
   // While the walk goes on, entries stay in the list (ReapTasks leaves them), so indexes hold.
-  const size_t count = tasks_.size();
+  std::vector<TaskRef> due;
+  due.swap(dueScratch_);  // a nested frame makes its own
+  DueTasks(phase, due);
   ++walkingTasks_;
-  for (size_t i = 0; i < count; ++i) {
-    TaskEntry* entry = tasks_[i].get();
+  for (auto& ref : due) {
+    TaskEntry* entry = ref.get();
     if (entry->stopped || !entry->root) continue;
     const Component* o = entry->owner.expired() ? nullptr : entry->ownerComponent;
     if (!o || o->destroyed_ || !o->owner_ || !o->owner_->activeInHierarchy()) {
       entry->stopped = true;
+      g_reapDue = true;
       continue;
     }
     // A wait that calls no code of the task is checked here, without the guard's cost.
     Task::Handle leaf = entry->root;
     while (leaf.promise().child) leaf = leaf.promise().child;
-    if (leaf.promise().wait != WaitKind::Until && !Ready(leaf.promise(), phase)) continue;
+    if (leaf.promise().wait != WaitKind::Until && !Ready(leaf.promise(), phase)) {
+      File(std::move(ref));
+      continue;
+    }
     auto owner = entry->owner.lock();  // the task's code may destroy its owner
     bool finished = false;
     GuardCall("task", [&] { finished = Advance(*entry, phase); });
     if (finished && entry->root) {
       if (auto err = entry->root.promise().error) GuardCall("task", [&] { std::rethrow_exception(err); });
       entry->stopped = true;
+      g_reapDue = true;
     }
+    if (!entry->stopped && entry->root) File(std::move(ref));
   }
   --walkingTasks_;
+  due.clear();
+  if (dueScratch_.empty()) due.swap(dueScratch_);
   ReapTasks();
 }
 
 void Engine::ReapTasks() {
+  if (!g_reapDue) return;
+  bool running = false;
   for (auto& t : tasks_)
-    if (t->stopped && !t->running && t->root) {
+    if (t->stopped && t->root) {
+      if (t->running) {
+        running = true;  // reaped once it returns
+        continue;
+      }
       auto h = t->root;
       t->root = {};
       h.destroy();
@@ -500,18 +576,26 @@ void Engine::ReapTasks() {
   if (walkingTasks_ > 0) return;
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return !t->root && !t->running; }),
                tasks_.end());
+  g_reapDue = running;
+  // A stopped task waiting for a time leaves its timer when the time comes; many such are dropped now.
+  for (auto* heap : {&gameTimers_, &realTimers_}) {
+    if (heap->size() <= 2 * tasks_.size() + 16) continue;
+    heap->erase(std::remove_if(heap->begin(), heap->end(), [](const Timer& t) { return !t.entry->root; }),
+                heap->end());
+    std::make_heap(heap->begin(), heap->end(), Timer::Later);
+  }
 }
 
 void Engine::StopTask(TaskHandle handle) {
   for (auto& t : tasks_)
-    if (t->id == handle.id) t->stopped = true;
+    if (t->id == handle.id) t->stopped = g_reapDue = true;
   ReapTasks();
 }
 
 void Engine::StopTasksOf(const Component& owner) {
   for (auto& t : tasks_) {
     auto o = t->owner.lock();
-    if (!o || o.get() == &owner) t->stopped = true;
+    if (!o || o.get() == &owner) t->stopped = g_reapDue = true;
   }
   ReapTasks();
 }

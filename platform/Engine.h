@@ -25,11 +25,18 @@ namespace Platform {
 
 enum class FramePhase { Poll, Update, Tasks, Tweens, LateUpdate, EndOfFrame };
 
+// A bit per phase, for EngineModule::framePhases.
+constexpr unsigned PhaseBit(FramePhase phase) { return 1u << static_cast<unsigned>(phase); }
+constexpr unsigned kEveryPhase = 0x3fu;
+
 // A facility that takes part in the frame (tweens, the HTTP transport, ...).
 class EngineModule {
  public:
   virtual ~EngineModule() = default;
   virtual void OnFrame(FramePhase phase) = 0;
+  // The phases OnFrame has work in, asked once when the module is made: the
+  // frame calls it in those only.
+  virtual unsigned framePhases() const { return kEveryPhase; }
   // The application is shutting down, after every object was destroyed (saves go here).
   virtual void OnShutdown() {}
 };
@@ -123,6 +130,15 @@ class Engine {
     bool stopped = false;
     bool running = false;
   };
+  using TaskRef = std::shared_ptr<TaskEntry>;
+  // A task waiting for a time: seconds of scaled or unscaled time.
+  struct Timer {
+    double until;
+    uint64_t id;
+    TaskRef entry;
+    // The heaps' order: the soonest (then the first started) on top.
+    static bool Later(const Timer& a, const Timer& b) { return a.until > b.until || (a.until == b.until && a.id > b.id); }
+  };
 
   template <class T>
   T& FindModule() {
@@ -131,6 +147,8 @@ class Engine {
       auto m = std::make_unique<T>();
       T& ref = *m;
       moduleOrder_.push_back(m.get());
+      for (unsigned p = 0; p < kPhases; ++p)
+        if (ref.framePhases() & (1u << p)) phaseModules_[p].push_back(m.get());
       modules_.emplace(typeid(T), std::move(m));
       return ref;
     }
@@ -144,6 +162,11 @@ class Engine {
   bool Ready(const Task::promise_type& p, FramePhase phase) const;
   void Resume(TaskEntry& entry, Task::Handle h);
   void ReapTasks();
+  // Files the task where its innermost wait is checked: each frame (the next
+  // frame, a condition), at the end of the frame, or when its time comes.
+  void File(TaskRef entry);
+  // The tasks whose wait may be over in this phase, in the order they were started.
+  void DueTasks(FramePhase phase, std::vector<TaskRef>& out);
   void FlushDestroyed();
   std::vector<Component*> LiveComponents() const;
   // The enabled components with a frame hook on active objects, in scene order,
@@ -162,13 +185,22 @@ class Engine {
   bool paused_ = false;
   bool quitRequested_ = false;
   bool inEndOfFrame_ = false;
-  std::vector<std::shared_ptr<TaskEntry>> tasks_;
+  std::vector<std::shared_ptr<TaskEntry>> tasks_;  // every task, in the order started
+  // The same tasks by their wait: a waiting task costs a frame nothing until
+  // its wait may be over (a stopped one leaves when next looked at).
+  std::vector<TaskRef> polledTasks_;   // the next frame, a condition
+  std::vector<TaskRef> endTasks_;      // the end of the frame
+  std::vector<Timer> gameTimers_;      // scaled seconds (a heap, soonest first)
+  std::vector<Timer> realTimers_;      // unscaled seconds (a heap, soonest first)
+  std::vector<TaskRef> dueScratch_;
   uint64_t nextTaskId_ = 1;
   std::vector<std::weak_ptr<GameObject>> pendingObjects_;
   std::vector<std::weak_ptr<Component>> pendingComponents_;
   std::vector<std::function<void()>> endOfFrame_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
   std::vector<EngineModule*> moduleOrder_;
+  static constexpr unsigned kPhases = 6;
+  std::vector<EngineModule*> phaseModules_[kPhases];  // by phase, of moduleOrder_
   std::vector<Component*> updaters_;
   std::vector<Component*> updates_;      // those of updaters_ with an Update of their own
   std::vector<Component*> lateUpdates_;  // ... with a LateUpdate of their own

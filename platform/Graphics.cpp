@@ -1,4 +1,5 @@
 #include "platform/Graphics.h"
+#include "platform/FrameCaches.h"
 
 #include <algorithm>
 #include <vector>
@@ -40,7 +41,7 @@ Camera* Camera::main() {
   // destroyed, enabled, activated, moved or retagged).
   static uint64_t version = 0;
   static Camera* cached = nullptr;
-  if (version == SceneChanges::structure) return cached;
+  if (version == SceneChanges::structure && FrameCaches::on) return cached;
   Camera* only = nullptr;
   int live = 0;
   for (auto* c : AllCameras())

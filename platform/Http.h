@@ -152,6 +152,7 @@ class Http final : public EngineModule {
   size_t pendingCount() const { return running_.size(); }
 
   void OnFrame(FramePhase phase) override;
+  unsigned framePhases() const override { return PhaseBit(FramePhase::Poll); }
 
  private:
   friend class HttpOperation;

@@ -14,6 +14,7 @@ constexpr int kButtons = 3;
 // frame's edges.
 class InputState : public EngineModule {
  public:
+  unsigned framePhases() const override { return PhaseBit(FramePhase::Poll); }
   void OnFrame(FramePhase phase) override {
     if (phase != FramePhase::Poll) return;
     down = pendingDown;

@@ -154,6 +154,7 @@ struct PreferenceStore : EngineModule {
   std::string lastError;
 
   void OnFrame(FramePhase) override {}
+  unsigned framePhases() const override { return 0; }
   void OnShutdown() override {
     if (loaded && dirty && folder == Device::dataPath()) Save();
   }

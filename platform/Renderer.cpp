@@ -174,7 +174,7 @@ void DrawTextIn(cairo_t* cr, const Text& text, double w, double h, double alpha)
   const FontMetrics fm = TextMeasure::Metrics(font, static_cast<float>(size));
   const double step = fm.lineHeight * text.lineSpacing;
   const double total = lines.empty() ? 0.0 : step * (lines.size() - 1) + fm.lineHeight;
-  const int a = static_cast<int>(text.alignment);
+  const int a = static_cast<int>(text.alignment.get());
   const double hAlign = (a % 3) * 0.5, vAlign = (a / 3) * 0.5;
   double y = (h - total) * vAlign + fm.ascent;
   cairo_set_font_face(cr, face);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Stamped.h"
 
 namespace Platform {
 
@@ -18,8 +19,8 @@ class Texture2D;
 
 struct Sprite {
   std::string name;
-  float width = 1.0f;   // in pixels
-  float height = 1.0f;
+  Stamped<float> width = 1.0f;   // in pixels (stamped: an image's layout reads them)
+  Stamped<float> height = 1.0f;
   float pixelsPerUnit = 100.0f;
   // The picture, when the sprite was made from one (sprites of the index have
   // none: the renderer draws them as shapes coloured from their names).

@@ -21,6 +21,7 @@ struct Pending {
 
 class TouchModule : public EngineModule {
  public:
+  unsigned framePhases() const override { return PhaseBit(FramePhase::Poll); }
   void OnFrame(FramePhase phase) override {
     if (phase != FramePhase::Poll) return;
     if (pending.empty() && touches.empty() && fingers.empty()) return;  // nothing to apply or raise

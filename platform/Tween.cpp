@@ -216,6 +216,7 @@ bool Call(const F& f) {
 
 class TweenModule : public EngineModule {
  public:
+  unsigned framePhases() const override { return PhaseBit(FramePhase::Tweens); }
   void OnFrame(FramePhase phase) override {
     if (phase != FramePhase::Tweens) return;
     const FrameTime& time = Engine::Current().time();

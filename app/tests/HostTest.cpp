@@ -33,6 +33,7 @@
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/FrameCaches.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/LoopbackServer.h"
 #include "platform/testing/ResourceLimits.h"
@@ -1327,4 +1328,58 @@ TEST_F(HostTest, AnIdleFarmsOrderListKeepsItsShapeEverySecond) {
   const uint64_t before = Platform::SceneChanges::structure;
   ASSERT_EQ(host.RunScript(Parse("wait 5\n")), 0) << out.str();
   EXPECT_EQ(Platform::SceneChanges::structure, before);
+}
+
+// What the frame keeps between frames (platform/FrameCaches.h) changes nothing
+// the screen shows: the same seeded play, with everything kept and with
+// everything worked out again each frame, prints the same views, buttons and
+// states (the analytics counts aside: the event worker stores on its own time).
+TEST_F(HostTest, TheSamePlayShowsTheSameWithTheFramesCachesOnAndOff) {
+  const std::string script =
+      "views\nbuttons\nstate\n" + std::string(kPastWelcome) +
+      "frames 30\nviews\nbuttons\n"
+      // The order strip and the catalogue dragged and let go (inertia, springing back).
+      "touch down 700 1620\ntouch move 600 1620\ntouch move 400 1620\ntouch move 300 1620\ntouch up 300 1620\n"
+      "frames 20\nbuttons\nframes 40\nbuttons\n"
+      "touch down 107 380\ntouch move 107 600\ntouch move 107 900\ntouch up 107 900\n"
+      "frames 20\nbuttons\nframes 60\nbuttons\nviews\n"
+      "press ShopButton\nbuttons\npress ShopMenu/decoration\nbuttons\npress ShopMenu/CloseButton\n"
+      "press SettingsButton\nbuttons\npress SettingsMenu/CloseButton\n"
+      "tutorial-done\nbuy-tile 3 1\nbuy-crop tomato\nbuy-crop tomato\nframes 5\nviews\nbuttons\nstate\n"
+      "tap-cell 3 3\nframes 10\nbuttons\nwait 40\nviews\nbuttons\nstate\n"
+      "restart\nframes 30\nviews\nbuttons\nstate\n";
+  auto play = [&](const Platform::Testing::TempDir& folder) {
+    Platform::Engine::Reset();
+    std::ostringstream out;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    o.seed = 7;
+    o.startTimeMs = 1'798'448'400'000;  // 2026-12-28T09:00:00Z
+    Host host(o, out);
+    EXPECT_TRUE(host.Start());
+    EXPECT_EQ(host.RunScript(Parse(script)), 0) << out.str().substr(0, 4000);
+    host.Stop();
+    std::istringstream lines(out.str());
+    std::string shown, line;
+    for (int n = 0; std::getline(lines, line); ++n) {
+      if (line.rfind('{', 0) == 0) {
+        auto state = nlohmann::json::parse(line);
+        state.erase("analytics");
+        line = state.dump();
+      }
+      shown += std::to_string(n) + ": " + line + "\n";
+    }
+    return shown;
+  };
+  struct Restore {
+    ~Restore() { Platform::FrameCaches::on = true; }
+  } restore;
+  const std::string kept = play(data);
+  Platform::Testing::TempDir other;
+  Platform::FrameCaches::on = false;
+  const std::string worked = play(other);
+  Platform::FrameCaches::on = true;
+  EXPECT_NE(kept.find("view #"), std::string::npos) << kept.substr(0, 2000);
+  EXPECT_NE(kept.find("button:"), std::string::npos);
+  EXPECT_EQ(kept, worked);
 }

@@ -89,6 +89,7 @@ class MediationSdk : public EngineModule {
   void SetRewardedAvailable(bool available);
 
   void OnFrame(FramePhase phase) override;
+  unsigned framePhases() const override { return PhaseBit(FramePhase::Poll); }
 
  private:
   void OpenScreen();

@@ -88,6 +88,7 @@ class NoNetworkSessionRecording : public ISessionRecording {
 // The SDKs of one engine.
 struct Installed : EngineModule {
   void OnFrame(FramePhase) override {}
+  unsigned framePhases() const override { return 0; }
   std::shared_ptr<IMobileAnalytics> mobile = std::make_shared<NoNetworkMobileAnalytics>();
   std::shared_ptr<IRemoteConfig> remote = std::make_shared<NoNetworkRemoteConfig>();
   std::shared_ptr<ISocialSdk> social = std::make_shared<NoNetworkSocialSdk>();

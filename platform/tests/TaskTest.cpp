@@ -133,4 +133,32 @@ TEST_F(TaskTest, TaskOnInactiveObjectIsRefused) {
   EXPECT_TRUE(capture.Contains("inactive", LogType::Error));
 }
 
+// Tasks whose waits end in the same phase resume in the order they were
+// started, whatever they wait for; one stopped while it waits never resumes.
+TEST_F(TaskTest, TasksDueTogetherResumeInTheOrderStarted) {
+  std::vector<std::string> log;
+  auto& host = GameObject::Create("host").AddComponent<Host>();
+  auto task = [](std::vector<std::string>& l, std::string name, int kind) -> Task {
+    if (kind == 0) co_await WaitSeconds(1.0f);
+    if (kind == 1) co_await WaitSecondsRealtime(1.0f);
+    if (kind == 2) co_await WaitUntil([] { return Time::time() >= 1.0f; });
+    if (kind == 3) co_await WaitSeconds(0.5f);
+    l.push_back(name);
+    co_await EndOfFrame();
+    l.push_back(name + " eof");
+  };
+  host.StartTask(task(log, "until", 2));
+  host.StartTask(task(log, "real", 1));
+  const TaskHandle stopped = host.StartTask(task(log, "stopped", 0));
+  host.StartTask(task(log, "scaled", 0));
+  host.StartTask(task(log, "half", 3));
+  host.StopTask(stopped);
+  Engine::Current().Step(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"half", "half eof"}));
+  Engine::Current().Step(0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"half", "half eof", "until", "real", "scaled", "until eof", "real eof",
+                                           "scaled eof"}));
+  EXPECT_EQ(Engine::Current().taskCount(), 0u);
+}
+
 }  // namespace

@@ -348,6 +348,21 @@ TEST_F(LazyLayoutTest, WhatAColumnReadsRelaysItOutInTheNextFrame) {
   }
 }
 
+// A sprite resized where it is (no new sprite on the image) still relays its column out.
+TEST_F(LazyLayoutTest, ASpriteResizedInPlaceRelaysOutItsImage) {
+  auto& d = Rect(list->gameObject(), "D", {40, 40});
+  auto& image = d.gameObject().AddComponent<Image>();
+  image.sprite = std::make_shared<Sprite>();
+  image.sprite->height = 40;
+  for (int i = 0; i < 3; ++i) Step();
+  EXPECT_FLOAT_EQ(d.sizeDelta().y, 40);
+  const int passes = column->layoutPasses();
+  image.sprite->height = 90;
+  Step();
+  EXPECT_GT(column->layoutPasses(), passes);
+  EXPECT_FLOAT_EQ(d.sizeDelta().y, 90);
+}
+
 TEST_F(LazyLayoutTest, AChangeInOneTreeLeavesAnotherAlone) {
   auto& other = Rect(*canvas, "Other", {200, 200});
   auto& row = other.gameObject().AddComponent<HorizontalLayoutGroup>();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Device.h"
+#include "platform/FrameCaches.h"
 
 namespace Platform::UI {
 
@@ -12,9 +13,12 @@ void Canvas::setScaleFactor(float f) {
 }
 
 bool Canvas::isRootCanvas() const {
-  for (GameObject* p = gameObject().parent(); p; p = p->parent())
-    if (p->GetComponent<Canvas>()) return false;
-  return true;
+  if (rootStructure_ == SceneChanges::structure && FrameCaches::on) return root_;
+  root_ = true;
+  for (GameObject* p = gameObject().parent(); p && root_; p = p->parent())
+    if (p->GetComponent<Canvas>()) root_ = false;
+  rootStructure_ = SceneChanges::structure;
+  return root_;
 }
 
 Canvas* Canvas::rootCanvas() {
@@ -95,7 +99,11 @@ float CanvasScaler::ComputeScaleFactor() const {
 }
 
 void CanvasScaler::Handle() {
-  auto* canvas = gameObject().GetComponent<Canvas>();
+  if (canvasStamp_ != gameObject().componentsStamp() || canvasStamp_ == 0 || !FrameCaches::on) {
+    canvas_ = gameObject().GetComponent<Canvas>();
+    canvasStamp_ = gameObject().componentsStamp();
+  }
+  auto* canvas = canvas_;
   if (!canvas || !canvas->isRootCanvas()) return;
   const float f = ComputeScaleFactor();
   if (f != canvas->scaleFactor()) canvas->setScaleFactor(f);

@@ -50,6 +50,9 @@ class Canvas : public Component {
 
  private:
   float scaleFactor_ = 1.0f;
+  // Whether no canvas lies above, worked out again after the scene's structure changed.
+  mutable uint64_t rootStructure_ = 0;
+  mutable bool root_ = true;
   int appliedW_ = -1;
   int appliedH_ = -1;
   float appliedScale_ = -1.0f;
@@ -71,6 +74,11 @@ class CanvasScaler : public Component {
 
   void OnEnable() override { Handle(); }
   void Update() override { Handle(); }
+
+ private:
+  // The canvas on the object, kept while its components are the same.
+  Canvas* canvas_ = nullptr;
+  uint64_t canvasStamp_ = 0;
 };
 
 // Fades and gates a whole subtree.

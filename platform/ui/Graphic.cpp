@@ -52,7 +52,7 @@ float Text::HeightOf(size_t lineCount, int size) const {
 
 int Text::resolvedFontSize() const {
   if (!resizeTextForBestFit) return fontSize;
-  const int lo = std::max(1, resizeTextMinSize), hi = std::max(lo, resizeTextMaxSize);
+  const int lo = std::max(1, resizeTextMinSize.get()), hi = std::max(lo, resizeTextMaxSize.get());
   const Rect r = rectTransform().rect();
   const float width = horizontalOverflow == HorizontalWrapMode::Wrap && r.width > 0.0f ? r.width : 0.0f;
   // wholeWords: a size at which a word has to be cut between characters

@@ -43,7 +43,7 @@ class Image : public Graphic {
   enum class Type { Simple, Sliced, Tiled, Filled };
   enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
-  std::shared_ptr<Sprite> sprite;
+  Stamped<std::shared_ptr<Sprite>> sprite;  // stamped: a layout pass reads it
   Type type = Type::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
   bool preserveAspect = false;
@@ -73,16 +73,17 @@ class Text : public Graphic {
   enum class HorizontalWrapMode { Wrap, Overflow };
   enum class VerticalWrapMode { Truncate, Overflow };
 
-  std::string text;
-  int fontSize = 14;
-  std::shared_ptr<Font> font = Font::Default();
-  TextAnchor alignment = TextAnchor::UpperLeft;
-  float lineSpacing = 1.0f;
-  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-  bool resizeTextForBestFit = false;
-  int resizeTextMinSize = 10;
-  int resizeTextMaxSize = 40;
+  // Stamped: a layout pass reads them (platform/Stamped.h).
+  Stamped<std::string> text;
+  Stamped<int> fontSize = 14;
+  Stamped<std::shared_ptr<Font>> font = Font::Default();
+  Stamped<TextAnchor> alignment = TextAnchor::UpperLeft;
+  Stamped<float> lineSpacing = 1.0f;
+  Stamped<HorizontalWrapMode> horizontalOverflow = HorizontalWrapMode::Wrap;
+  Stamped<VerticalWrapMode> verticalOverflow = VerticalWrapMode::Truncate;
+  Stamped<bool> resizeTextForBestFit = false;
+  Stamped<int> resizeTextMinSize = 10;
+  Stamped<int> resizeTextMaxSize = 40;
 
   // The size the text is drawn at (best fit applied).
   int resolvedFontSize() const;

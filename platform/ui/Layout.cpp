@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 #include "platform/Engine.h"
+#include "platform/FrameCaches.h"
 
 #include "platform/ui/Graphic.h"
 
@@ -44,7 +45,7 @@ namespace Detail {
 LayoutRecord* LayoutRecord::recording = nullptr;
 
 bool LayoutRecord::IsRoot(const Component& self, bool fitter) {
-  if (rootVersion_ != SceneChanges::structure) {
+  if (rootVersion_ != SceneChanges::structure || !FrameCaches::on) {
     const GameObject& go = self.gameObject();
     root_ = !LaidOutFromAbove(go) && !(fitter && Drives(go.GetComponent<LayoutGroup>()));
     rootVersion_ = SceneChanges::structure;
@@ -66,8 +67,8 @@ void LayoutRecord::Fields(const Component& c, int kind, std::array<float, 16>& v
     case kGroup: static_cast<const LayoutGroup&>(c).Key(v); break;
     case kFitter: {
       const auto& f = static_cast<const ContentSizeFitter&>(c);
-      v[0] = static_cast<float>(f.horizontalFit);
-      v[1] = static_cast<float>(f.verticalFit);
+      v[0] = static_cast<float>(f.horizontalFit.get());
+      v[1] = static_cast<float>(f.verticalFit.get());
       break;
     }
     case kElement: {
@@ -78,8 +79,8 @@ void LayoutRecord::Fields(const Component& c, int kind, std::array<float, 16>& v
     }
     case kText: {
       const auto& t = static_cast<const Text&>(c);
-      v = {static_cast<float>(t.fontSize), static_cast<float>(t.alignment), t.lineSpacing,
-           static_cast<float>(t.horizontalOverflow), static_cast<float>(t.verticalOverflow),
+      v = {static_cast<float>(t.fontSize), static_cast<float>(t.alignment.get()), t.lineSpacing,
+           static_cast<float>(t.horizontalOverflow.get()), static_cast<float>(t.verticalOverflow.get()),
            t.resizeTextForBestFit ? 1.0f : 0.0f, static_cast<float>(t.resizeTextMinSize),
            static_cast<float>(t.resizeTextMaxSize)};
       pointer = t.font.get();
@@ -137,8 +138,10 @@ void LayoutRecord::Update(GameObject& root) {
   // A change in the tree, or of an ancestor (its rectangle sizes the tree's).
   bool changed = root.layoutChangedBelow() > seen_;
   for (const GameObject* p = root.parent(); p && !changed; p = p->parent()) changed = p->layoutChangedHere() > seen_;
-  changed = changed || InputsChanged();
-  if (!changed && settled_) return;
+  // The fields it read are compared only after some stamped field changed.
+  if (!changed && fieldsSeen_ != FieldChanges::count) changed = InputsChanged();
+  fieldsSeen_ = FieldChanges::count;
+  if (!changed && settled_ && FrameCaches::on) return;
   inputs_.clear();
   next_.clear();
   struct Recording {
@@ -222,7 +225,7 @@ void LayoutGroup::Key(std::array<float, 16>& out) const {
   out[1] = padding.right;
   out[2] = padding.top;
   out[3] = padding.bottom;
-  out[4] = static_cast<float>(childAlignment);
+  out[4] = static_cast<float>(childAlignment.get());
 }
 
 void HorizontalOrVerticalLayoutGroup::Key(std::array<float, 16>& out) const {
@@ -238,14 +241,14 @@ void GridLayoutGroup::Key(std::array<float, 16>& out) const {
   out[6] = cellSize.y;
   out[7] = spacing.x;
   out[8] = spacing.y;
-  out[9] = static_cast<float>(startCorner);
-  out[10] = static_cast<float>(startAxis);
-  out[11] = static_cast<float>(constraint);
+  out[9] = static_cast<float>(startCorner.get());
+  out[10] = static_cast<float>(startAxis.get());
+  out[11] = static_cast<float>(constraint.get());
   out[12] = static_cast<float>(constraintCount);
 }
 
 float LayoutGroup::Alignment(Axis axis) const {
-  const int a = static_cast<int>(childAlignment);
+  const int a = static_cast<int>(childAlignment.get());
   return axis == Axis::Horizontal ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
 }
 
@@ -327,7 +330,7 @@ LayoutSizes HorizontalOrVerticalLayoutGroup::CalculateSizes(Axis axis) const {
   for (size_t i = 0; i < items.size(); ++i) {
     const LayoutSizes c = ChildSizes(*items[i], axis);
     if (alongMain) {
-      const float gap = i > 0 ? spacing : 0.0f;
+      const float gap = i > 0 ? spacing.get() : 0.0f;
       total.min += c.min + gap;
       total.preferred += c.preferred + gap;
       total.flexible += c.flexible;
@@ -394,7 +397,7 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
 void GridLayoutGroup::CellCounts(int& columns, int& rows) const {
   const int n = static_cast<int>(Children().size());
   const Rect r = RectTransform::Of(gameObject()).rect();
-  const int count = std::max(1, constraintCount);
+  const int count = std::max(1, constraintCount.get());
   auto fit = [](float space, float cell, float gap) {
     if (cell + gap <= 0.0f) return 1;
     return std::max(1, static_cast<int>(std::floor((space + gap + 0.001f) / (cell + gap))));

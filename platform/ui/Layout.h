@@ -18,15 +18,18 @@
 
 #include "platform/Math.h"
 #include "platform/Scene.h"
+#include "platform/Stamped.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Platform::UI {
 
+// The fields a layout pass reads are stamped (platform/Stamped.h): a pass is
+// checked against them only after one of them changed.
 struct RectOffset {
-  float left = 0.0f;
-  float right = 0.0f;
-  float top = 0.0f;
-  float bottom = 0.0f;
+  Stamped<float> left = 0.0f;
+  Stamped<float> right = 0.0f;
+  Stamped<float> top = 0.0f;
+  Stamped<float> bottom = 0.0f;
   float horizontal() const { return left + right; }
   float vertical() const { return top + bottom; }
 };
@@ -47,13 +50,13 @@ struct LayoutSizes {
 // What an element reports to the layout; a negative value is "not set".
 class LayoutElement : public Component {
  public:
-  bool ignoreLayout = false;
-  float minWidth = -1.0f;
-  float minHeight = -1.0f;
-  float preferredWidth = -1.0f;
-  float preferredHeight = -1.0f;
-  float flexibleWidth = -1.0f;
-  float flexibleHeight = -1.0f;
+  Stamped<bool> ignoreLayout = false;
+  Stamped<float> minWidth = -1.0f;
+  Stamped<float> minHeight = -1.0f;
+  Stamped<float> preferredWidth = -1.0f;
+  Stamped<float> preferredHeight = -1.0f;
+  Stamped<float> flexibleWidth = -1.0f;
+  Stamped<float> flexibleHeight = -1.0f;
 };
 
 namespace Detail {
@@ -94,6 +97,7 @@ class LayoutRecord {
   uint64_t rootVersion_ = 0;
   bool root_ = false;
   uint64_t seen_ = 0;     // the last stamp given when the last pass ended
+  uint64_t fieldsSeen_ = 0;  // FieldChanges::count when the inputs were last compared
   bool settled_ = false;  // the last pass left everything as the one before it
   std::vector<Input> inputs_;
   std::vector<float> output_;
@@ -115,7 +119,7 @@ struct LayoutUtility {
 class LayoutGroup : public Component {
  public:
   RectOffset padding;
-  TextAnchor childAlignment = TextAnchor::UpperLeft;
+  Stamped<TextAnchor> childAlignment = TextAnchor::UpperLeft;
 
   // Places the children now (and lays out every group and fitter below).
   void Rebuild();
@@ -151,12 +155,12 @@ class LayoutGroup : public Component {
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  public:
-  float spacing = 0.0f;
+  Stamped<float> spacing = 0.0f;
   // Off by default: children keep their own size, packed from the aligned edge.
-  bool childControlWidth = false;
-  bool childControlHeight = false;
-  bool childForceExpandWidth = false;
-  bool childForceExpandHeight = false;
+  Stamped<bool> childControlWidth = false;
+  Stamped<bool> childControlHeight = false;
+  Stamped<bool> childForceExpandWidth = false;
+  Stamped<bool> childForceExpandHeight = false;
 
   LayoutSizes CalculateSizes(Axis axis) const override;
 
@@ -185,12 +189,12 @@ class GridLayoutGroup : public LayoutGroup {
   enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
   enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
-  Vector2 cellSize{100.0f, 100.0f};
-  Vector2 spacing{};
-  Corner startCorner = Corner::UpperLeft;
-  Axis startAxis = Axis::Horizontal;  // fill rows first, or columns first
-  Constraint constraint = Constraint::Flexible;
-  int constraintCount = 2;
+  Stamped<Vector2> cellSize = Vector2{100.0f, 100.0f};
+  Stamped<Vector2> spacing;
+  Stamped<Corner> startCorner = Corner::UpperLeft;
+  Stamped<Axis> startAxis = Axis::Horizontal;  // fill rows first, or columns first
+  Stamped<Constraint> constraint = Constraint::Flexible;
+  Stamped<int> constraintCount = 2;
 
   LayoutSizes CalculateSizes(Axis axis) const override;
   // Columns and rows for the children as they are and the current width/height.
@@ -205,8 +209,8 @@ class GridLayoutGroup : public LayoutGroup {
 class ContentSizeFitter : public Component {
  public:
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
-  FitMode horizontalFit = FitMode::Unconstrained;
-  FitMode verticalFit = FitMode::Unconstrained;
+  Stamped<FitMode> horizontalFit = FitMode::Unconstrained;
+  Stamped<FitMode> verticalFit = FitMode::Unconstrained;
 
   void Apply();
   void Awake() override { RectTransform::Of(gameObject()); }

@@ -1,4 +1,5 @@
 #include "platform/ui/RectTransform.h"
+#include "platform/FrameCaches.h"
 
 #include <utility>
 #include <vector>
@@ -12,7 +13,7 @@ RectTransform& RectTransform::Of(GameObject& object) {
 
 RectTransform* RectTransform::parentRect() const {
   // Rectangles ask for their parent's all the time; which it is changes only with the structure.
-  if (parentVersion_ != SceneChanges::structure) {
+  if (parentVersion_ != SceneChanges::structure || !FrameCaches::on) {
     GameObject* p = gameObject().parent();
     parent_ = p ? p->GetComponent<RectTransform>() : nullptr;
     parentVersion_ = SceneChanges::structure;
@@ -22,7 +23,8 @@ RectTransform* RectTransform::parentRect() const {
 
 Rect RectTransform::rect() const {
   // Worked out through every parent: kept until a rectangle or the structure changes.
-  if (rectVersion_ == SceneChanges::rects && rectStructure_ == SceneChanges::structure) return rect_;
+  if (rectVersion_ == SceneChanges::rects && rectStructure_ == SceneChanges::structure && FrameCaches::on)
+    return rect_;
   Vector2 size = sizeDelta_;
   if (auto* p = parentRect()) {
     const Vector2 ps = p->rect().size();

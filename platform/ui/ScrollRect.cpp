@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/FrameCaches.h"
 #include "platform/ui/Canvas.h"
 
 namespace Platform::UI {
@@ -61,9 +62,10 @@ bool ScrollRect::ContentBounds(Vector2& cmin, Vector2& cmax) const {
   if (!c || !view) return false;
   // The bounds follow from the two rectangles' transforms up to the root and their extents.
   auto& m = bounds_;
-  if (m.valid && m.content == c && m.view == view && m.structure == SceneChanges::structure &&
-      m.rects == SceneChanges::rects && StillSince(&c->gameObject(), m.transforms) &&
-      StillSince(&view->gameObject(), m.transforms)) {
+  const Seen& s = m.seen;
+  if (FrameCaches::on && s.valid && s.content == c && s.view == view && s.structure == SceneChanges::structure &&
+      s.rects == SceneChanges::rects && StillSince(&c->gameObject(), s.transforms) &&
+      StillSince(&view->gameObject(), s.transforms)) {
     cmin = m.min;
     cmax = m.max;
     return true;
@@ -77,7 +79,7 @@ bool ScrollRect::ContentBounds(Vector2& cmin, Vector2& cmax) const {
     cmin = {std::min(cmin.x, l.x), std::min(cmin.y, l.y)};
     cmax = {std::max(cmax.x, l.x), std::max(cmax.y, l.y)};
   }
-  m = {true, c, view, SceneChanges::structure, SceneChanges::rects, SceneChanges::transforms, cmin, cmax};
+  m = {{true, c, view, SceneChanges::structure, SceneChanges::rects, SceneChanges::transforms}, cmin, cmax};
   return true;
 }
 
@@ -207,9 +209,25 @@ void ScrollRect::OnDisable() {
   velocity_ = {};
 }
 
+bool ScrollRect::AtRest(const RectTransform& c) const {
+  const Rest& r = rest_;
+  const Seen& s = r.seen;
+  if (!FrameCaches::on || !s.valid || dragging_ || velocity_.x != 0.0f || velocity_.y != 0.0f || s.content != &c ||
+      s.structure != SceneChanges::structure || s.rects != SceneChanges::rects || r.movementType != movementType ||
+      r.horizontal != horizontal || r.vertical != vertical)
+    return false;
+  auto* view = viewRect();
+  if (view != s.view || !view) return false;
+  if (s.transforms == SceneChanges::transforms) return true;
+  return StillSince(&c.gameObject(), s.transforms) && StillSince(&view->gameObject(), s.transforms);
+}
+
 void ScrollRect::LateUpdate() {
   auto* c = content.get();
   if (!c) return;
+  // Nothing it reads changed since it came to rest: the content stays, and was reported.
+  if (AtRest(*c)) return;
+  rest_.seen.valid = false;
   const float dt = Time::unscaledDeltaTime();
   const Vector2 offset = CalculateOffset({});
   if (!dragging_ && dt > 0.0f && (offset.x != 0.0f || offset.y != 0.0f || velocity_.x != 0.0f || velocity_.y != 0.0f)) {
@@ -242,6 +260,12 @@ void ScrollRect::LateUpdate() {
   }
   prevPosition_ = c->anchoredPosition();
   ReportMove();
+  if (!dragging_ && velocity_.x == 0.0f && velocity_.y == 0.0f && reported_) {
+    const Vector2 settled = CalculateOffset({});
+    if (settled.x == 0.0f && settled.y == 0.0f)
+      rest_ = {{true, c, viewRect(), SceneChanges::structure, SceneChanges::rects, SceneChanges::transforms},
+               movementType, horizontal, vertical};
+  }
 }
 
 }  // namespace Platform::UI

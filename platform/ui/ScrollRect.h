@@ -72,17 +72,30 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   Vector2 prevPosition_{};
   bool reported_ = false;
   Vector2 reportedPosition_{};
-  // The last content bounds and what they were worked out from.
-  struct Bounds {
+  // What something kept was worked out from: the two rectangles and the scene's counts then.
+  struct Seen {
     bool valid = false;
     const RectTransform* content = nullptr;
     const RectTransform* view = nullptr;
     uint64_t structure = 0;
     uint64_t rects = 0;
     uint64_t transforms = 0;
+  };
+  // The last content bounds.
+  struct Bounds {
+    Seen seen;
     Vector2 min{}, max{};
   };
   mutable Bounds bounds_;
+  // At rest (not dragged, no velocity, within bounds) with these settings: a
+  // frame in which nothing it was found from changed leaves the view as it is.
+  struct Rest {
+    Seen seen;
+    MovementType movementType = MovementType::Elastic;
+    bool horizontal = true, vertical = true;
+  };
+  Rest rest_;
+  bool AtRest(const RectTransform& content) const;
 };
 
 // A damped spring towards a target, frame-rate independent (critically damped).
