@@ -6,6 +6,7 @@
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
+#include "platform/Console.h"
 #include "platform/Engine.h"
 
 namespace TarvellGames::Sowmere {
@@ -31,12 +32,25 @@ bool SaveManager::SaveGame() {
   return true;
 }
 
-void SaveManager::SavePlayerAndWorld() {
-  if (SaveGate::closed()) return;
+bool SaveManager::SavePlayerAndWorld() {
+  if (SaveGate::closed()) return false;
+  auto db = RuleSupport::GetDB();
+  if (!db) {
+    Platform::Console::LogError("[SaveManager] No persistency service: the player and the world are not saved.");
+    return false;
+  }
+  // The world first: a player handed to the store without its world would go
+  // out with the store's next write, newer than the world beside it. Before
+  // the board exists the stored world is the one that was read, so the player
+  // goes alone.
+  if (!WorldUtils::Save(false) && RuleSupport::HasGamePool() &&
+      RuleSupport::GridEntityOf(RuleSupport::GamePool()).valid()) {
+    Platform::Console::LogError("[SaveManager] The world could not be saved, so the player is not saved without it.");
+    return false;
+  }
   PlayerUtils::Save(false);
-  WorldUtils::Save(false);
-  if (auto db = RuleSupport::GetDB())
-    Framework::Services::Database::WriteDurably("[SaveManager] The player and the world", [&] { db->PersistData(); });
+  return Framework::Services::Database::WriteDurably("[SaveManager] The player and the world",
+                                                     [&] { db->PersistData(); });
 }
 
 void SaveManager::Save() {
