@@ -44,6 +44,19 @@ class SaveCrashTest : public GameLoopFixture {
     db = GameStore();
     ServiceLocator::Instance().LoadServices(ServiceBatch().Add<Db::IPersistencyService>(db));
   }
+  // Kills the child and waits for it: it ends by the signal, never cleanly.
+  static void Kill(pid_t child) {
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  // The next start: the world and the player the killed process left, read as the game reads them.
+  std::pair<std::shared_ptr<WorldData>, std::shared_ptr<PlayerData>> Restart() {
+    StartProcess();
+    auto world = WorldUtils::Load();
+    return {world, PlayerUtils::Load()};
+  }
 };
 
 // The child's whole life: its own store (no connection is carried across the
@@ -172,16 +185,11 @@ TEST_F(SaveCrashTest, AKilledSaveLeavesAWholeWorldAndPlayer) {
       ASSERT_EQ(read(saved[0], &byte, 1), 1);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(extraMicroseconds(random)));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
     close(saved[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(Kill(child));
 
     // The next start reads what the killed process left.
-    StartProcess();
-    auto world = WorldUtils::Load();
-    auto loaded = PlayerUtils::Load();
+    auto [world, loaded] = Restart();
     ASSERT_TRUE(world);
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(db->HasKey(WorldUtils::WORLD_BACKUP_KEY));
@@ -267,14 +275,9 @@ TEST_F(SaveCrashTest, AKillAfterAFlushNeverLeavesAHarvestInStockAndOnItsCrop) {
     ASSERT_EQ(read(saved[0], &byte, 1), 1);
     EXPECT_EQ(byte, 1) << "the flush ran on the harvest";
     close(saved[0]);
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(Kill(child));
 
-    StartProcess();
-    auto world = WorldUtils::Load();
-    auto loaded = PlayerUtils::Load();
+    auto [world, loaded] = Restart();
     ASSERT_TRUE(world);
     ASSERT_TRUE(loaded);
     auto onBoard = std::find_if(world->crops.begin(), world->crops.end(),

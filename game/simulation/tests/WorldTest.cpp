@@ -17,8 +17,17 @@ namespace {
 
 using namespace GameLoopTesting;
 
+nlohmann::json PlayedFarm();
+
 class WorldTest : public GameLoopFixture {
  protected:
+  // The played farm with one damage, stored as the game's world; the log starts empty.
+  void StoreFarm(const std::function<void(nlohmann::json&)>& damage) {
+    nlohmann::json farm = PlayedFarm();
+    damage(farm);
+    Store(farm.dump());
+    capture->Clear();
+  }
   using Cells = std::set<std::pair<int, int>>;
 
   Cells TilesWhere(bool (*pick)(const TileData&)) {
@@ -316,10 +325,7 @@ TEST_F(WorldTest, OneDamagedFieldOrItemCostsOnlyItselfAndTheRestOfTheFarmIsRead)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    J farm = PlayedFarm();
-    c.damage(farm);
-    Store(farm.dump());
-    capture->Clear();
+    StoreFarm(c.damage);
     auto world = WorldUtils::Load();
     ASSERT_NE(world, nullptr);
     EXPECT_FALSE(Logged("The stored world cannot be read")) << "no part of the farm is replaced";
@@ -443,10 +449,7 @@ TEST_F(WorldTest, ATileOrItemOffTheConfiguredBoardIsLeftOutAndTheRestOfTheFarmIs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    J farm = PlayedFarm();
-    c.damage(farm);
-    Store(farm.dump());
-    capture->Clear();
+    StoreFarm(c.damage);
     ReloadGame();
     ASSERT_NE(game->world, nullptr);
     EXPECT_EQ(game->world->tiles.size(), 49u);
