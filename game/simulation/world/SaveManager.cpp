@@ -39,16 +39,15 @@ bool SaveManager::SavePlayerAndWorld() {
     Platform::Console::LogError("[SaveManager] No persistency service: the player and the world are not saved.");
     return false;
   }
-  // The world first: a player handed to the store without its world would go
-  // out with the store's next write, newer than the world beside it. Before
-  // the board exists the stored world is the one that was read, so the player
-  // goes alone.
+  PlayerUtils::Save(false);
+  // Before the board exists the stored world is the one that was read, so the
+  // player goes alone. A world that cannot be saved while the board exists
+  // stops the write: the player would reach the file newer than its world.
   if (!WorldUtils::Save(false) && RuleSupport::HasGamePool() &&
       RuleSupport::GridEntityOf(RuleSupport::GamePool()).valid()) {
-    Platform::Console::LogError("[SaveManager] The world could not be saved, so the player is not saved without it.");
+    Platform::Console::LogError("[SaveManager] The world could not be saved, so the player is not written without it.");
     return false;
   }
-  PlayerUtils::Save(false);
   return Framework::Services::Database::WriteDurably("[SaveManager] The player and the world",
                                                      [&] { db->PersistData(); });
 }

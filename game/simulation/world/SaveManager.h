@@ -31,7 +31,7 @@ class SaveManager : public Platform::Component {
   // file), so that no crash leaves one newer than the other. Every flush of
   // the game's state goes through here (the autosave, a completed order, a
   // finished tutorial step, the level-up popup, the host's `save`). A world
-  // that cannot be saved keeps the player back too; before the board exists
+  // that cannot be saved stops the write (logged); before the board exists
   // the player goes alone. False, logged, when the pair did not reach the
   // disk; false and nothing written once the save gate is closed.
   static bool SavePlayerAndWorld();
