@@ -21,6 +21,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/entry/Main.h"
 #include "game/simulation/rules/RuleSupport.h"
+#include "game/simulation/world/SaveManager.h"
 #include "game/simulation/entry/DebugOptions.h"
 #include "game/simulation/entry/GameController.h"
 #include "game/simulation/world/WorldUtils.h"
@@ -187,7 +188,8 @@ void Farm::AddCommands(Host& host) {
     if (!orders || !orders->tryCompleteQuest(id))
       h.out() << "sowmere: script line " << l.number << ": order " << id << " is not active or not ready\n";
   });
-  host.AddCommand("save", [](Host&, const ScriptLine&) { Sim::PlayerUtils::Save(); });
+  // What the game's own saves write: the player and the world together.
+  host.AddCommand("save", [](Host&, const ScriptLine&) { Sim::SaveManager::SavePlayerAndWorld(); });
   // debug NAME [VALUE]: a debug option by its name; a property prints its value.
   host.AddCommand("debug", [](Host& h, const ScriptLine& l) {
     const std::string& name = WordArg(l, 0, "a debug option");

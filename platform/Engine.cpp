@@ -23,6 +23,17 @@ bool g_reapDue = true;
 }  // namespace
 
 namespace {
+// The objects destroying all their children now, innermost last. Such a
+// child stays listed (as destroyed) until its parent is done, and the list
+// loses them all in one pass: taking each off alone would move the rest of
+// the list every time, quadratic in the children.
+std::vector<const GameObject*> g_releasing;
+bool Releasing(const GameObject* parent) {
+  return std::find(g_releasing.rbegin(), g_releasing.rend(), parent) != g_releasing.rend();
+}
+}  // namespace
+
+namespace {
 uint64_t NextEngineId() {
   static std::atomic<uint64_t> next{1};
   return next.fetch_add(1);
@@ -329,7 +340,10 @@ void Engine::DestroyNow(GameObject* object) {
   std::shared_ptr<GameObject> keep = object->shared_from_this();
   // Children first, then the object's own components.
   auto kids = object->children_;
+  g_releasing.push_back(object);
   for (auto& k : kids) DestroyNow(k.get());
+  g_releasing.pop_back();
+  std::erase_if(object->children_, [object](const auto& c) { return c->parent_ != object; });
   auto comps = object->components_;
   for (auto& c : comps) {
     if (c->destroyed_) continue;
@@ -350,8 +364,8 @@ void Engine::DestroyNow(GameObject* object) {
   }
   if (object->parent_) {
     auto& sib = object->parent_->children_;
-    sib.erase(std::remove_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == object; }),
-              sib.end());
+    if (!Releasing(object->parent_))
+      sib.erase(std::remove_if(sib.begin(), sib.end(), [&](auto& c) { return c.get() == object; }), sib.end());
     object->parent_ = nullptr;
   } else {
     DetachRoot(object);

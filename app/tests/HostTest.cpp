@@ -27,7 +27,9 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/entry/Main.h"
 #include "game/simulation/rules/RuleSupport.h"
+#include "game/simulation/world/WorldUtils.h"
 #include "platform/Graphics.h"
+#include "platform/Preferences.h"
 #include "platform/ui/RectTransform.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "platform/Clock.h"
@@ -1247,6 +1249,41 @@ TEST_F(HostProcessTest, ALogNameThatIsNoRegularFileIsRefusedAndTheGamePlaysOn) {
     EXPECT_EQ(pipe ? fs::is_fifo(fs::symlink_status(log)) : fs::is_symlink(fs::symlink_status(log)), true);
     EXPECT_EQ(ReadFile(outside), "kept\n") << "nothing written through the link";
   }
+}
+
+// The host killed right after its `save`: the stored player and world are of
+// one moment, so the harvest made before the save is in the stock and off
+// its crop, not in both.
+TEST(HostKilledTest, AKillAfterSaveNeverLeavesAHarvestInStockAndOnItsCrop) {
+  Platform::Testing::TempDir data;
+  nlohmann::json acknowledged;
+  {
+    HostProcess host(data.str());
+    ASSERT_TRUE(host.started());
+    constexpr int kAnswerMs = 120000;
+    // The pause saves the farm with the tomato at (3, 3) ripe; then it is
+    // harvested and saved, and the host is killed before any other save.
+    host.Send("tutorial-done\ndebug DebugMode_ON\nwait 2\npause\nresume\nharvest 3 3\nsave\nstate\n");
+    const std::string line = host.ReadLineStartingWith("{", kAnswerMs);
+    ASSERT_FALSE(line.empty());
+    acknowledged = nlohmann::json::parse(line);
+  }  // SIGKILL
+  const int harvested = acknowledged["player"]["products"].value("tomato", 0);
+  ASSERT_GT(harvested, 0) << acknowledged.dump();
+
+  namespace Sim = TarvellGames::Sowmere;
+  std::ifstream in(data.path() / Platform::Preferences::kFileName);
+  const auto stored = nlohmann::json::parse(in);
+  const auto player = nlohmann::json::parse(stored.at("player").at("string").get<std::string>());
+  const auto world = nlohmann::json::parse(stored.at(Sim::WorldUtils::WORLD_KEY).at("string").get<std::string>());
+  EXPECT_EQ(player["products"]["tomato"]["amount"], harvested);
+  bool found = false;
+  for (const auto& crop : world["crops"])
+    if (crop["gridPosition"] == nlohmann::json{{"x", 3}, {"y", 3}}) {
+      found = true;
+      EXPECT_EQ(crop["fruitAmount"], 0) << "the harvest is still on its crop";
+    }
+  EXPECT_TRUE(found) << world.dump();
 }
 
 }  // namespace

@@ -50,13 +50,26 @@ void AdListeners::Fire(AdEvent e, const AdEventData* data) {
   auto table = lists_;  // stays alive even when a callback resets the listeners
   const auto index = static_cast<size_t>(e);
   if (index >= table->size()) return;
-  // Only what was queued when the firing began: a callback that queues itself
-  // again waits for the next event instead of running without end.
-  for (size_t due = (*table)[index].once.size(); due > 0 && !(*table)[index].once.empty(); --due) {
-    AdListener next = std::move((*table)[index].once.front());
-    (*table)[index].once.pop_front();
+  // What was queued when the firing began, then until the queue is empty, so
+  // a callback queued during the firing runs in it too; but one queued during
+  // the firing after its key ran (or one without a key, which cannot be told
+  // from one that ran) waits for the next event instead of running without end.
+  auto& once = (*table)[index].once;
+  std::vector<ListenerKey> ran;
+  std::deque<AdListener> waiting;
+  for (size_t queuedAtStart = once.size(); !once.empty(); queuedAtStart = queuedAtStart > 0 ? queuedAtStart - 1 : 0) {
+    AdListener next = std::move(once.front());
+    once.pop_front();
+    const bool again = queuedAtStart == 0 &&
+                       (next.key().IsNull() || std::find(ran.begin(), ran.end(), next.key()) != ran.end());
+    if (again) {
+      waiting.push_back(std::move(next));
+      continue;
+    }
+    if (!next.key().IsNull()) ran.push_back(next.key());
     next(e, data);
   }
+  for (auto& w : waiting) once.push_back(std::move(w));
   const auto snapshot = (*table)[index].persistent;
   for (const auto& slot : snapshot)
     if (!slot->removed && table == lists_) slot->listener(e, data);

@@ -2,10 +2,12 @@
 // The listener table of an ad adapter: per event a FIFO of single-fire
 // callbacks and a list of persistent ones.
 //
-// Firing runs the single-fire callbacks queued when it began (one added for the
-// same event meanwhile waits for the next firing), then a snapshot of the persistent
-// list: a listener added during the firing waits for the next one, a listener
-// removed during the firing is not called any more.
+// Firing runs the single-fire callbacks queued when it began, then those queued
+// during the firing, until the event's queue is empty; but one queued during
+// the firing whose key already ran in it (or that has no key) waits for the
+// next firing, so a callback that queues itself again runs once per event. Then a snapshot of the persistent list: a listener added during
+// the firing waits for the next one, a listener removed during the firing is
+// not called any more.
 #include <deque>
 #include <memory>
 #include <vector>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,6 +100,29 @@ TEST_F(EngineTest, PauseAndResumeReachActiveComponents) {
   Engine::Current().Pause();  // a second notice of the same state is not repeated
   Engine::Current().Resume();
   EXPECT_EQ(log, (std::vector<std::string>{"a.Pause", "a.Resume"}));
+}
+
+// Children destroyed with their parent go in one pass: the destruction of an
+// object with 100,000 children takes time linear in them (removed one by one,
+// each removal moved the rest of the list: minutes). A child destroyed on its
+// own leaves the list at once, and children still end in their order.
+TEST_F(EngineTest, AnObjectsChildrenAreDestroyedInTheirOrderAndInLinearTime) {
+  std::vector<std::string> log;
+  GameObject& parent = GameObject::Create("p");
+  for (int i = 0; i < 3; ++i) GameObject::Create("c" + std::to_string(i), &parent).AddComponent<Recorder>(&log, "c" + std::to_string(i));
+  GameObject::DestroyImmediate(parent.child(1));
+  EXPECT_EQ(parent.childCount(), 2u);
+  EXPECT_EQ(parent.child(1)->name(), "c2");
+  constexpr int kChildren = 100000;
+  for (int i = 0; i < kChildren; ++i) GameObject::Create("many", &parent);
+  log.clear();
+  const auto start = std::chrono::steady_clock::now();
+  GameObject::DestroyImmediate(&parent);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 10.0) << kChildren << " children";
+  EXPECT_EQ(log, (std::vector<std::string>{"c0.OnDisable", "c0.OnDestroy", "c2.OnDisable", "c2.OnDestroy"}));
+  EXPECT_EQ(GameObject::Find("many"), nullptr);
+  EXPECT_EQ(GameObject::Find("p"), nullptr);
 }
 
 TEST_F(EngineTest, SceneChangeKeepsPersistentObjects) {

@@ -39,12 +39,12 @@ TEST_F(AdContractTest, SingleFireRunsFirstThenPersistentAndListenersChangedDurin
             }), true);
 
   table.Fire(AdEvent::REWARDED_LOADED, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"once1", "once0", "p1", "p2"}));
+  // once2, queued during the firing, runs in it.
+  EXPECT_EQ(trace, (std::vector<std::string>{"once1", "once0", "once2", "p1", "p2"}));
 
-  // once2, queued during the first firing, waits for this one.
   trace.clear();
   table.Fire(AdEvent::REWARDED_LOADED, nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"once2", "p1", "p2", "p4"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"p1", "p2", "p4"}));
   EXPECT_EQ(table.PersistentCount(AdEvent::REWARDED_LOADED), 3u);  // p4 is kept once
   EXPECT_EQ(table.SingleFireCount(AdEvent::REWARDED_LOADED), 0u);
 }
@@ -84,6 +84,36 @@ TEST_F(AdContractTest, ASingleFireListenerThatQueuesItselfAgainRunsOncePerEvent)
   EXPECT_EQ(calls, 1);
   dummy.ShowBanner();
   EXPECT_EQ(calls, 2);
+}
+
+// Callbacks queued during a firing run in it, each key once: a chain of
+// different callbacks runs whole, and the first one queued again by the chain
+// (or a callback without a key) waits for the next event.
+TEST_F(AdContractTest, ACallbackQueuedDuringAFiringRunsInItUnlessItsKeyRanAlready) {
+  for (const bool dedupe : {true, false}) {
+    SCOPED_TRACE(dedupe);
+    AdListeners table(dedupe);
+    std::vector<std::string> trace;
+    // a queues b, b queues c and a again, c queues a keyless d.
+    auto queue = [&](const std::string& name, std::vector<AdListener> then) {
+      return AdListener(&trace, name, [&trace, &table, name, then](AdEvent, const AdEventData*) {
+        trace.push_back(name);
+        for (const auto& l : then) table.Add(AdEvent::BANNER_SHOWN, l, true);
+      });
+    };
+    const AdListener d(ListenerKey(), [&](AdEvent, const AdEventData*) { trace.push_back("d"); });
+    const AdListener c = queue("c", {d});
+    const AdListener a = queue("a", {});
+    const AdListener b = queue("b", {c, a});
+    table.Add(AdEvent::BANNER_SHOWN, queue("a", {b}), true);
+    table.Fire(AdEvent::BANNER_SHOWN, nullptr);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(table.SingleFireCount(AdEvent::BANNER_SHOWN), 2u);
+    trace.clear();
+    table.Fire(AdEvent::BANNER_SHOWN, nullptr);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a", "d"}));
+    EXPECT_EQ(table.SingleFireCount(AdEvent::BANNER_SHOWN), 0u);
+  }
 }
 
 TEST_F(AdContractTest, RegistrationsAreKeyedByReceiverAndOperation) {

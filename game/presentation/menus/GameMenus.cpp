@@ -14,6 +14,7 @@
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/world/SaveManager.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
 #include "platform/Graphics.h"
@@ -411,9 +412,10 @@ void LevelUpMenu::OnMenuDidDisappear() {
   AnimationUtils::CreateCoinCollectionAnimation(bonus, from);
   if (auto player = Player()) {
     player->acknowledgedLevel = player->xpLevel;
-    // Saved with the bonus, so a game killed now neither pays it twice nor shows it again.
+    // Saved with the bonus (and the world, in one write), so a game killed now
+    // neither pays it twice nor shows it again.
     try {
-      PlayerUtils::Save();
+      SaveManager::SavePlayerAndWorld();
     } catch (const std::exception& e) {
       Platform::Console::LogError(std::string("LevelUpMenu: the player could not be saved: ") + e.what());
     }

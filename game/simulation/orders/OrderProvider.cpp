@@ -21,6 +21,7 @@
 #include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
+#include "game/simulation/world/SaveManager.h"
 #include "platform/Console.h"
 #include "platform/Random.h"
 
@@ -137,6 +138,8 @@ void OrderProvider::MigrateOldState() {
   if (!quests.empty()) {
     try {
       const auto now = Platform::DateTime::UtcNow();
+      const auto& balance = ConfigUtils::config()->orders;
+      const auto rewardXp = balance ? StoredOrders::EveryRewardXp(balance->rewardXp) : std::vector<float>{};
       for (const QuestData& quest : FromJson<std::vector<QuestData>>(quests)) {
         if (!(AsUtc(quest.completionTime) > now)) continue;
         if (quest.requirements.empty()) {
@@ -152,8 +155,7 @@ void OrderProvider::MigrateOldState() {
         order->rewardXp = quest.rewardXp;
         order->story = MigratedStory;
         StoredOrders::RepairRequirements(*order, "OrderProvider");
-        if (const auto& balance = ConfigUtils::config()->orders)
-          StoredOrders::RepairRewards(*order, balance->rewardXp, "OrderProvider");
+        if (balance) StoredOrders::RepairRewards(*order, rewardXp, "OrderProvider");
         player->orders->activeOrders.push_back(order);
       }
     } catch (const std::exception& e) {
@@ -465,6 +467,8 @@ std::optional<Platform::TimeSpan> OrderProvider::getCooldownUntilFullOrNull() {
   return total;
 }
 
-void OrderProvider::save() { PlayerUtils::Save(); }
+// With the world, in one write: a harvest taken from the board and paid into
+// the stock is never kept in the one without the other.
+void OrderProvider::save() { SaveManager::SavePlayerAndWorld(); }
 
 }  // namespace TarvellGames::Sowmere

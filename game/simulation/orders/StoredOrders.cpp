@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
+#include "game/simulation/config/ConfigFactory.h"
+#include "game/simulation/config/ResourceLoader.h"
+#include "game/simulation/orders/OrderProvider.h"
 #include "platform/Console.h"
 
 namespace TarvellGames::Sowmere::StoredOrders {
@@ -35,6 +39,32 @@ void RepairRewards(OrderData& order, const std::vector<float>& rewardXp, const s
                               std::to_string(order.rewardXp) + " experience, more than any order; it pays " +
                               std::to_string(cap) + ".");
   order.rewardXp = cap;
+}
+
+std::vector<float> EveryRewardXp(const std::vector<float>& running) {
+  std::vector<float> every = running;
+  std::set<std::string> folders;
+  for (const char* table : {"Data/data_variants", "Data/data_variants_test"}) {
+    try {
+      const auto variants = LoadResource<DataABTestConfig>(table);
+      folders.insert(variants.defaultFolder);
+      for (const auto& [key, variant] : variants.variants)
+        if (std::find(variant.effectedJsons.begin(), variant.effectedJsons.end(), "orders") !=
+            variant.effectedJsons.end())
+          folders.insert(variant.folder);
+    } catch (const std::exception& e) {
+      Platform::Console::LogWarning(std::string("[StoredOrders] The variant table cannot be read: ") + e.what());
+    }
+  }
+  for (const auto& folder : folders) {
+    try {
+      const auto orders = OrderProvider::CreateConfigData(ConfigFactory::GetDataPath(folder, "orders"));
+      every.insert(every.end(), orders->rewardXp.begin(), orders->rewardXp.end());
+    } catch (const std::exception& e) {
+      Platform::Console::LogWarning(std::string("[StoredOrders] A shipped orders table cannot be read: ") + e.what());
+    }
+  }
+  return every;
 }
 
 }  // namespace TarvellGames::Sowmere::StoredOrders

@@ -13,10 +13,17 @@ namespace TarvellGames::Sowmere::StoredOrders {
 // Returns how many were raised.
 int RepairRequirements(OrderData& order, const std::string& source);
 
-// An order pays at most the experience the largest entry of `rewardXp` (the
-// configured table) pays, and no gold below 0, logging each change under
+// An order pays at most the experience the largest entry of `rewardXp` (see
+// EveryRewardXp) pays, and no gold below 0, logging each change under
 // `source`; no table leaves the experience as it is. A saved reward of
 // 2^64 - 1 would otherwise run level-ups for minutes.
 void RepairRewards(OrderData& order, const std::vector<float>& rewardXp, const std::string& source);
+
+// The `rewardXp` entries a saved order may have been made with: those of
+// `running` (the loaded configuration's) and of the orders file of every
+// folder that either shipped variant table (release and test) names. An order
+// made under one variant keeps its whole reward when read under another.
+// A table that cannot be read is left out, logged.
+std::vector<float> EveryRewardXp(const std::vector<float>& running);
 
 }  // namespace TarvellGames::Sowmere::StoredOrders

@@ -27,6 +27,12 @@ namespace TarvellGames::Sowmere {
 
 namespace {
 
+// The highest level a loaded player keeps. Levels past the threshold table's
+// last entry are reached in play (each costs that entry), so the table's end
+// is no cap; this one is far past any play, and every level up to it is exact
+// in the single-precision bonus formula.
+constexpr int HIGHEST_LEVEL = 1 << 24;
+
 std::shared_ptr<PlayerData> Player() { return PlayerUtils::player(); }
 
 std::shared_ptr<ConfigData> ConfigOrNull() {
@@ -121,6 +127,11 @@ void PlayerUtils::Sanitize(PlayerData& player) {
     Platform::Console::LogError("[PlayerUtils] Saved level " + std::to_string(player.xpLevel) + " clamped to 0.");
     player.xpLevel = 0;
   }
+  if (player.xpLevel > HIGHEST_LEVEL) {
+    Platform::Console::LogError("[PlayerUtils] Saved level " + std::to_string(player.xpLevel) + " clamped to " +
+                                std::to_string(HIGHEST_LEVEL) + ".");
+    player.xpLevel = HIGHEST_LEVEL;
+  }
   if (player.permanentHarvestMultiplier < 1) {
     Platform::Console::LogError("[PlayerUtils] Saved harvest multiplier " +
                                 std::to_string(player.permanentHarvestMultiplier) + " clamped to 1.");
@@ -139,9 +150,10 @@ void PlayerUtils::Sanitize(PlayerData& player) {
     }
   }
   if (!config) return;
-  if (config->orders && player.orders)
-    for (const auto& order : player.orders->activeOrders)
-      StoredOrders::RepairRewards(*order, config->orders->rewardXp, "PlayerUtils");
+  if (config->orders && player.orders && !player.orders->activeOrders.empty()) {
+    const auto rewardXp = StoredOrders::EveryRewardXp(config->orders->rewardXp);
+    for (const auto& order : player.orders->activeOrders) StoredOrders::RepairRewards(*order, rewardXp, "PlayerUtils");
+  }
   if (config->orders) SanitizeExperience(player, config->orders->xpForNextLevel);
   SanitizeDiscovered(player.crops, config->crops, "crop");
   SanitizeDiscovered(player.buildings, config->buildings, "building");
@@ -296,8 +308,12 @@ int PlayerUtils::CalculateLevelUpBonusForLevel() {
   }
   float x = static_cast<float>(Player()->xpLevel);
   float v = ((x * BONUS_A) * x) + (x * BONUS_B) + BONUS_C;
-  long long b = static_cast<long long>(std::nearbyint(v));
-  return RuleSupport::ClampToInt(b * tomato->second.purchaseCost[0]);
+  // In double, where the factor of any int level times any price stays finite
+  // and is exact below 2^53: the bonus is clamped into int, never overflows.
+  const double bonus = static_cast<double>(std::nearbyint(v)) * static_cast<double>(tomato->second.purchaseCost[0]);
+  if (bonus >= 2147483647.0) return INT_MAX;
+  if (bonus <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(bonus);
 }
 
 std::vector<std::string> PlayerUtils::getUnlockedItemTypes() {

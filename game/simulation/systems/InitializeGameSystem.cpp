@@ -156,17 +156,17 @@ void InitializeGameSystem::CreateNewGame() {
 void InitializeGameSystem::LoadGame() {
   const GridConfigData& config = GridConfig();
   auto world = PlayerUtils::game()->world;
-  // The world was fitted to the configured size; a saved board that was
-  // larger keeps its own.
-  const IntVector2 saved = WorldUtils::GetSizeOfSavedGrid(world->tiles);
-  const IntVector2 size(std::max(saved.x, config.gridSize.x), std::max(saved.y, config.gridSize.y));
+  // The world was fitted to the configured size (WorldUtils::ResizeGrid).
+  const IntVector2 size = config.gridSize;
   Entity board = CreateBoard(size);
   for (const auto& tile : world->tiles) {
     if (!tile) continue;
     const IntVector2 cell = tile->position;
     if (!board.grid().tiles.InBounds(cell.x, cell.y) || board.grid().tiles.at(cell.x, cell.y).valid()) {
-      Platform::Console::LogWarning("[InitializeGameSystem] A second saved tile at " + CellText(cell) +
-                                    " is left out.");
+      Platform::Console::LogWarning("[InitializeGameSystem] A saved tile at " + CellText(cell) +
+                                    (board.grid().tiles.InBounds(cell.x, cell.y) ? " is the cell's second"
+                                                                                  : " lies off the board") +
+                                    "; it is left out.");
       continue;
     }
     tile->price = TierPrice(config.tierPrices, cell.x, cell.y, size.x / 2, size.y / 2, tile->price);

@@ -105,20 +105,27 @@ TEST_F(EconomyTest, OneGainRaisesTheTablesLevelsAndOneMoreAndKeepsTheRestBelowTh
 }
 
 TEST_F(EconomyTest, ASavedOrderPaysNoMoreExperienceThanAnyOrderAndNoGoldBelowZero) {
+  // The running table is the default one (at most 50); "orders_b" pays up to
+  // 54, and an order made under it keeps its reward here.
   const auto& table = config->orders->rewardXp;
-  const uint64_t largest = static_cast<uint64_t>(std::nearbyint(*std::max_element(table.begin(), table.end())));
+  ASSERT_EQ(*std::max_element(table.begin(), table.end()), 50.0f);
+  const uint64_t largest = 54;
   auto db = BootPersistency();
   db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
   db->SetString("player", R"({"xpLevel": 1, "orders": {"activeOrders": [
       {"id": 1, "requirements": {"tomato": 1}, "rewardXp": 18446744073709551615, "rewardGold": -40},
-      {"id": 2, "requirements": {"tomato": 1}, "rewardXp": 12, "rewardGold": 30}]}})",
+      {"id": 2, "requirements": {"tomato": 1}, "rewardXp": 12, "rewardGold": 30},
+      {"id": 3, "requirements": {"tomato": 1}, "rewardXp": 54, "rewardGold": 30},
+      {"id": 4, "requirements": {"tomato": 1}, "rewardXp": 55, "rewardGold": 30}]}})",
                 true);
   auto loaded = PlayerUtils::Load();
-  ASSERT_EQ(loaded->orders->activeOrders.size(), 2u);
+  ASSERT_EQ(loaded->orders->activeOrders.size(), 4u);
   EXPECT_EQ(loaded->orders->activeOrders[0]->rewardXp, largest);
   EXPECT_EQ(loaded->orders->activeOrders[0]->rewardGold, 0);
   EXPECT_EQ(loaded->orders->activeOrders[1]->rewardXp, 12u);
   EXPECT_EQ(loaded->orders->activeOrders[1]->rewardGold, 30);
+  EXPECT_EQ(loaded->orders->activeOrders[2]->rewardXp, 54u) << "made under orders_b";
+  EXPECT_EQ(loaded->orders->activeOrders[3]->rewardXp, largest);
   EXPECT_TRUE(Logged("Saved order 1 pays 18446744073709551615 experience, more than any order; it pays " +
                      std::to_string(largest) + "."));
   EXPECT_TRUE(Logged("Saved order 1 pays -40 gold; it pays 0."));
@@ -142,6 +149,38 @@ TEST_F(EconomyTest, TheLevelUpBonusUsesTheSinglePrecisionFactors) {
   config->crops.erase("tomato");
   EXPECT_EQ(PlayerUtils::CalculateLevelUpBonusForLevel(), 0);
   EXPECT_TRUE(Logged("level-up bonus"));
+}
+
+// A saved level at the end of the int range (a damaged save) is read as the
+// highest level kept, and the bonus of any level is clamped, never overflowed.
+TEST_F(EconomyTest, AHugeSavedLevelIsClampedAndNoLevelsBonusOverflows) {
+  constexpr int kHighest = 1 << 24;  // far past any level play reaches
+  auto db = BootPersistency();
+  db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
+  const struct {
+    int saved, read;
+  } loads[] = {{INT_MAX, kHighest}, {kHighest, kHighest},
+               {40, 40}};
+  for (const auto& c : loads) {
+    SCOPED_TRACE(c.saved);
+    capture->Clear();
+    db->SetString("player", R"({"softCurrency": 40, "xpLevel": )" + std::to_string(c.saved) + "}", true);
+    auto loaded = PlayerUtils::Load();
+    EXPECT_EQ(loaded->xpLevel, c.read);
+    EXPECT_EQ(loaded->softCurrency, 40);
+    EXPECT_EQ(Logged("clamped to " + std::to_string(kHighest)), c.saved != c.read);
+  }
+  const struct {
+    int level, price, bonus;
+  } bonuses[] = {{INT_MAX, 10, INT_MAX},  {kHighest, 1, INT_MAX}, {INT_MAX, -10, INT_MIN},
+                 {INT_MAX, 0, 0},         {30000, 10, INT_MAX},                     {10, INT_MAX, INT_MAX},
+                 {10, 7, 224}};
+  for (const auto& c : bonuses) {
+    SCOPED_TRACE(std::to_string(c.level) + " at " + std::to_string(c.price));
+    player->xpLevel = c.level;
+    config->crops.at("tomato").purchaseCost[0] = c.price;
+    EXPECT_EQ(PlayerUtils::CalculateLevelUpBonusForLevel(), c.bonus);
+  }
 }
 
 TEST_F(EconomyTest, GoldMovesWithItsCountersAndIsNeverWrappedAround) {

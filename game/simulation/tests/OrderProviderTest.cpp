@@ -427,7 +427,8 @@ TEST_F(OrderProviderTest, OldQuestsMoveIntoTheOrderList) {
   EXPECT_EQ(state().version, 2);
   EXPECT_EQ(state().lastGivenOrderId, 12);
   ASSERT_EQ(Active(), 2) << "the finished quest is dropped, no first orders";
-  EXPECT_EQ(state().activeOrders[1]->rewardXp, 16u) << "the largest reward of the table";
+  // The largest reward of every table: this one's (16) and the shipped ones' (54, "orders_b").
+  EXPECT_EQ(state().activeOrders[1]->rewardXp, 54u) << "the largest reward of every table";
   const auto& order = *state().activeOrders[0];
   EXPECT_EQ(order.id, 12);
   EXPECT_EQ(order.requirements.at("wheat"), 4);

@@ -15,6 +15,11 @@
 
 #include "framework/persistence/SqlitePrefsAdapter.h"
 #include "framework/persistence/sqlite/SqliteUtilities.h"
+#include "game/simulation/orders/OrderProvider.h"
+#include "game/simulation/rules/CropUtils.h"
+#include "game/simulation/rules/GridUtils.h"
+#include "game/simulation/rules/ProductUtils.h"
+#include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/tests/GameLoopTestSupport.h"
 #include "game/simulation/world/SaveManager.h"
 
@@ -23,6 +28,8 @@ namespace {
 using namespace GameLoopTesting;
 
 constexpr int kRounds = 50;
+
+class TaskHost : public Platform::Component {};
 constexpr int kPerRound = 1000000;  // a round's saves carry markers round * kPerRound + n
 
 class SaveCrashTest : public GameLoopFixture {
@@ -38,6 +45,19 @@ class SaveCrashTest : public GameLoopFixture {
     ServiceLocator::ResetForTests();
     db = GameStore();
     ServiceLocator::Instance().LoadServices(ServiceBatch().Add<Db::IPersistencyService>(db));
+  }
+  // Kills the child and waits for it: it ends by the signal, never cleanly.
+  static void Kill(pid_t child) {
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
+  // The next start: the world and the player the killed process left, read as the game reads them.
+  std::pair<std::shared_ptr<WorldData>, std::shared_ptr<PlayerData>> Restart() {
+    StartProcess();
+    auto world = WorldUtils::Load();
+    return {world, PlayerUtils::Load()};
   }
 };
 
@@ -205,16 +225,11 @@ TEST_F(SaveCrashTest, AKilledSaveLeavesAWholeWorldAndPlayer) {
       ASSERT_EQ(read(saved[0], &byte, 1), 1);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(extraMicroseconds(random)));
-    ASSERT_EQ(kill(child, SIGKILL), 0);
     close(saved[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(Kill(child));
 
     // The next start reads what the killed process left.
-    StartProcess();
-    auto world = WorldUtils::Load();
-    auto loaded = PlayerUtils::Load();
+    auto [world, loaded] = Restart();
     ASSERT_TRUE(world);
     ASSERT_TRUE(loaded);
     EXPECT_FALSE(db->HasKey(WorldUtils::WORLD_BACKUP_KEY));
@@ -237,6 +252,84 @@ TEST_F(SaveCrashTest, AKilledSaveLeavesAWholeWorldAndPlayer) {
   // The kills came at many moments: before the first save of a round and between saves.
   EXPECT_GT(roundsWithNewSaves, kRounds / 5);
   EXPECT_LT(roundsWithNewSaves, kRounds);
+}
+
+// A harvest, then one of the game's flushes of its state, then a kill before
+// any other save: the restart finds the harvest in the stock or on its crop,
+// never in both.
+TEST_F(SaveCrashTest, AKillAfterAFlushNeverLeavesAHarvestInStockAndOnItsCrop) {
+  struct Case {
+    const char* what;
+    int stockAfter;  // the harvest of 3, less what the flush's cause took
+    std::function<void()> flush;
+  };
+  std::shared_ptr<OrderProvider> orders;
+  std::unique_ptr<TutorialController> tutorial;
+  auto step = std::make_shared<TutorialData>();
+  step->id = "Welcome";
+  step->type = "game";
+  config->tutorials = {step};
+  const Case cases[] = {
+      {"an order filled from the harvest", 2, [&] { ASSERT_TRUE(orders->tryCompleteQuest(77)); }},
+      {"a finished tutorial step", 3, [&] { tutorial->CompleteTutorial(*config->tutorials.at(0)); }},
+      {"the game's save", 3, [] { ASSERT_TRUE(SaveManager::SavePlayerAndWorld()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartProcess();
+    db->DeleteAll();
+    ReloadGame();
+    InitializeWorld();
+    SessionUtils::InitSessionData();
+    auto& host = Platform::GameObject::Create("OrderHost").AddComponent<TaskHost>();
+    orders = std::make_shared<OrderProvider>(std::make_shared<ComponentTaskController>(host.ref<Platform::Component>()));
+    tutorial = std::make_unique<TutorialController>(config->tutorials);
+    auto order = std::make_shared<OrderData>();
+    order->id = 77;
+    order->requirements["tomato"] = 1;
+    order->rewardGold = 5;
+    order->rewardXp = 1;
+    player->orders->activeOrders.push_back(order);
+    Entity crop = GridUtils::ItemAt(Board(), IntVector2(3, 3));
+    ASSERT_TRUE(crop.valid() && crop.hasCrop());
+    crop.crop().data->fruitAmount = 3;
+    ASSERT_TRUE(SaveManager::SaveGame());  // the last autosave: 3 fruit on the crop, none in stock
+
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
+    ServiceLocator::ResetForTests();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(saved[0]);
+      Platform::Console::SetSink([](Platform::LogType, const std::string&) {});
+      ServiceLocator::Instance().LoadServices(ServiceBatch().Add<Db::IPersistencyService>(GameStore()));
+      CropUtils::HarvestCrop(crop);
+      c.flush();
+      const char byte = ProductUtils::GetNumberOfProduct("tomato") == c.stockAfter ? 1 : 0;
+      [[maybe_unused]] const ssize_t ignored = write(saved[1], &byte, 1);
+      for (;;) pause();
+    }
+    close(saved[1]);
+    char byte = 0;
+    ASSERT_EQ(read(saved[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 1) << "the flush ran on the harvest";
+    close(saved[0]);
+    ASSERT_NO_FATAL_FAILURE(Kill(child));
+
+    auto [world, loaded] = Restart();
+    ASSERT_TRUE(world);
+    ASSERT_TRUE(loaded);
+    auto onBoard = std::find_if(world->crops.begin(), world->crops.end(),
+                                [](const auto& crop) { return crop->gridPosition == IntVector2(3, 3); });
+    ASSERT_NE(onBoard, world->crops.end());
+    const auto stock = loaded->products.find("tomato");
+    EXPECT_EQ(stock == loaded->products.end() || !stock->second ? 0 : stock->second->amount, c.stockAfter);
+    EXPECT_EQ((*onBoard)->fruitAmount, 0) << "the harvest is still on its crop";
+    tutorial.reset();
+    orders.reset();
+    capture->Clear();
+  }
 }
 
 }  // namespace

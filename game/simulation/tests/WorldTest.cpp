@@ -17,8 +17,17 @@ namespace {
 
 using namespace GameLoopTesting;
 
+nlohmann::json PlayedFarm();
+
 class WorldTest : public GameLoopFixture {
  protected:
+  // The played farm with one damage, stored as the game's world; the log starts empty.
+  void StoreFarm(const std::function<void(nlohmann::json&)>& damage) {
+    nlohmann::json farm = PlayedFarm();
+    damage(farm);
+    Store(farm.dump());
+    capture->Clear();
+  }
   using Cells = std::set<std::pair<int, int>>;
 
   Cells TilesWhere(bool (*pick)(const TileData&)) {
@@ -144,7 +153,7 @@ TEST_F(WorldTest, ASavedBoardIsFittedToTheConfiguredSize) {
       {7, 7, 49, IntVector2(3, 3), false},
       {7, 9, 81, IntVector2(4, 4), true},
       {7, 8, 64, IntVector2(3, 3), true},
-      {9, 7, 81, IntVector2(4, 4), false},  // larger than configured: keeps its size
+      {9, 7, 49, IntVector2(4, 4), false},  // larger than configured: cut to it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.saved) + " into " + std::to_string(c.configured));
@@ -156,7 +165,7 @@ TEST_F(WorldTest, ASavedBoardIsFittedToTheConfiguredSize) {
     EXPECT_EQ(static_cast<int>(world->tiles.size()), c.tiles);
     EXPECT_EQ(world->crops[0]->gridPosition, c.cropCell);
     EXPECT_EQ(Logged("[WorldUtils] Resizing grid!"), c.resized);
-    EXPECT_EQ(Logged("is larger than the configured one"), c.saved > c.configured);
+    EXPECT_EQ(Logged("lies off the board of 7 by 7; it is left out"), c.saved > c.configured);
     // New tiles are locked, except those next to a bought tile.
     const IntVector2 n = WorldUtils::GetSizeOfSavedGrid(world->tiles);
     Array2D<std::shared_ptr<TileData>> cells(n.x, n.y);
@@ -200,11 +209,11 @@ TEST_F(WorldTest, AWorldStoredWithoutItsFormatFlagIsReadAndMarked) {
     SCOPED_TRACE(i);
     db->Remove(WorldUtils::MIGRATION_KEY);
     damages[i]();
-    db->SetString(WorldUtils::WORLD_KEY, SquareWorld(9), true);
+    db->SetString(WorldUtils::WORLD_KEY, SquareWorld(7), true);
     capture->Clear();
     auto world = WorldUtils::Load();
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->tiles.size(), 81u);
+    EXPECT_EQ(world->tiles.size(), 49u);
     EXPECT_EQ(world->crops.size(), 1u);
     EXPECT_FALSE(Logged("Creating empty world"));
     EXPECT_TRUE(Logged("The stored world has no migration mark"));
@@ -316,10 +325,7 @@ TEST_F(WorldTest, OneDamagedFieldOrItemCostsOnlyItselfAndTheRestOfTheFarmIsRead)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    J farm = PlayedFarm();
-    c.damage(farm);
-    Store(farm.dump());
-    capture->Clear();
+    StoreFarm(c.damage);
     auto world = WorldUtils::Load();
     ASSERT_NE(world, nullptr);
     EXPECT_FALSE(Logged("The stored world cannot be read")) << "no part of the farm is replaced";
@@ -379,7 +385,8 @@ TEST_F(WorldTest, NoSaveWritesAnEmptyWorldOverAFarmOrAnythingAfterTheGateCloses)
 }
 
 TEST_F(WorldTest, ASavedItemThatDoesNotFitMovesToAFreeSpotOrIsKeptForTheNextSave) {
-  // Two saved crops on one cell of a 7 by 7 board whose bought tiles are all taken but one.
+  // A crop, a seed and a scarecrow saved on one cell of a 7 by 7 board whose
+  // bought tiles are all taken but one.
   WorldData world;
   for (int x = 0; x < 7; ++x)
     for (int y = 0; y < 7; ++y) {
@@ -388,25 +395,106 @@ TEST_F(WorldTest, ASavedItemThatDoesNotFitMovesToAFreeSpotOrIsKeptForTheNextSave
       tile->isBought = x < 2 && y < 1;  // (0,0) and (1,0)
       world.tiles.push_back(tile);
     }
-  for (int i = 0; i < 3; ++i) {
-    auto crop = std::make_shared<CropGridData>();
-    crop->id = "tomato";
-    crop->level = 2;
-    crop->gridPosition = IntVector2(0, 0);
-    world.crops.push_back(crop);
-  }
+  auto crop = std::make_shared<CropGridData>();
+  crop->id = "tomato";
+  crop->level = 2;
+  world.crops.push_back(crop);
+  auto seed = std::make_shared<UnidentifiedCropData>();
+  seed->id = "seed";
+  seed->level = 1;
+  world.unidentifiedCrops.push_back(seed);
+  world.decorations.push_back(DecorationUtils::CreateDecorationData("scarecrow"));
   world.savedTime = Platform::DateTime::Now();
   Store(WorldUtils::ToJson(world));
   ReloadGame();
   InitializeWorld();
 
-  EXPECT_EQ(CropCells(), (Cells{{0, 0}, {1, 0}}));
-  EXPECT_EQ(Count(GameMatcher::Crop()), 2);
+  EXPECT_EQ(CropCells(), (Cells{{0, 0}}));
+  ASSERT_EQ(Count(GameMatcher::UnidentifiedCrop()), 1);
+  EXPECT_EQ(GridUtils::ItemAt(Board(), IntVector2(1, 0)).unidentifiedCrop().data->id, "seed");
+  EXPECT_EQ(Count(GameMatcher::Decoration()), 0);
   EXPECT_EQ(WorldUtils::offBoardCount(), 1u);
+  EXPECT_TRUE(Logged("does not fit there; it moves to (1, 0)"));
   EXPECT_TRUE(Logged("does not fit on the board; it is kept off the board"));
   ASSERT_TRUE(WorldUtils::Save());
-  EXPECT_EQ(game->world->crops.size(), 3u);
-  EXPECT_EQ(game->world->crops[2]->gridPosition, IntVector2(0, 0));
+  ASSERT_EQ(game->world->decorations.size(), 1u);
+  EXPECT_EQ(game->world->decorations[0]->gridPosition, IntVector2(0, 0));
+}
+
+// The played farm with one damage: the board stays the configured 7 by 7 and
+// the rest of the farm is read, whatever lies off it.
+TEST_F(WorldTest, ATileOrItemOffTheConfiguredBoardIsLeftOutAndTheRestOfTheFarmIsRead) {
+  using J = nlohmann::json;
+  struct Case {
+    const char* what;
+    std::function<void(J&)> damage;
+    size_t crops = 2, seeds = 1, buildings = 1, animals = 1, decorations = 0;
+    int bought = 25;
+  };
+  auto at = [](int x, int y) { return J{{"x", x}, {"y", y}}; };
+  const Case cases[] = {
+      {"a tile at (999, 999)", [&](J& w) { w["tiles"][0]["position"] = at(999, 999); }},
+      {"a bought tile at (999, 999)", [&](J& w) { w["tiles"][8]["position"] = at(999, 999); }, 2, 1, 1, 1, 0, 24},
+      {"a tile just past the edge", [&](J& w) { w["tiles"][0]["position"] = at(7, 3); }},
+      {"a tile at (3, 2^31 - 1)", [&](J& w) { w["tiles"][0]["position"] = at(3, 2147483647); }},
+      // The first tile of a cell holds it: here the one that was not bought.
+      {"a second tile of (3, 3)", [&](J& w) { w["tiles"][0]["position"] = at(3, 3); }, 2, 1, 1, 1, 0, 24},
+      {"a crop at (999, 999)", [&](J& w) { w["crops"][1]["gridPosition"] = at(999, 999); }, 1},
+      {"a crop at (2^31 - 1, 0)", [&](J& w) { w["crops"][1]["gridPosition"] = at(2147483647, 0); }, 1},
+      {"a seed at (3, 7)", [&](J& w) { w["unidentifiedCrops"][0]["gridPosition"] = at(3, 7); }, 2, 0},
+      {"a building at (7, 0)", [&](J& w) { w["buildings"][0]["gridPosition"] = at(7, 0); }, 2, 1, 0},
+      {"an animal at (-1, 4)", [&](J& w) { w["animals"][0]["gridPosition"] = at(-1, 4); }, 2, 1, 1, 0},
+      {"a decoration at (100, 100)",
+       [&](J& w) { w["decorations"] = J::array({{{"id", "scarecrow"}, {"gridPosition", at(100, 100)}}}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreFarm(c.damage);
+    ReloadGame();
+    ASSERT_NE(game->world, nullptr);
+    EXPECT_EQ(game->world->tiles.size(), 49u);
+    EXPECT_TRUE(Logged("; it is left out."));
+    Pools::sharedInstance().SetAllPools();
+    pool = Pools::sharedInstance().game.get();
+    InitializeWorld();
+    EXPECT_EQ(Board().gridConfig().gridSize, IntVector2(7, 7));
+    EXPECT_EQ(Count(GameMatcher::Tile()), 49);
+    int bought = 0;
+    for (Entity e : pool->GetGroup(GameMatcher::Tile())->entities()) bought += e.tile().data->isBought ? 1 : 0;
+    EXPECT_EQ(bought, c.bought);
+    EXPECT_EQ(Count(GameMatcher::Crop()), static_cast<int>(c.crops));
+    EXPECT_EQ(Count(GameMatcher::UnidentifiedCrop()), static_cast<int>(c.seeds));
+    EXPECT_EQ(Count(GameMatcher::Building()), static_cast<int>(c.buildings));
+    EXPECT_EQ(Count(GameMatcher::Animal()), static_cast<int>(c.animals));
+    EXPECT_EQ(Count(GameMatcher::Decoration()), static_cast<int>(c.decorations));
+    EXPECT_EQ(WorldUtils::offBoardCount(), 0u) << "nothing is kept to be saved back";
+    ASSERT_TRUE(WorldUtils::Save());
+    EXPECT_EQ(nlohmann::json::parse(db->GetString(WorldUtils::WORLD_KEY, ""))["tiles"].size(), 49u);
+  }
+}
+
+// Thousands of copies of one crop: one stands on its cell, the others are left
+// out as they are read, with a few log lines, and the bakery and the chicken
+// keep their cells (placing each copy on a free cell filled the board first).
+TEST_F(WorldTest, CopiesOfAnItemOnOneCellAreLeftOutAsTheyAreRead) {
+  constexpr int kCopies = 20000;  // linear: 100,000 take five times as long
+  nlohmann::json farm = PlayedFarm();
+  for (int i = 0; i < kCopies; ++i) farm["crops"].push_back(farm["crops"][0]);
+  farm["animals"].push_back(farm["animals"][0]);
+  Store(farm.dump());
+  capture->Clear();
+  ReloadGame();
+  ASSERT_NE(game->world, nullptr);
+  EXPECT_EQ(game->world->crops.size(), 2u);
+  EXPECT_EQ(game->world->animals.size(), 1u);
+  EXPECT_TRUE(Logged("A saved crop at (1, 1) shares its cell with an earlier crop; it is left out."));
+  EXPECT_TRUE(Logged(std::to_string(kCopies) + " saved crop records in all are left out: each shares its cell"));
+  EXPECT_LT(capture->Count(Platform::LogType::Error), 20u);
+  InitializeWorld();
+  EXPECT_EQ(Count(GameMatcher::Crop()), 2);
+  EXPECT_EQ(GridUtils::ItemAt(Board(), IntVector2(1, 3)).building().data->id, "bakery");
+  EXPECT_EQ(GridUtils::ItemAt(Board(), IntVector2(4, 3)).animal().data->id, "chicken");
+  EXPECT_EQ(WorldUtils::offBoardCount(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/simulation/systems/BoardSystems.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
+#include "game/simulation/world/SaveManager.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Tween.h"
@@ -327,7 +328,7 @@ void TutorialController::CompleteTutorial(TutorialData& step) {
   Console::Log("tutorial_complete_" + step.id);
   context().AddTrigger(step.id + "_completed");
   try {
-    PlayerUtils::Save();
+    SaveManager::SavePlayerAndWorld();
   } catch (const std::exception& e) {
     Console::LogError(std::string("Tutorial: the progress could not be saved: ") + e.what());
   }

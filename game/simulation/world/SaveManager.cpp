@@ -7,6 +7,7 @@
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
+#include "platform/Console.h"
 #include "platform/Engine.h"
 
 namespace TarvellGames::Sowmere {
@@ -32,20 +33,28 @@ bool SaveManager::SaveGame() {
   return true;
 }
 
-void SaveManager::SavePlayerAndWorld() {
-  if (SaveGate::closed()) return;
+bool SaveManager::SavePlayerAndWorld() {
+  if (SaveGate::closed()) return false;
   auto db = RuleSupport::GetDB();
-  const auto both = [] {
-    PlayerUtils::Save(false);
-    WorldUtils::Save(false);
-  };
   if (!db) {
-    both();  // each logs that nothing is saved
-    return;
+    Platform::Console::LogError("[SaveManager] No persistency service: the player and the world are not saved.");
+    return false;
   }
+  bool worldSaved = true;
   // The shadow store takes the pair in one commit, as the file takes it in one replacement.
-  Framework::Services::Database::WriteTogether(*db, both);
-  Framework::Services::Database::WriteDurably("[SaveManager] The player and the world", [&] { db->PersistData(); });
+  Framework::Services::Database::WriteTogether(*db, [&] {
+    PlayerUtils::Save(false);
+    worldSaved = WorldUtils::Save(false);
+  });
+  // Before the board exists the stored world is the one that was read, so the
+  // player goes alone. A world that cannot be saved while the board exists
+  // stops the write: the player would reach the file newer than its world.
+  if (!worldSaved && RuleSupport::HasGamePool() && RuleSupport::GridEntityOf(RuleSupport::GamePool()).valid()) {
+    Platform::Console::LogError("[SaveManager] The world could not be saved, so the player is not written without it.");
+    return false;
+  }
+  return Framework::Services::Database::WriteDurably("[SaveManager] The player and the world",
+                                                     [&] { db->PersistData(); });
 }
 
 void SaveManager::Save() {

@@ -28,9 +28,13 @@ class SaveManager : public Platform::Component {
   // The same save without an autosave component; true when it ran.
   static bool SaveGame();
   // The player and the world in one save of the store (one replacement of its
-  // file), so that no crash leaves one newer than the other. A save that does
-  // not reach the disk is logged; nothing once the save gate is closed.
-  static void SavePlayerAndWorld();
+  // file), so that no crash leaves one newer than the other. Every flush of
+  // the game's state goes through here (the autosave, a completed order, a
+  // finished tutorial step, the level-up popup, the host's `save`). A world
+  // that cannot be saved stops the write (logged); before the board exists
+  // the player goes alone. False, logged, when the pair did not reach the
+  // disk; false and nothing written once the save gate is closed.
+  static bool SavePlayerAndWorld();
 };
 
 }  // namespace TarvellGames::Sowmere

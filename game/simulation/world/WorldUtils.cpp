@@ -17,9 +17,6 @@ namespace TarvellGames::Sowmere {
 
 namespace {
 
-// A stored board wider than this on an axis is not a board the game made.
-constexpr int kLargestBoard = 1000;
-
 struct OffBoard {
   std::vector<std::shared_ptr<CropGridData>> crops;
   std::vector<std::shared_ptr<UnidentifiedCropData>> seeds;
@@ -51,9 +48,69 @@ void Collect(Pool& pool, const Platform::Ecs::Matcher& matcher, std::vector<std:
   }
 }
 
-template <class T>
-void Shift(std::vector<std::shared_ptr<T>>& list, const IntVector2& shift) {
-  for (auto& item : list) item->gridPosition = item->gridPosition + shift;
+std::string CellText(const IntVector2& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+
+// Saved records of one kind left out for one reason. The first few are named
+// and the rest counted, so a save holding thousands of them costs a few lines.
+class LeftOut {
+ public:
+  LeftOut(std::string what, std::string why) : what_(std::move(what)), why_(std::move(why)) {}
+  LeftOut(const LeftOut&) = delete;
+  LeftOut& operator=(const LeftOut&) = delete;
+  ~LeftOut() {
+    if (count_ > kNamed)
+      Platform::Console::LogError("[WorldUtils] " + std::to_string(count_) + " saved " + what_ +
+                                  " records in all are left out: each " + why_ + ".");
+  }
+  // Always true, for the erase that leaves the record out.
+  bool Add(const IntVector2& cell) {
+    if (++count_ <= kNamed)
+      Platform::Console::LogError("[WorldUtils] A saved " + what_ + " at " + CellText(cell) + " " + why_ +
+                                  "; it is left out.");
+    return true;
+  }
+
+ private:
+  static constexpr size_t kNamed = 5;
+  std::string what_, why_;
+  size_t count_ = 0;
+};
+
+std::string OffTheBoard(const IntVector2& n) {
+  return "lies off the board of " + std::to_string(n.x) + " by " + std::to_string(n.y);
+}
+
+bool OnBoard(long long x, long long y, const IntVector2& n) { return x >= 0 && y >= 0 && x < n.x && y < n.y; }
+
+void LeaveOutTilesOffTheBoard(std::vector<std::shared_ptr<TileData>>& tiles, const IntVector2& n) {
+  LeftOut off("tile", OffTheBoard(n));
+  std::erase_if(tiles, [&](const std::shared_ptr<TileData>& tile) {
+    return !tile || (!OnBoard(tile->position.x, tile->position.y, n) && off.Add(tile->position));
+  });
+}
+
+// Moves the items with their board by `shift` and leaves out, in one pass,
+// those that land off the n.x by n.y board and those whose cell an earlier
+// item of the list already holds (a copy of it, as a damaged save can hold
+// thousands of).
+template <class Record>
+void FitItems(std::vector<std::shared_ptr<Record>>& items, const char* what, const IntVector2& n,
+              const IntVector2& shift) {
+  LeftOut off(what, OffTheBoard(n));
+  LeftOut second(what, std::string("shares its cell with an earlier ") + what);
+  std::vector<char> taken(static_cast<size_t>(std::max(n.x, 0)) * static_cast<size_t>(std::max(n.y, 0)), 0);
+  std::erase_if(items, [&](const std::shared_ptr<Record>& item) {
+    if (!item) return true;
+    // In 64 bits: a saved cell near the end of the int range plus the shift must not overflow.
+    const long long x = static_cast<long long>(item->gridPosition.x) + shift.x;
+    const long long y = static_cast<long long>(item->gridPosition.y) + shift.y;
+    if (!OnBoard(x, y, n)) return off.Add(item->gridPosition);
+    item->gridPosition = IntVector2(static_cast<int>(x), static_cast<int>(y));
+    char& cell = taken[static_cast<size_t>(x) * static_cast<size_t>(n.y) + static_cast<size_t>(y)];
+    if (cell) return second.Add(item->gridPosition);
+    cell = 1;
+    return false;
+  });
 }
 
 // The first backup key that is free or already holds this text: a backup of
@@ -299,13 +356,7 @@ std::shared_ptr<WorldData> WorldUtils::Load() {
   if (!raw.contains("decorations")) Platform::Console::Log("Added decorations for saved user data");
   if (!raw.contains("animals")) Platform::Console::Log("Added animals for saved user data");
 
-  std::erase_if(world->tiles, [](const std::shared_ptr<TileData>& tile) {
-    const IntVector2 p = tile->position;
-    if (p.x >= 0 && p.y >= 0 && p.x < kLargestBoard && p.y < kLargestBoard) return false;
-    Platform::Console::LogError("[WorldUtils] A saved tile lies at (" + std::to_string(p.x) + ", " +
-                                std::to_string(p.y) + "), off any board; it is left out.");
-    return true;
-  });
+  if (const auto& grid = ConfigUtils::config()->grid) LeaveOutTilesOffTheBoard(world->tiles, grid->gridSize);
   if (world->tiles.empty()) return Unreadable(*db, text, "it has no tile");
   ClampToTables(*world);
   return ResizeGrid(world);
@@ -339,30 +390,31 @@ bool WorldUtils::IsTileUnlocked(const IntVector2& size, const Array2D<std::share
 
 std::shared_ptr<WorldData> WorldUtils::ResizeGrid(std::shared_ptr<WorldData> world) {
   if (!world) return world;
+  const auto& grid = ConfigUtils::config()->grid;
+  const IntVector2 n = grid ? grid->gridSize : GetSizeOfSavedGrid(world->tiles);
+  // The board is the configured one: a saved tile beyond it is not the
+  // player's land, and a board grown to fit it would cost its whole area in
+  // memory, in every save and at every start.
+  LeaveOutTilesOffTheBoard(world->tiles, n);
   const IntVector2 s = GetSizeOfSavedGrid(world->tiles);
-  const IntVector2 configured = ConfigUtils::config()->grid ? ConfigUtils::config()->grid->gridSize : s;
-  // A board never shrinks under its saved tiles: an axis the configuration
-  // made smaller keeps the saved size.
-  const IntVector2 n(std::max(s.x, configured.x), std::max(s.y, configured.y));
-  if (n != configured)
-    Platform::Console::LogWarning("[WorldUtils] The saved board (" + std::to_string(s.x) + " by " +
-                                  std::to_string(s.y) + ") is larger than the configured one (" +
-                                  std::to_string(configured.x) + " by " + std::to_string(configured.y) +
-                                  "); it keeps its size.");
-  // Every cell without a saved tile (a grown board's new cells, or a tile
-  // left out as unreadable) gets one that is not bought.
   if (s != n) Platform::Console::Log("[WorldUtils] Resizing grid!");
   const IntVector2 shift = GetShiftAmount(s, n);
   Array2D<std::shared_ptr<TileData>> cells(n.x, n.y);
-  for (auto& tile : world->tiles) {
+  LeftOut second("tile", "is a second tile of its cell");
+  std::erase_if(world->tiles, [&](const std::shared_ptr<TileData>& tile) {
     tile->position = tile->position + shift;
-    cells.at(tile->position.x, tile->position.y) = tile;
-  }
-  Shift(world->crops, shift);
-  Shift(world->buildings, shift);
-  Shift(world->decorations, shift);
-  Shift(world->unidentifiedCrops, shift);
-  Shift(world->animals, shift);
+    auto& cell = cells.at(tile->position.x, tile->position.y);
+    if (cell) return second.Add(tile->position);
+    cell = tile;
+    return false;
+  });
+  FitItems(world->crops, "crop", n, shift);
+  FitItems(world->buildings, "building", n, shift);
+  FitItems(world->decorations, "decoration", n, shift);
+  FitItems(world->unidentifiedCrops, "seed", n, shift);
+  FitItems(world->animals, "animal", n, shift);
+  // Every cell without a saved tile (a grown board's new cells, or a tile
+  // left out) gets one that is not bought.
   for (int x = 0; x < n.x; ++x)
     for (int y = 0; y < n.y; ++y) {
       if (cells.at(x, y)) continue;

@@ -13,13 +13,16 @@
 // same and marked, logged (as the player is), so a farm is never replaced
 // while its text can be read. It is read piece by piece: a field that does
 // not fit keeps its default (a whole number is clamped into range), an item
-// that is not an object and a tile without a readable position or off any
-// board are left out, and levels (and a crop's fruit) outside their tables
-// are brought into them, each logged. A text that is not a JSON object, or
-// holds no usable tile, is kept under WORLD_BACKUP_KEY (or, when that holds
-// an older text, the first free "_2", "_3", ... key after it) and a new farm
-// starts, logged. A saved board larger than the configured one keeps its
-// size on that axis (logged), so no saved tile falls off it.
+// that is not an object and a tile without a readable position are left out,
+// and levels (and a crop's fruit) outside their tables are brought into them,
+// each logged. A text that is not a JSON object, or holds no usable tile, is
+// kept under WORLD_BACKUP_KEY (or, when that holds an older text, the first
+// free "_2", "_3", ... key after it) and a new farm starts, logged.
+//
+// The board is always the configured size: a tile or an item whose cell lies
+// off it, a second tile of one cell and an item on the cell of an earlier
+// item of its own list are left out (logged, the first few by name and the
+// rest counted), all in one pass over each list.
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +45,8 @@ class WorldUtils {
   // The stored world fitted to the board size, or null for a new farm.
   static std::shared_ptr<WorldData> Load();
 
+  // Fits a world to the configured board (see Load): a smaller saved board is
+  // centred in it, with new tiles that are not bought around it.
   static std::shared_ptr<WorldData> ResizeGrid(std::shared_ptr<WorldData> world);
   // The largest x and y of the tiles' positions, each plus one; (0, 0) for no tile.
   static IntVector2 GetSizeOfSavedGrid(const std::vector<std::shared_ptr<TileData>>& tiles);
