@@ -609,7 +609,7 @@ void DrawWorld(cairo_t* cr, Camera& camera) {
                                      std::hypot(q.x1 - q.x0, q.y1 - q.y0) / q.h);
       if (!l.lines.empty())
         item.labelBox = BoxIn(item.quad, item.quad.w * 0.05, l.top - l.size * 0.75, item.quad.w * 0.95,
-                              l.top + (l.lines.size() - 1) * l.size * 1.1 + l.size * 0.35);
+                              l.top + (l.lines.size() - 1) * l.size * 1.1 + l.size * 0.6);  // descenders too
     }
     items.push_back(std::move(item));
   }

@@ -345,13 +345,33 @@ TEST_F(BoardViewsTest, ABuildingPassesItsStateToItsArtOncePerChange) {
   auto* bakery = dynamic_cast<BakeryAnimationController*>(view.art());
   EXPECT_EQ(bakery->ground->sortingOrder, base + 1);
   EXPECT_EQ(bakery->heada->sortingOrder, base + 5);
-  EXPECT_EQ(view.readyProduct->sortingOrder, base + 6 + 1);
+  EXPECT_EQ(view.readyProduct->sortingOrder, base + 12 + 1);
 
   // Going back to the pool takes the art back too.
   building.isDestroy(true);
   Frames();
   EXPECT_EQ(view.animationStatus, "");
   EXPECT_EQ(artObject->gameObject().parent(), poolRoot.get());
+}
+
+TEST_F(BoardViewsTest, ABuildingsTimerAndReadyIconAreDrawnOverEveryLayerOfItsArt) {
+  for (const char* id : {"bakery", "juicery"}) {
+    SCOPED_TRACE(id);
+    auto data = BuildingUtils::CreateBuildingData(id, 1);
+    Entity building = BuildingUtils::CreateBuildingEntity(*pool, {id[0] == 'b' ? 0 : 3, 2}, data);
+    Frames();
+    auto& view = ViewOf<BuildingViewController>(building);
+    auto* art = dynamic_cast<Platform::Component*>(view.art());
+    ASSERT_NE(art, nullptr);
+    int top = 0;
+    for (auto* r : art->gameObject().GetComponentsInChildren<Platform::SpriteRenderer>(true))
+      top = std::max(top, r->sortingOrder);
+    EXPECT_GT(view.progressText->sortingOrder, top);
+    for (auto* r : view.progressContainer->GetComponentsInChildren<Platform::SpriteRenderer>(true))
+      EXPECT_GT(r->sortingOrder, top) << r->gameObject().name();
+    for (auto* r : view.readyContainer->GetComponentsInChildren<Platform::SpriteRenderer>(true))
+      EXPECT_GT(r->sortingOrder, top) << r->gameObject().name();
+  }
 }
 
 TEST_F(BoardViewsTest, TheJuiceryHasAPipeFromLevelFourAndKeepsItsTankUntilIdle) {
