@@ -51,9 +51,9 @@ bool ApplyLanguage(const std::string& locale) {
   return true;
 }
 
+void RegisterConsentDialogs() { DP::GDPRCanvas::Register(); }
+
 void AddConsentCommands(Host& host) {
-  // The consent dialogs ship with the host, as the engine's assets would.
-  DP::GDPRCanvas::Register();
   host.AddStateSection("consent", [] {
     auto& locator = TarvellGames::Framework::Services::ServiceLocator::Instance();
     nlohmann::ordered_json j;

@@ -12,6 +12,7 @@
 #include "platform/Console.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/FrameClock.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
@@ -41,9 +42,13 @@ std::optional<int64_t> ParseIsoTime(const std::string& text) {
   if (i < text.size() && text[i] == 'Z') {
     ++i;
   } else if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    int hh = 0, mm = 0, m = 0;
-    if (std::sscanf(text.c_str() + i + 1, "%2d:%2d%n", &hh, &mm, &m) != 2 || m != 5 || hh > 23 || mm > 59)
-      return std::nullopt;
+    // "+HH:MM", its four digits exactly where the form has them.
+    if (text.size() < i + 6 || text[i + 3] != ':') return std::nullopt;
+    for (size_t d : {i + 1, i + 2, i + 4, i + 5})
+      if (text[d] < '0' || text[d] > '9') return std::nullopt;
+    const int hh = (text[i + 1] - '0') * 10 + (text[i + 2] - '0');
+    const int mm = (text[i + 4] - '0') * 10 + (text[i + 5] - '0');
+    if (hh > 23 || mm > 59) return std::nullopt;
     offsetMinutes = (text[i] == '-' ? -1 : 1) * (hh * 60 + mm);
     i += 6;
   }
@@ -54,6 +59,9 @@ std::optional<int64_t> ParseIsoTime(const std::string& text) {
   // A day the month does not have (31 April) comes back as another date.
   const Platform::CivilTime back = Platform::Clock::ToUtc(ms + offsetMinutes * 60000);
   if (back.day != t.day || back.month != t.month) return std::nullopt;
+  // Only an instant the state can print back in this form (years 0000 to 9999 in UTC).
+  const int year = Platform::Clock::ToUtc(ms).year;
+  if (year < 0 || year > 9999) return std::nullopt;
   return ms;
 }
 
@@ -115,7 +123,10 @@ Host::Host(Options options, std::ostream& out) : options_(std::move(options)), o
   });
 }
 
-Host::~Host() { Stop(); }
+Host::~Host() {
+  Stop();
+  if (clock_) Platform::FrameClock::Set(nullptr);
+}
 
 bool Host::quit() const { return stopped_ || Platform::Engine::Current().quitRequested(); }
 
@@ -153,22 +164,36 @@ bool Host::Start() {
   ApplyScreenSettings();
   if (options_.testAds) Platform::Settings::Set("MediationSdk.TestAds", "true");
   // The wall clock starts at the given instant (the real time by default) and
-  // then moves with the frames; the random source starts from the given seed.
+  // then moves with every frame, however it is stepped (`frames`, `wait`, a
+  // touch); the random source starts from the given seed.
   startTimeMs_ = options_.startTimeMs ? *options_.startTimeMs : Platform::Clock::UtcNowMilliseconds();
   clock_ = std::make_unique<Platform::ManualClock>(startTimeMs_);
+  Platform::FrameClock::Set(clock_.get());
   seed_ = options_.seed ? *options_.seed : std::random_device{}();
   Platform::Random::InitState(seed_);
   // The console goes to the log file; the output shows the host's own lines.
   log_ = std::make_unique<Platform::LogFile>(logPath());
-  if (!log_->ok()) out_ << "sowmere: cannot write the log " << logPath() << "\n";
+  // Anything but a regular file under its name is refused: the game goes on without a log file.
+  if (!log_->ok()) {
+    std::error_code ec;
+    const auto kind = std::filesystem::symlink_status(logPath(), ec).type();
+    const bool other = !ec && kind != std::filesystem::file_type::not_found && kind != std::filesystem::file_type::regular;
+    out_ << "sowmere: cannot write the log " << logPath() << (other ? ": it is not a regular file" : "")
+         << "; playing on without it\n";
+  }
   Platform::Console::SetSink([this](Platform::LogType type, const std::string& text) { OnConsole(type, text); });
-  // The board's templates and systems are handed over before the game starts.
-  TarvellGames::Sowmere::BoardPresentation::Register();
+  RegisterTemplates();
   farm_ = std::make_unique<Farm>();
   if (!farm_->Start(*this)) return false;
   StartBoard(*this);
   WatchPopups(*this);
   return true;
+}
+
+void Host::RegisterTemplates() {
+  // The board's templates and systems, and the consent dialogs.
+  TarvellGames::Sowmere::BoardPresentation::Register();
+  RegisterConsentDialogs();
 }
 
 std::string Host::logPath() const { return (std::filesystem::path(options_.dataDir) / kLogFile).string(); }
@@ -195,10 +220,8 @@ void Host::Advance(double seconds) {
     return;
   }
   const int frames = static_cast<int>(std::llround(seconds / kFrameSeconds));
-  for (int i = 0; i < frames && !quit(); ++i) {
-    Platform::Engine::Current().Step(kFrameSeconds);
-    clock_->Advance(kFrameSeconds);
-  }
+  // Each frame moves the wall clock (the engine's frame clock).
+  for (int i = 0; i < frames && !quit(); ++i) Platform::Engine::Current().Step(kFrameSeconds);
 }
 
 nlohmann::ordered_json Host::State() const {
@@ -244,15 +267,22 @@ int Host::RunLine(const ScriptLine& line) {
   return 0;
 }
 
+bool Host::OutputClosed() {
+  std::lock_guard<std::mutex> lock(outMutex_);
+  return !out_.good();
+}
+
 int Host::RunScript(const std::vector<ScriptLine>& lines) {
   for (const auto& line : lines) {
     if (quit()) break;
     if (const int status = RunLine(line); status != 0) return status;
+    // Nobody reads what the host prints any more: it ends as a `quit` does, saving first.
+    if (OutputClosed()) Stop();
   }
   return 0;
 }
 
-int Host::RunStream(std::istream& in) {
+int Host::RunStream(std::istream& in, bool answerErrors) {
   std::string raw;
   int number = 0;
   auto flush = [this] {
@@ -260,12 +290,14 @@ int Host::RunStream(std::istream& in) {
     out_.flush();
   };
   flush();  // what the start printed, before the first line is read
-  while (!quit() && std::getline(in, raw)) {
+  LineReader reader(in);
+  while (!quit() && reader.Next(raw)) {
     const auto line = ParseLine(raw, ++number);
     if (!line) continue;
     const int status = RunLine(*line);
     flush();
-    if (status != 0) return status;
+    if (OutputClosed()) Stop();
+    else if (status != 0 && !answerErrors) return status;
   }
   return 0;
 }
@@ -312,8 +344,8 @@ bool Host::Restart() {
   Platform::Engine::Reset();
   if (!options_.language.empty()) ApplyLanguage(options_.language);
   ApplyScreenSettings();
-  // As at the first start: the board's templates and systems, then the game, then the touch input.
-  TarvellGames::Sowmere::BoardPresentation::Register();
+  // As at the first start: the templates and systems, then the game, then the touch input.
+  RegisterTemplates();
   if (!farm_->Start(*this)) return false;
   StartBoard(*this);
   WatchPopups(*this);

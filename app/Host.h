@@ -59,8 +59,10 @@ class Host {
   bool Start();
   // Runs a script; returns the process exit status.
   int RunScript(const std::vector<ScriptLine>& lines);
-  // Runs each line as it arrives, the output flushed after each; returns as RunScript.
-  int RunStream(std::istream& in);
+  // Runs each line as it arrives, the output flushed after each; returns as
+  // RunScript. With `answerErrors` (a person at a terminal) a bad line prints
+  // its error and the next line is read; otherwise it stops the run (status 2).
+  int RunStream(std::istream& in, bool answerErrors = false);
   int RunSeconds(double seconds);
   void Stop();
   // Stops, and gives the process's exit status: the run's own, or 3 when a
@@ -107,6 +109,10 @@ class Host {
   bool stopped_ = false;
   int failedBeforeRestart_ = 0;
   int RunLine(const ScriptLine& line);
+  // The templates the game instantiates, handed over before each start.
+  static void RegisterTemplates();
+  // True once the output can no longer be written (its reader went away).
+  bool OutputClosed();
   void OnConsole(Platform::LogType type, const std::string& text);
   std::unique_ptr<Platform::LogFile> log_;
   std::mutex outMutex_;
@@ -137,8 +143,11 @@ void StepUntilTouchesApplied(Host& host);
 void AddTouchCommands(Host& host);
 // snapshot FILE.png and press NAME (ScreenCommands.cpp).
 void AddScreenCommands(Host& host);
-// The consent canvas and the "consent" state section (ConsentCommands.cpp).
+// The "consent" state section (ConsentCommands.cpp).
 void AddConsentCommands(Host& host);
+// The consent dialogs' template, which ships with the host as the engine's
+// assets would; registered at every start (a process's templates go with it).
+void RegisterConsentDialogs();
 // The ads' state section ("ads": consent, readiness, boosts, balance) (AdCommands.cpp).
 void AddAdCommands(Host& host);
 // Sets the locale ("de_DE") and the system language of its language part;

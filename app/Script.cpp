@@ -21,11 +21,29 @@ std::optional<ScriptLine> ParseLine(const std::string& text, int number) {
   return line;
 }
 
+bool LineReader::Next(std::string& line) {
+  line.clear();
+  for (char c; in_.get(c);) {
+    if (afterCr_) {
+      afterCr_ = false;
+      if (c == '\n') continue;
+    }
+    if (c == '\n') return true;
+    if (c == '\r') {
+      afterCr_ = true;
+      return true;
+    }
+    line += c;
+  }
+  return !line.empty();  // a last line without its end
+}
+
 std::vector<ScriptLine> ParseScript(std::istream& in) {
   std::vector<ScriptLine> out;
+  LineReader reader(in);
   std::string raw;
   int number = 0;
-  while (std::getline(in, raw))
+  while (reader.Next(raw))
     if (auto line = ParseLine(raw, ++number)) out.push_back(std::move(*line));
   return out;
 }

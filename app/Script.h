@@ -22,6 +22,20 @@ struct ScriptError {
   std::string message;
 };
 
+// Reads the lines of a stream. A line ends at LF, at CR, or at CRLF (one end);
+// after a CR nothing more is read until the next line is asked for, so a
+// writer that waits for the answer to its line is never waited for.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in) : in_(in) {}
+  // The next line, without its end; false when the stream has no more.
+  bool Next(std::string& line);
+
+ private:
+  std::istream& in_;
+  bool afterCr_ = false;  // an LF that comes next belongs to the CR before it
+};
+
 // One line of a script: nothing for a blank line or a comment.
 std::optional<ScriptLine> ParseLine(const std::string& raw, int number);
 // Splits a script into its lines, without comments and blank lines.

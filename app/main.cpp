@@ -1,5 +1,8 @@
 // sowmere: the game, played headless. See `sowmere --help`.
+#include <unistd.h>
+
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -16,7 +19,8 @@ const char* kUsage =
     "  --data DIR     data folder of the game (default: $XDG_DATA_HOME/sowmere)\n"
     "  --assets DIR   the shipped assets (default: ./assets)\n"
     "  --script FILE  script to play, '-' for standard input, each line run as it comes\n"
-    "                 (default: the demo script)\n"
+    "                 (default: the demo script); at a terminal a bad line is answered\n"
+    "                 and play goes on, elsewhere the first one stops the run\n"
     "  --seconds N    without a script: run N seconds of game time\n"
     "exit status: 0 done, 1 cannot start, 2 bad option or script line, 3 a save failed\n"
     "  --language LOCALE  the player's locale and system language, e.g. de_DE (default: en_US)\n"
@@ -92,13 +96,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A reader that goes away makes the next print fail instead of ending the
+  // process: the host then ends as a `quit` does, saving first.
+  std::signal(SIGPIPE, SIG_IGN);
   Sowmere::Host::Host host(options, std::cout);
   if (!host.Start()) return 1;
 
   if (!scriptGiven && options.seconds >= 0) return host.Finish(host.RunSeconds(options.seconds));
 
-  // Standard input is played line by line, so a person or a program can answer what it prints.
-  if (options.script == "-") return host.Finish(host.RunStream(std::cin));
+  // Standard input is played line by line, so a person or a program can answer
+  // what it prints. At a terminal a bad line is answered and play goes on; a
+  // program that pipes its lines is stopped at the first, as a script file is.
+  if (options.script == "-") return host.Finish(host.RunStream(std::cin, isatty(STDIN_FILENO) == 1));
   std::vector<Sowmere::Host::ScriptLine> lines;
   {
     const std::string path = scriptGiven ? options.script : options.assetsDir + "/demo.script";

@@ -1,11 +1,10 @@
 // Loading the whole configuration (variant table and the ten balance files into
 // their records) against parsing the same files into JSON alone.
-// BM_LoadVersusParse reports the ratio (aim: at most 1.5).
+// BM_LoadVersusParse reports the ratio of their thread CPU times (aim: at most 1.5).
 #include <benchmark/benchmark.h>
 
 #include "bench/Aim.h"
 
-#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -48,21 +47,12 @@ BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadVersusParse(benchmark::State& state) {
   static Setup setup;
-  using Clock = std::chrono::steady_clock;
-  double load = 0, parse = 0;
+  Bench::Timing load, parse;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    benchmark::DoNotOptimize(ConfigFactory::Create(""));
-    auto t1 = Clock::now();
-    ParseOnly();
-    auto t2 = Clock::now();
-    double l = std::chrono::duration<double>(t1 - t0).count();
-    load += l;
-    parse += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(l);
+    state.SetIterationTime(load.Add([] { benchmark::DoNotOptimize(ConfigFactory::Create("")); }));
+    parse.Add(ParseOnly);
   }
-  Bench::ReportAim(state, "configuration load / bare parse", parse > 0 ? load / parse : 0.0, Bench::Aim::AtMost,
-                   1.5);
+  Bench::ReportAim(state, "configuration load / bare parse", load, parse, Bench::Aim::AtMost, 1.5);
 }
 BENCHMARK(BM_LoadVersusParse)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

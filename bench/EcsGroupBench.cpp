@@ -1,7 +1,8 @@
 // Walking a group of 10,000 entities, reading two components and writing a
 // third in place, against the same work over plain arrays of the same structs.
-// BM_GroupVersusArrays reports the ratio of the two (aim: at most 2), on the
-// entity-component layer's checked-once walk (Group::Each);
+// BM_GroupVersusArrays reports the ratio of the two, each walk timed in a loop
+// of its own, in thread CPU time (aim: at most 1.5), on the entity-component
+// layer's checked-once walk (Group::Each);
 // BM_CheckedGroupVersusArrays the same through handles, every access checked;
 // BM_GameGroupVersusArrays through the game's typed accessors (Position and
 // Scale read, Angle written).
@@ -106,38 +107,46 @@ void BM_Arrays(benchmark::State& state) {
 }
 BENCHMARK(BM_Arrays);
 
-// The group walk and the array walk in turn, each iteration timed by the
-// group's; the ratio of their total times.
+// The group walk and the array walk side by side in one run, each in a loop
+// of its own (walks in turn would evict each other's data from the cache): per
+// iteration kWalks group walks, then kWalks array walks, timed apart. The
+// ratio of their thread CPU times (the wall ratio in "wall_ratio").
+constexpr int kWalks = 20;
 template <class GroupWalk, class ArrayWalk>
-double SideBySide(benchmark::State& state, GroupWalk group, ArrayWalk arrays) {
-  using Clock = std::chrono::steady_clock;
-  double groupSeconds = 0, arraySeconds = 0;
+void SideBySide(benchmark::State& state, GroupWalk group, ArrayWalk arrays, Bench::Timing& groupTime,
+                Bench::Timing& arrayTime) {
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    group();
-    benchmark::ClobberMemory();
-    auto t1 = Clock::now();
-    arrays();
-    benchmark::ClobberMemory();
-    auto t2 = Clock::now();
-    double g = std::chrono::duration<double>(t1 - t0).count();
-    groupSeconds += g;
-    arraySeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(g);
+    const double w = groupTime.Add([&] {
+      for (int i = 0; i < kWalks; ++i) {
+        group();
+        benchmark::ClobberMemory();
+      }
+    });
+    arrayTime.Add([&] {
+      for (int i = 0; i < kWalks; ++i) {
+        arrays();
+        benchmark::ClobberMemory();
+      }
+    });
+    state.SetIterationTime(w / kWalks);
   }
-  return arraySeconds > 0 ? groupSeconds / arraySeconds : 0.0;
 }
+double CpuRatio(const Bench::Timing& a, const Bench::Timing& b) { return b.cpu > 0 ? a.cpu / b.cpu : 0.0; }
 
 void BM_GroupVersusArrays(benchmark::State& state) {
   auto& w = TheWorld();
-  const double ratio = SideBySide(state, [&] { w.StepGroup(); }, [&] { w.StepArrays(); });
-  Bench::ReportAim(state, "group walk / plain arrays", ratio, Bench::Aim::AtMost, 2.0);
+  Bench::Timing group, arrays;
+  SideBySide(state, [&] { w.StepGroup(); }, [&] { w.StepArrays(); }, group, arrays);
+  Bench::ReportAim(state, "group walk / the same structs in arrays, separate loops", group, arrays, Bench::Aim::AtMost,
+                   1.5);
 }
 BENCHMARK(BM_GroupVersusArrays)->UseManualTime();
 
 void BM_CheckedGroupVersusArrays(benchmark::State& state) {
   auto& w = TheWorld();
-  state.counters["ratio"] = SideBySide(state, [&] { w.StepGroupChecked(); }, [&] { w.StepArrays(); });
+  Bench::Timing group, arrays;
+  SideBySide(state, [&] { w.StepGroupChecked(); }, [&] { w.StepArrays(); }, group, arrays);
+  state.counters["ratio"] = CpuRatio(group, arrays);
 }
 BENCHMARK(BM_CheckedGroupVersusArrays)->UseManualTime();
 
@@ -181,7 +190,9 @@ GameWorld& TheGameWorld() {
 
 void BM_GameGroupVersusArrays(benchmark::State& state) {
   auto& w = TheGameWorld();
-  state.counters["ratio"] = SideBySide(state, [&] { w.StepGroup(); }, [&] { w.StepArrays(); });
+  Bench::Timing group, arrays;
+  SideBySide(state, [&] { w.StepGroup(); }, [&] { w.StepArrays(); }, group, arrays);
+  state.counters["ratio"] = CpuRatio(group, arrays);
 }
 BENCHMARK(BM_GameGroupVersusArrays)->UseManualTime();
 

@@ -3,7 +3,8 @@
 //     while it holds 5,000 events (its cap, so each event also drops the
 //     oldest), against a bare append of an encrypted line with its sync to a
 //     file on the same disk, timed in turns in the same run; "ratio" = the
-//     event's time / the bare append's. Aim: at most 2.
+//     event's thread CPU time / the bare append's (the wall ratio beside it).
+//     Aim: at most 2.
 //   BM_TrackEventLine: stamping an event (session, device, configuration and
 //     payload additions), writing its JSON line, encrypting it and appending it
 //     to the buffer's list; "ratio" = its time / a bare AES-128-CBC encryption
@@ -13,6 +14,8 @@
 //     second of wall time (it must be near zero: the worker waits, never polls).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+
+#include "bench/Aim.h"
 #include <openssl/evp.h>
 #include <stdlib.h>
 #include <time.h>
@@ -113,15 +116,13 @@ void BM_TrackEventLine(benchmark::State& state) {
 BENCHMARK(BM_TrackEventLine);
 
 // The comparison: an encrypted line appended and synced, nothing else.
-double BareAppendSeconds(const std::string& path, const std::string& line) {
-  const auto start = Clock::now();
+void BareAppend(const std::string& path, const std::string& line) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd >= 0) {
     benchmark::DoNotOptimize(::write(fd, line.data(), line.size()));
     ::fdatasync(fd);
     ::close(fd);
   }
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void BM_EnqueueAtTheCap(benchmark::State& state) {
@@ -145,20 +146,17 @@ void BM_EnqueueAtTheCap(benchmark::State& state) {
       crypter.encrypt(EventFactory::CreateEvent(session, EventType::EVENT, kParameters, "ui", 0, *config)->ToJsonText()) +
       "\n";
   const std::string barePath = setup.dir + "/bare_lines";
-  double event = 0, bare = 0;
+  Bench::Timing event, bare;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    buffer->Send(EventFactory::CreateEvent(session, EventType::EVENT, kParameters, "ui", 0, *config));
-    event += std::chrono::duration<double>(Clock::now() - start).count();
-    bare += BareAppendSeconds(barePath, line);
+    event.Add([&] { buffer->Send(EventFactory::CreateEvent(session, EventType::EVENT, kParameters, "ui", 0, *config)); });
+    bare.Add([&] { BareAppend(barePath, line); });
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["held"] = static_cast<double>(buffer->queuedCount());
-  state.counters["event_us"] = event / n * 1e6;
-  state.counters["bare_us"] = bare / n * 1e6;
-  state.counters["ratio"] = event / bare;
-  std::printf("BM_EnqueueAtTheCap: %zu held, %.1f us per event, %.1f us per bare append: aim <= 2x, ratio %.2fx\n",
-              buffer->queuedCount(), event / n * 1e6, bare / n * 1e6, event / bare);
+  state.counters["event_us"] = event.cpu / n * 1e6;
+  state.counters["bare_us"] = bare.cpu / n * 1e6;
+  Bench::ReportAim(state, "one event at the cap / bare encrypted append with its sync", event, bare,
+                   Bench::Aim::AtMost, 2.0);
 }
 BENCHMARK(BM_EnqueueAtTheCap)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

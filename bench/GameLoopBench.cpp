@@ -5,12 +5,12 @@
 //   BM_FrameRatio: both boards in turn; "frameRatio" = 30x30 frame / 7x7
 //     frame, beside "itemRatio" = 900 / 49; "ratio" = the first over the
 //     second (aim: at most 1.25, the frame grows no faster than its items).
-//   BM_WorldSave, BM_WorldLoad: WorldUtils::Save / Load of the full 30 by 30
-//     board through the persistency service (its write goes to the
-//     preferences file at once); "ratio" = that time / a bare dump (save) or
-//     parse (load) of the same JSON text with nlohmann (aim: at most 2).
+//   BM_WorldLoad: WorldUtils::Load of the full 30 by 30 board through the
+//     persistency service; "ratio" = its thread CPU time / a bare parse of
+//     the same JSON text with nlohmann (aim: at most 2).
 //   BM_WorldText: the save's text alone (record to JSON text, no store), as a
-//     ratio to the bare dump; the rest of a save is the durable write.
+//     ratio of CPU time to a bare dump of the same tree. The save with its
+//     stores is timed by bench/PersistenceBench.cpp (the game's autosave).
 #include <benchmark/benchmark.h>
 
 #include "bench/Aim.h"
@@ -120,26 +120,6 @@ std::string SavedText(Game&) {
   return Get().db->GetString(WorldUtils::WORLD_KEY, "");
 }
 
-void BM_WorldSave(benchmark::State& state) {
-  Get();
-  Game game(30);
-  const auto tree = nlohmann::ordered_json::parse(SavedText(game));
-  double save = 0, dump = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    WorldUtils::Save();
-    auto t1 = Clock::now();
-    benchmark::DoNotOptimize(tree.dump());
-    auto t2 = Clock::now();
-    save += Seconds(t0, t1);
-    dump += Seconds(t1, t2);
-    state.SetIterationTime(Seconds(t0, t1));
-  }
-  Bench::ReportAim(state, "world save / bare dump", dump > 0 ? save / dump : 0.0, Bench::Aim::AtMost, 2.0);
-  state.counters["bytes"] = static_cast<double>(tree.dump().size());
-}
-BENCHMARK(BM_WorldSave)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
 // The save's own work without the store: the world record from the entities
 // and its text, against the bare dump.
 void BM_WorldText(benchmark::State& state) {
@@ -147,18 +127,13 @@ void BM_WorldText(benchmark::State& state) {
   Game game(30);
   const auto tree = nlohmann::ordered_json::parse(SavedText(game));
   auto world = PlayerUtils::game()->world;
-  double text = 0, dump = 0;
+  Bench::Timing text, dump;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    benchmark::DoNotOptimize(WorldUtils::ToJson(*world));
-    auto t1 = Clock::now();
-    benchmark::DoNotOptimize(tree.dump());
-    auto t2 = Clock::now();
-    text += Seconds(t0, t1);
-    dump += Seconds(t1, t2);
-    state.SetIterationTime(Seconds(t0, t1));
+    state.SetIterationTime(text.Add([&] { benchmark::DoNotOptimize(WorldUtils::ToJson(*world)); }));
+    dump.Add([&] { benchmark::DoNotOptimize(tree.dump()); });
   }
-  state.counters["ratio"] = dump > 0 ? text / dump : 0.0;
+  state.counters["ratio"] = dump.cpu > 0 ? text.cpu / dump.cpu : 0.0;
+  state.counters["wall_ratio"] = dump.wall > 0 ? text.wall / dump.wall : 0.0;
 }
 BENCHMARK(BM_WorldText)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -167,18 +142,12 @@ void BM_WorldLoad(benchmark::State& state) {
   Game game(30);
   const std::string text = SavedText(game);
   Get().db->SetBool(WorldUtils::MIGRATION_KEY, true, true);
-  double load = 0, parse = 0;
+  Bench::Timing load, parse;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    benchmark::DoNotOptimize(WorldUtils::Load());
-    auto t1 = Clock::now();
-    benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text));
-    auto t2 = Clock::now();
-    load += Seconds(t0, t1);
-    parse += Seconds(t1, t2);
-    state.SetIterationTime(Seconds(t0, t1));
+    state.SetIterationTime(load.Add([] { benchmark::DoNotOptimize(WorldUtils::Load()); }));
+    parse.Add([&] { benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text)); });
   }
-  Bench::ReportAim(state, "world load / bare parse", parse > 0 ? load / parse : 0.0, Bench::Aim::AtMost, 2.0);
+  Bench::ReportAim(state, "world load / bare parse", load, parse, Bench::Aim::AtMost, 2.0);
 }
 BENCHMARK(BM_WorldLoad)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

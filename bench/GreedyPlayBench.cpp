@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,10 +58,11 @@ void BM_GreedyPlay(benchmark::State& state) {
 BENCHMARK(BM_GreedyPlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GreedyPlaySixHours(benchmark::State& state) {
-  double played = 0, wall = 0;
+  double played = 0, wall = 0, cpu = 0;
   int level = 0, failures = 0, topAt = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = Bench::ThreadCpuSeconds();
     World world;
     GreedyPlay::GreedyFarm farm;
     auto result = farm.Play(GreedyPlay::Options{});
@@ -70,8 +72,12 @@ void BM_GreedyPlaySixHours(benchmark::State& state) {
     if (result.topLevel >= 2 && result.levelUpAt.size() >= static_cast<size_t>(result.topLevel - 1))
       topAt = static_cast<int>(result.levelUpAt[static_cast<size_t>(result.topLevel - 2)] / 60);
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += Bench::ThreadCpuSeconds() - cpuStart;
   }
-  Bench::ReportAim(state, "game time / wall time", wall > 0 ? played / wall : 0.0, Bench::Aim::AtLeast, 1000.0);
+  char note[48];
+  std::snprintf(note, sizeof note, "wall; %.0fx of CPU time", cpu > 0 ? played / cpu : 0.0);
+  Bench::ReportAim(state, "game time / wall time", wall > 0 ? played / wall : 0.0, Bench::Aim::AtLeast, 1000.0, "x",
+                   note);
   state.counters["game_s_per_wall_s"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
   state.counters["level"] = level;
   state.counters["failures"] = failures;

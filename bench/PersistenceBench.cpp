@@ -1,85 +1,73 @@
 // The persistency service as the game wires it (platform preferences, then the
-// SQLite shadow store), each measure side by side with its bare counterpart in
-// the same run, on the same disk:
+// SQLite shadow store), each measure side by side with the same bytes written
+// plainly in the same run, on the same disk, held to its aim in thread CPU
+// time (the wall ratio beside it) with the syncs it makes named:
 //   BM_CachedTypedRead: one GetString of a 2 KB text the cache holds
-//     ("read_ns"; aim: at most 100 ns).
-//   BM_WriteVersusBareInsert: one SetString of that text with its save through
-//     both stores, against a bare SQLite INSERT OR REPLACE of the same row
-//     through a prepared statement ("ratio"; aim: at most 1.5).
-//   BM_WorldSaveVersusDump: WorldUtils::Save of a full 30 by 30 board (every
-//     tile bought and holding a crop) through the preferences store, against a
-//     bare nlohmann dump of the same world's JSON tree ("ratio"; aim: at most 2).
-//     BM_WorldSaveBothStores is the same save with the shadow store too;
-//     "cpu_ratio" leaves out the time spent waiting for the disk.
-// Each counter "aim" holds the goal; after the run one line per measure says
-// "aim <= A, measured M: met" (or "missed").
+//     (aim: at most 100 ns).
+//   BM_WriteVersusBareInsert: one SetString of that text with its save
+//     through both stores, against a bare INSERT OR REPLACE of the same row
+//     through a prepared statement, in a database in the shadow store's own
+//     journal mode and sync (aim: at most 1.5x); beside it the ratio to the
+//     same insert committed with a sync (WAL, synchronous=FULL), since the
+//     write is durable and the shadow store's commit is not.
+//   BM_AutosaveVersusPlainWrite: the game's autosave
+//     (SaveManager::SavePlayerAndWorld: the player and a full 30 by 30 board,
+//     every tile bought and holding a crop) through both stores, against the
+//     same bytes written plainly: one atomic write of the preferences file's
+//     text and one bare transaction inserting the player's and the world's
+//     texts, in the shadow store's journal mode and sync (aim: at most 1.3x).
+// After the run the aims are printed, then the syncs per write and per
+// autosave, each by its file and what it is for.
 #include <benchmark/benchmark.h>
 
+#include "bench/Aim.h"
 #include "bench/FullBoard.h"
+#include "bench/SyncCount.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
-#include "framework/core/context/Context.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/PersistencyService.h"
 #include "framework/persistence/PlatformPrefsAdapter.h"
 #include "framework/persistence/SqlitePrefsAdapter.h"
-#include "game/simulation/rules/ConfigUtils.h"
-#include "game/simulation/rules/CropUtils.h"
-#include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/rules/PlayerUtils.h"
-#include "game/simulation/rules/RuleSupport.h"
-#include "game/simulation/components/GameComponents.h"
-#include "game/simulation/config/ConfigFactory.h"
-#include "game/simulation/systems/GameSchedule.h"
+#include "game/simulation/world/SaveManager.h"
 #include "game/simulation/world/WorldUtils.h"
+#include "platform/AtomicFile.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/Preferences.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 
 using namespace TarvellGames::Sowmere;
 using namespace TarvellGames::Framework::Services;
 using namespace TarvellGames::Framework::Services::Database;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 const std::string kKey = "player";
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The measures against their aims, printed after the run.
-struct Verdict {
-  double aim;
-  double measured;
-  const char* unit;
+// What each file's sync is for.
+const std::map<std::string, std::string> kWhy = {
+    {"_PlatformPrefs.db-wal", "the shadow store's log: at each commit with synchronous=FULL, at a checkpoint with NORMAL"},
+    {"_PlatformPrefs.db", "the shadow store's checkpoint of its log"},
+    {"preferences.json.spare", "the new preferences text on the disk before its rename"},
+    {"preferences.json.tmp", "the new preferences text on the disk before its rename"},
+    {"plain.json.tmp", "the plain file's text before its rename"},
+    {"plain.db-wal", "the plain database's log: at each commit with synchronous=FULL, at a checkpoint with NORMAL"},
+    {"plain.db", "the plain database's checkpoint"},
+    {"folder", "the renames on the disk"},
 };
-std::map<std::string, Verdict>& Verdicts() {
-  static std::map<std::string, Verdict> verdicts;
-  return verdicts;
-}
-void Report(benchmark::State& state, const std::string& name, const char* counter, double aim, double measured,
-            const char* unit) {
-  state.counters["aim"] = aim;
-  state.counters[counter] = measured;
-  Verdicts()[name] = {aim, measured, unit};
-}
 
 std::string Text2K() {
   std::string text;
@@ -88,11 +76,25 @@ std::string Text2K() {
   return text;
 }
 
-// The same row, written by hand: one prepared statement, bound and stepped.
+// The answer of a one-value PRAGMA.
+std::string Pragma(sqlite3* db, const std::string& name) {
+  sqlite3_stmt* st = nullptr;
+  std::string value;
+  if (sqlite3_prepare_v2(db, ("PRAGMA " + name + ";").c_str(), -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  return value;
+}
+
+// The same rows, written by hand: one prepared statement, bound and stepped,
+// in a database with the given journal mode and sync level.
 class BareInsert {
  public:
-  explicit BareInsert(const std::string& path) {
+  BareInsert(const std::string& path, const std::string& journal, const std::string& synchronous) {
     sqlite3_open(path.c_str(), &db_);
+    sqlite3_exec(db_, ("PRAGMA journal_mode=" + journal + "; PRAGMA synchronous=" + synchronous + ";").c_str(), nullptr,
+                 nullptr, nullptr);
     sqlite3_exec(db_,
                  "CREATE TABLE IF NOT EXISTS 'KeyValuePair' ('key' TEXT PRIMARY KEY, 'type' INTEGER NOT NULL, "
                  "'stringValue' TEXT NULL, 'intValue' INTEGER NULL, 'boolValue' INTEGER NULL, 'floatValue' REAL NULL, "
@@ -116,6 +118,13 @@ class BareInsert {
     if (sqlite3_step(insert_) != SQLITE_DONE) std::abort();
     sqlite3_reset(insert_);
   }
+  // Both rows in one transaction.
+  void WriteTwo(const std::string& key1, const std::string& text1, const std::string& key2, const std::string& text2) {
+    sqlite3_exec(db_, "BEGIN;", nullptr, nullptr, nullptr);
+    Write(key1, text1);
+    Write(key2, text2);
+    if (sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
 
  private:
   sqlite3* db_ = nullptr;
@@ -128,14 +137,6 @@ void Use(const std::shared_ptr<PersistencyService>& service) {
   ServiceLocator::Instance().LoadServices(ServiceBatch().Add<IPersistencyService>(service));
 }
 
-std::shared_ptr<PersistencyService> Service(bool withShadow) {
-  std::vector<std::shared_ptr<IDataStoreAdapter>> stores = {std::make_shared<PlatformPrefsAdapter>(false, "")};
-  if (withShadow) stores.push_back(std::make_shared<SqlitePrefsAdapterFuture>());
-  auto service = std::make_shared<PersistencyService>(stores);
-  Use(service);
-  return service;
-}
-
 struct Setup {
   Setup() : text(Text2K()) {
     Platform::Console::SetSink([](Platform::LogType, const std::string&) {});  // quiet
@@ -144,20 +145,36 @@ struct Setup {
     folder = mkdtemp(pattern.data());
     Platform::Device::SetDataPath(folder);
     Platform::Random::InitState(7);
-    service = Service(true);
+    shadow = std::make_shared<SqlitePrefsAdapterFuture>();
+    service = std::make_shared<PersistencyService>(std::vector<std::shared_ptr<IDataStoreAdapter>>{
+        std::make_shared<PlatformPrefsAdapter>(false, ""), shadow});
+    Use(service);
     service->SetString(kKey, text, true);
-    bare = std::make_unique<BareInsert>(folder + "/bare.db");
+    journal = Pragma(shadow->database()->Connection(), "journal_mode");
+    synchronous = Pragma(shadow->database()->Connection(), "synchronous");
+    bare = std::make_unique<BareInsert>(folder + "/plain.db", journal, synchronous);
+    durable = std::make_unique<BareInsert>(folder + "/durable.db", "WAL", "FULL");
     Platform::Engine::Current().Step(1.0f / 60.0f);  // a frame time for the game's systems
   }
   ~Setup() {
     bare.reset();
+    durable.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }
+  // "wal, synchronous=FULL"
+  std::string Mode() const {
+    static const char* const kLevels[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+    const int level = std::atoi(synchronous.c_str());
+    return journal + ", synchronous=" + (level >= 0 && level < 4 ? kLevels[level] : synchronous.c_str());
+  }
   std::string text;
   std::string folder;
+  std::string journal, synchronous;  // the shadow store's, as its connection says
+  std::shared_ptr<SqlitePrefsAdapterFuture> shadow;
   std::shared_ptr<PersistencyService> service;
   std::unique_ptr<BareInsert> bare;
+  std::unique_ptr<BareInsert> durable;  // a commit that waits for the disk: WAL, synchronous=FULL
 };
 
 Setup& Get() {
@@ -169,81 +186,90 @@ void BM_CachedTypedRead(benchmark::State& state) {
   auto& s = Get();
   Use(s.service);
   s.service->GetString(kKey, "");  // the first read after the write compares with the shadow store
-  const auto t0 = Clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(s.service->GetString(kKey, ""));
-  const double perRead = Seconds(t0, Clock::now()) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
-  Report(state, "cached typed read", "read_ns", 100, perRead * 1e9, " ns");
+  Bench::Timing read;
+  int64_t reads = 0;
+  for (auto _ : state) {
+    read.Add([&] {
+      for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(s.service->GetString(kKey, ""));
+    });
+    reads += 100;
+  }
+  const double n = static_cast<double>(std::max<int64_t>(1, reads));
+  state.counters["read_ns"] = read.cpu / n * 1e9;
+  char note[48];
+  std::snprintf(note, sizeof note, "CPU; wall %.1f ns", read.wall / n * 1e9);
+  Bench::ReportAim(state, "cached typed read (2 KB text)", read.cpu / n * 1e9, Bench::Aim::AtMost, 100, " ns", note);
 }
 BENCHMARK(BM_CachedTypedRead);
 
 void BM_WriteVersusBareInsert(benchmark::State& state) {
   auto& s = Get();
   Use(s.service);
-  double write = 0, bare = 0;
+  Bench::Timing write, bare, durable;
+  std::map<std::string, long> writeSyncs, bareSyncs;
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    s.service->SetString(kKey, s.text, true);
-    auto t1 = Clock::now();
-    s.bare->Write(kKey, s.text);
-    auto t2 = Clock::now();
-    write += Seconds(t0, t1);
-    bare += Seconds(t1, t2);
-    state.SetIterationTime(Seconds(t0, t1));
+    double w = 0;
+    Bench::Syncs::Count(writeSyncs, [&] { w = write.Add([&] { s.service->SetString(kKey, s.text, true); }); });
+    Bench::Syncs::Count(bareSyncs, [&] { bare.Add([&] { s.bare->Write(kKey, s.text); }); });
+    durable.Add([&] { s.durable->Write(kKey, s.text); });
+    state.SetIterationTime(w);
   }
-  Report(state, "persisted write with its save / bare prepared insert", "ratio", 1.5, bare > 0 ? write / bare : 0.0,
-         "x");
+  char versus[96];
+  std::snprintf(versus, sizeof versus, "%.2fx CPU, %.2fx wall (%.0f us CPU)", write.cpu / durable.cpu,
+                write.wall / durable.wall, durable.cpu / static_cast<double>(state.iterations()) * 1e6);
+  Bench::ReportNote("persisted write / one commit that waits for the disk (wal, synchronous=FULL)", versus);
+  state.counters["write_us"] = write.cpu / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["bare_us"] = bare.cpu / static_cast<double>(state.iterations()) * 1e6;
+  Bench::ReportAim(state, "persisted write / bare insert (" + s.Mode() + ")", write, bare, Bench::Aim::AtMost, 1.5);
+  const double n = static_cast<double>(state.iterations());
+  Bench::ReportNote("syncs per persisted write", Bench::Syncs::Describe(writeSyncs, n, kWhy));
+  Bench::ReportNote("syncs per bare insert", Bench::Syncs::Describe(bareSyncs, n, kWhy));
 }
-BENCHMARK(BM_WriteVersusBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteVersusBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
 
-using Game = Bench::FullBoard;
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
-void WorldSave(benchmark::State& state, bool withShadow, const char* name, bool verdict) {
-  Get();
-  auto service = Service(withShadow);
-  Game game(30);
-  WorldUtils::Save();
-  const auto tree = nlohmann::ordered_json::parse(service->GetString(WorldUtils::WORLD_KEY, ""));
-  double save = 0, dump = 0, saveCpu = 0, dumpCpu = 0;
+void BM_AutosaveVersusPlainWrite(benchmark::State& state) {
+  auto& s = Get();
+  Use(s.service);
+  Bench::FullBoard game(30);
+  SaveManager::SavePlayerAndWorld();
+  // The same bytes: the file's text after a save, and the two stored texts.
+  const std::filesystem::path plainFile = std::filesystem::path(s.folder) / "plain.json";
+  const std::string fileText = FileText(Platform::Preferences::filePath());
+  const std::string player = s.service->GetString(PlayerUtils::PLAYER_KEY, "");
+  const std::string world = s.service->GetString(WorldUtils::WORLD_KEY, "");
+  Bench::Timing save, plain;
+  std::map<std::string, long> saveSyncs, plainSyncs;
   for (auto _ : state) {
-    const double c0 = ThreadCpuSeconds();
-    auto t0 = Clock::now();
-    WorldUtils::Save();
-    auto t1 = Clock::now();
-    const double c1 = ThreadCpuSeconds();
-    benchmark::DoNotOptimize(tree.dump());
-    auto t2 = Clock::now();
-    const double c2 = ThreadCpuSeconds();
-    save += Seconds(t0, t1);
-    dump += Seconds(t1, t2);
-    saveCpu += c1 - c0;
-    dumpCpu += c2 - c1;
-    state.SetIterationTime(Seconds(t0, t1));
+    double w = 0;
+    Bench::Syncs::Count(saveSyncs, [&] { w = save.Add([] { SaveManager::SavePlayerAndWorld(); }); });
+    Bench::Syncs::Count(plainSyncs, [&] {
+      plain.Add([&] {
+        std::string error;
+        if (!Platform::WriteFileAtomically(plainFile, fileText, error)) std::abort();
+        s.bare->WriteTwo(PlayerUtils::PLAYER_KEY, player, WorldUtils::WORLD_KEY, world);
+      });
+    });
+    state.SetIterationTime(w);
   }
-  state.counters["bytes"] = static_cast<double>(tree.dump().size());
-  // Without the time spent waiting for the disk (the syncs), which a shared machine stretches.
-  state.counters["cpu_ratio"] = dumpCpu > 0 ? saveCpu / dumpCpu : 0.0;
-  const double ratio = dump > 0 ? save / dump : 0.0;
-  if (verdict) Report(state, name, "ratio", 2, ratio, "x");
-  else state.counters["ratio"] = ratio;
+  state.counters["file_bytes"] = static_cast<double>(fileText.size());
+  state.counters["world_bytes"] = static_cast<double>(world.size());
+  state.counters["save_us"] = save.cpu / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["plain_us"] = plain.cpu / static_cast<double>(state.iterations()) * 1e6;
+  Bench::ReportAim(state, "autosave, both stores / the same bytes written plainly (" + s.Mode() + ")", save, plain,
+                   Bench::Aim::AtMost, 1.3);
+  const double n = static_cast<double>(state.iterations());
+  Bench::ReportNote("syncs per autosave", Bench::Syncs::Describe(saveSyncs, n, kWhy));
+  Bench::ReportNote("syncs per plain write", Bench::Syncs::Describe(plainSyncs, n, kWhy));
 }
-
-void BM_WorldSaveVersusDump(benchmark::State& state) {
-  WorldSave(state, false, "world save / bare JSON dump", true);
-}
-BENCHMARK(BM_WorldSaveVersusDump)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_WorldSaveBothStores(benchmark::State& state) { WorldSave(state, true, "", false); }
-BENCHMARK(BM_WorldSaveBothStores)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AutosaveVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const auto& [name, v] : Verdicts())
-    std::printf("%s: aim <= %g%s, measured %.3g%s: %s\n", name.c_str(), v.aim, v.unit, v.measured, v.unit,
-                v.measured <= v.aim ? "met" : "missed");
-  return 0;
-}
+BENCHMARK_MAIN();

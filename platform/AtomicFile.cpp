@@ -44,6 +44,33 @@ bool WriteAll(int fd, std::vector<std::string_view> pieces) {
 
 std::string TemporaryPrefix(const fs::path& path) { return path.filename().string() + ".tmp."; }
 
+std::atomic<HardLinkCall> hardLinkCall{nullptr};
+
+int HardLink(const fs::path& existing, const fs::path& name) {
+  const HardLinkCall call = hardLinkCall.load();
+  return call != nullptr ? call(existing.c_str(), name.c_str()) : ::link(existing.c_str(), name.c_str());
+}
+
+// When this process began, on the clock that stamps the files it writes: a
+// temporary file with this process's id from before then is an earlier
+// process's that had the same id.
+timespec StartOfProcess() {
+  timespec now {};
+#if defined(CLOCK_REALTIME_COARSE)
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+  ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
+  return now;
+}
+const timespec processStart = StartOfProcess();
+
+bool Before(const timespec& a, const timespec& b) { return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec; }
+
+// A name stays fresh for this many tries; each one taken is a file of an
+// earlier process with this process's id.
+constexpr int kNameAttempts = 1000;
+
 // A name for a temporary file beside `path`: the process id and a counter.
 fs::path TemporaryName(const fs::path& path) {
   static std::atomic<unsigned> counter{0};
@@ -54,7 +81,7 @@ fs::path TemporaryName(const fs::path& path) {
 
 // Opens a new temporary file beside `path`; O_EXCL makes sure no other writer holds it.
 int OpenTemporary(const fs::path& path, fs::path& temp) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     temp = TemporaryName(path);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -141,14 +168,100 @@ bool SyncData(int fd) {
   return ::fsync(fd) == 0;
 #endif
 }
+
+// Renames `from` to `to` only while nothing is at `to` (else EEXIST). Where
+// the file system cannot refuse in the same step it is not renamed (EOPNOTSUPP).
+bool RenameWithoutReplacing(const fs::path& from, const fs::path& to) {
+#if defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
+#endif
+  errno = EOPNOTSUPP;
+  return false;
+}
+
+// The same where the file system cannot refuse in one step: a name found free
+// is taken. Only for names that no one else makes meanwhile (this process's
+// own temporary names, the names things are set aside under).
+bool RenameToFreeName(const fs::path& from, const fs::path& to) {
+  if (RenameWithoutReplacing(from, to)) return true;
+  if (errno != EOPNOTSUPP) return false;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Renames `from` to a temporary name of `path` that no file holds: what an
+// earlier process with this process's id left under such a name stays.
+bool RenameToFreshTemporary(const fs::path& from, const fs::path& path, fs::path& temp) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temp = TemporaryName(path);
+    if (RenameToFreeName(from, temp)) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// A whole copy of `path` in a new temporary file, synced: the second name of
+// the file where the file system refuses hard links.
+bool CopyToTemporary(const fs::path& path, fs::path& copy, std::string& error) {
+  std::string text;
+  if (ReadRegularFile(path, text, error) != FileRead::Read) {
+    if (error.empty()) error = "it is gone";
+    return false;
+  }
+  const int fd = OpenTemporary(path, copy);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, {text}) && SyncData(fd);
+  const int writeErrno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    error = std::strerror(written ? errno : writeErrno);
+    ::unlink(copy.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Gives the file at `path` a second, temporary name: a hard link, or where
+// links are refused (FAT, exFAT, some network shares, another user's file
+// under protected hard links) a synced copy.
+bool GiveSecondName(const fs::path& path, fs::path& second, std::string& error) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    second = TemporaryName(path);
+    if (HardLink(path, second) == 0) return true;
+    if (errno != EEXIST) return CopyToTemporary(path, second, error);
+  }
+  error = std::strerror(EEXIST);
+  return false;
+}
+
+// The version that the previous one gives way to becomes the spare instead of
+// being freed: linked, or moved where links are refused. A spare already there
+// (another writer's, or none was asked of the write) stays, and this one is freed.
+void KeepAsSpare(const fs::path& previous, const fs::path& spare) {
+  if (HardLink(previous, spare) == 0 || errno == EEXIST || errno == ENOENT) return;
+  struct stat st {};
+  if (::lstat(previous.c_str(), &st) == 0 && S_ISREG(st.st_mode)) RenameWithoutReplacing(previous, spare);
+}
 }  // namespace
 
-void SyncFolder(const fs::path& path) {
+void SetHardLinkCall(HardLinkCall call) { hardLinkCall = call; }
+
+bool SyncFolder(const fs::path& path, std::string& error) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  const int syncErrno = errno;
+  if (fd >= 0) ::close(fd);
+  if (!synced) error = "cannot sync the folder '" + folder.string() + "': " + std::strerror(syncErrno);
+  return synced;
 }
 
 bool WriteFileAtomically(const fs::path& path, const std::string& content, std::string& error,
@@ -190,8 +303,7 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<std::string_vie
   int writeErrno = errno;
   if (written && inSpare) {
     // Renamed while still locked: from now on no writer takes it for a spare.
-    temp = TemporaryName(path);
-    written = ::rename(spare->c_str(), temp.c_str()) == 0;
+    written = RenameToFreshTemporary(*spare, path, temp);
     writeErrno = errno;
   }
   const bool closed = ::close(fd) == 0 || (inSpare && written);  // synced and renamed: the close loses nothing
@@ -215,14 +327,13 @@ bool InstallFile(const fs::path& temp, const fs::path& path, const fs::path* pre
   // the file in one more. So there is never a moment without a file or
   // without a previous version.
   if (previous != nullptr && fs::is_regular_file(path, ec)) {
-    const fs::path second = TemporaryName(path);
-    if (::link(path.c_str(), second.c_str()) != 0) {
-      error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
+    fs::path second;
+    std::string reason;
+    if (!GiveSecondName(path, second, reason)) {
+      error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + reason;
       return false;
     }
-    // The version the previous one gives way to becomes the spare instead of
-    // being freed. Without it (no previous version, a spare already there) it is freed.
-    if (spare != nullptr) ::link(previous->c_str(), spare->c_str());
+    if (spare != nullptr) KeepAsSpare(*previous, *spare);
     if (::rename(second.c_str(), previous->c_str()) != 0) {
       error = "cannot keep '" + path.string() + "' as '" + previous->string() + "': " + std::strerror(errno);
       ::unlink(second.c_str());
@@ -233,8 +344,7 @@ bool InstallFile(const fs::path& temp, const fs::path& path, const fs::path* pre
     error = "cannot replace '" + path.string() + "': " + std::strerror(errno);
     return false;
   }
-  SyncFolder(path);
-  return true;
+  return SyncFolder(path, error);
 }
 
 namespace {
@@ -251,38 +361,44 @@ std::optional<long> WriterOf(const std::string& name, const std::string& prefix)
 }
 
 bool Gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// A writer that runs no more: its process is gone, or the file carries this
+// process's own id from before this process began (pid 1 in a container, an
+// id used again after a restart). This process's own newer files are its own.
+bool WriterEnded(long pid, const struct stat& st) {
+  if (pid == static_cast<long>(::getpid())) return Before(st.st_mtim, processStart);
+  return Gone(pid);
+}
 }  // namespace
 
 std::vector<fs::path> StaleTemporaryFiles(const fs::path& path) {
   std::error_code ec;
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string prefix = TemporaryPrefix(path);
-  std::vector<std::pair<fs::file_time_type, fs::path>> found;
+  std::vector<std::pair<timespec, fs::path>> found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto pid = WriterOf(it->path().filename().string(), prefix);
-    if (!pid || !Gone(*pid)) continue;
-    std::error_code statError;
-    if (!it->is_regular_file(statError)) continue;
-    const auto time = it->last_write_time(statError);
-    if (!statError) found.emplace_back(time, it->path());
+    struct stat st {};
+    if (!pid || ::lstat(it->path().c_str(), &st) != 0 || !WriterEnded(*pid, st)) continue;
+    found.emplace_back(st.st_mtim, it->path());
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return Before(b.first, a.first); });
   std::vector<fs::path> paths;
   for (auto& [time, p] : found) paths.push_back(std::move(p));
   return paths;
 }
 
-void RemoveStaleTemporaryFiles(const fs::path& path) {
-  std::error_code ec;
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+std::optional<fs::path> SetAsideTemporaryFile(const fs::path& temp, const fs::path& path) {
   const std::string prefix = TemporaryPrefix(path);
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const auto pid = WriterOf(it->path().filename().string(), prefix);
-    // Only a file of a process that is gone; a running writer still needs its own.
-    if (!pid || !Gone(*pid)) continue;
-    std::error_code removeError;
-    if (it->is_regular_file(removeError)) fs::remove(it->path(), removeError);
+  const std::string name = temp.filename().string();
+  if (name.rfind(prefix, 0) != 0) return std::nullopt;
+  const std::string base = (temp.parent_path() / (path.filename().string() + kSetAsideInfix + name.substr(prefix.size()))).string();
+  for (int n = 1; n < 1000; ++n) {
+    const fs::path target(base + (n == 1 ? std::string() : "-" + std::to_string(n)));
+    if (RenameToFreeName(temp, target)) return target;
+    if (errno != EEXIST) return std::nullopt;
   }
+  return std::nullopt;
 }
 
 FileRead ReadRegularFile(const fs::path& path, std::string& content, std::string& error) {

@@ -13,15 +13,18 @@ namespace Platform {
 // Writes `content` to a temporary file of its own beside `path` (a name no
 // other writer uses), flushes it to the disk and renames it over `path`
 // (creating the folder when needed). With `previous`, the file that was at
-// `path` is first given the second name `previous` (a hard link), so the one
+// `path` is first given the second name `previous` (a hard link; a synced copy
+// where the file system refuses links), so the one
 // rename replaces the file atomically and the last good version survives any
 // later damage of `path`. With `spare` too, the version that `previous` held
 // before is not freed but kept as `spare`, and the next write goes into the
 // spare's own blocks, writing only from the first byte that differs from what
 // it holds (then renamed to a temporary name and in as above): a save then
 // neither makes nor frees a file, which on a disk that discards freed blocks
-// is most of its cost. The spare is never read as a version. On
-// failure returns false with the reason in `error`, and `path` is untouched.
+// is most of its cost. A reader may start from the spare as a last resort. On
+// failure returns false with the reason in `error`, and `path` is untouched,
+// unless only the folder's sync failed (the new file is in place but may not
+// survive a power cut).
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
                          const std::filesystem::path* previous = nullptr, const std::filesystem::path* spare = nullptr);
 // The same with the content in pieces, written one after the other (no joined copy of a large file).
@@ -30,8 +33,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<st
                          const std::filesystem::path* spare = nullptr);
 
 // Puts the folder's entries of `path` (a file made or renamed there) on the
-// disk: a rename is durable only once its folder is synced.
-void SyncFolder(const std::filesystem::path& path);
+// disk: a rename is durable only once its folder is synced. False, with the
+// reason in `error`, when the folder cannot be opened or synced.
+bool SyncFolder(const std::filesystem::path& path, std::string& error);
+
+// The call that gives a file a second name (the system's hard link by
+// default). A test puts in one that fails as a file system without hard links
+// does; null puts the system's back. Where links fail, a write keeps the
+// previous version as a synced copy and moves the spare by rename instead.
+using HardLinkCall = int (*)(const char* existing, const char* name);
+void SetHardLinkCall(HardLinkCall call);
 
 // The second half of WriteFileAtomically: a complete, synced `temp` replaces
 // `path` (keeping the file it replaces as `previous`, and the one `previous`
@@ -40,13 +51,18 @@ bool InstallFile(const std::filesystem::path& temp, const std::filesystem::path&
                  const std::filesystem::path* previous, std::string& error,
                  const std::filesystem::path* spare = nullptr);
 
-// The temporary files of `path` left by processes that no longer run (a
-// crash before the rename), the newest first.
+// The temporary files of `path` (of any kind) left by writers that no longer
+// run (a crash before the rename), the newest first. A file with this
+// process's own id counts when it is older than this process.
 std::vector<std::filesystem::path> StaleTemporaryFiles(const std::filesystem::path& path);
 
-// Removes the temporary files of `path` that were left by processes that no
-// longer run.
-void RemoveStaleTemporaryFiles(const std::filesystem::path& path);
+// What a temporary file of `path` that is not taken up is renamed to: `path`
+// + kSetAsideInfix + the rest of its name ("preferences.json.set-aside.PID.N",
+// "-2", ... when taken). It is never removed, and no longer looks like a
+// temporary file. Returns the new name; nothing when it could not be moved.
+inline constexpr const char* kSetAsideInfix = ".set-aside.";
+std::optional<std::filesystem::path> SetAsideTemporaryFile(const std::filesystem::path& temp,
+                                                          const std::filesystem::path& path);
 
 // What ReadRegularFile found.
 enum class FileRead {

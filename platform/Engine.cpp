@@ -4,7 +4,9 @@
 #include <atomic>
 #include <exception>
 
+#include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/FrameClock.h"
 
 namespace Platform {
 
@@ -12,6 +14,7 @@ namespace {
 // A plain pointer: the engine lives until Reset, and is still reachable at exit.
 Engine* g_engine = nullptr;
 Engine* g_dying = nullptr;  // the engine being torn down, for destructors that still reach it
+ManualClock* g_frameClock = nullptr;
 }  // namespace
 
 namespace {
@@ -129,8 +132,11 @@ void Engine::EndWalk() {
   released_.clear();
 }
 
+void FrameClock::Set(ManualClock* clock) { g_frameClock = clock; }
+
 void Engine::Step(float dt) {
   if (dt < 0.0f) dt = 0.0f;
+  if (g_frameClock) g_frameClock->Advance(dt);
   time_.frameCount += 1;
   time_.unscaledDeltaTime = dt;
   time_.deltaTime = dt * time_.timeScale;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/AtomicFile.h"
@@ -106,6 +107,33 @@ std::optional<std::string> Member(const std::string& key, const Value& value) {
 
 constexpr std::string_view kMemberEnd = "\n  }";
 
+// The entry that tells whose store a file is; empty: none is known.
+std::string& IdentityKey() {
+  static std::string key;
+  return key;
+}
+
+// The identity entry of a store's text (null when it holds none); nothing
+// when the text is not a JSON object.
+std::optional<json> IdentityOf(const std::string& text) {
+  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return std::nullopt;
+  const auto it = doc.find(IdentityKey());
+  return it == doc.end() ? json() : *it;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A spare is a version once it was given its name after its last write (linked
+// or moved in as the version before the previous one). One whose last change
+// is a write was being written into when its writer ended: maybe half old, half new.
+bool SpareIsWhole(const fs::path& spare) {
+  struct stat st {};
+  if (::lstat(spare.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return st.st_ctim.tv_sec != st.st_mtim.tv_sec ? st.st_ctim.tv_sec > st.st_mtim.tv_sec
+                                                : st.st_ctim.tv_nsec > st.st_mtim.tv_nsec;
+}
+
 struct PreferenceStore : EngineModule {
   std::map<std::string, Value> values;
   // Each entry's member of the file, made when it was set: a save joins them,
@@ -118,6 +146,8 @@ struct PreferenceStore : EngineModule {
   bool fileIsGood = false;
   // Everything was deleted since the last save: no earlier version may survive it.
   bool wiped = false;
+  // The values came from the spare: it is not written into before a save has made a whole file again.
+  bool fromSpare = false;
   // Why the file of the folder is left alone in this run (it exists but could not be opened).
   std::optional<std::string> untouchable;
   int failedSaves = 0;
@@ -178,12 +208,13 @@ struct PreferenceStore : EngineModule {
     dirty = false;
     fileIsGood = false;
     wiped = false;
+    fromSpare = false;
     untouchable.reset();
     const fs::path file = File();
-    TakeUpCutShortSave(file);
-    RemoveStaleTemporaryFiles(file);
+    SettleTemporaryFiles(file);
     std::string reason;
-    switch (ReadInto(file, reason)) {
+    const Outcome fileOutcome = ReadInto(file, reason);
+    switch (fileOutcome) {
       case Outcome::Read:
         fileIsGood = true;
         return;
@@ -202,52 +233,153 @@ struct PreferenceStore : EngineModule {
     // No readable file: the version before the last save, when there is one.
     const fs::path previous = Previous();
     std::string previousReason;
-    switch (ReadInto(previous, previousReason)) {
+    const Outcome previousOutcome = ReadInto(previous, previousReason);
+    switch (previousOutcome) {
       case Outcome::Read:
         Console::LogError("Preferences: started from the previous version '" + previous.string() +
                           "'; what the last save added is lost");
         dirty = true;  // the next save makes it the file again
         return;
-      case Outcome::Missing: return;
+      case Outcome::Missing: break;
       case Outcome::Untouchable:
         Console::LogError("Preferences: the previous version '" + previous.string() + "' cannot be opened (" +
-                          previousReason + "); the store starts empty");
-        return;
+                          previousReason + ")");
+        break;
       case Outcome::Damaged:
         SetAside(previous, previousReason);
         untouchable.reset();  // the previous version is not the file: a save may still write the file
-        Console::LogError("Preferences: the store starts empty");
-        return;
+        break;
+    }
+    if (StartFromSpare()) return;
+    if (fileOutcome == Outcome::Damaged || previousOutcome != Outcome::Missing)
+      Console::LogError("Preferences: the store starts empty");
+  }
+
+  // The last whole version on the disk when the file and its previous version
+  // both fail: the spare, unless it was being written into.
+  bool StartFromSpare() {
+    const fs::path spare = Spare();
+    if (!SpareIsWhole(spare)) return false;
+    std::string reason;
+    if (ReadInto(spare, reason) != Outcome::Read) return false;
+    Console::LogError("Preferences: started from the spare '" + spare.string() +
+                      "', the version before the previous one; what the last two saves added is lost");
+    dirty = true;  // the next save makes it the file again
+    fromSpare = true;
+    return true;
+  }
+
+  // What the folder holds, against which a temporary file is judged.
+  struct Versions {
+    bool fileThere = false, previousThere = false;
+    struct stat fileStat {}, previousStat {};
+    std::string fileText;
+    // The identity entry of the newest whole version; null when none is whole
+    // or it holds none (a store that has no identity yet takes any).
+    json identity;
+  };
+
+  // True when `text` is the JSON of typed entries (`values` stays untouched).
+  bool Whole(const std::string& text) {
+    auto kept = std::move(values);
+    std::string reason;
+    const bool whole = Parse(text, reason);
+    values = std::move(kept);
+    return whole;
+  }
+
+  Versions ReadVersions(const fs::path& file) {
+    Versions v;
+    const fs::path previous = Previous(), spare = Spare();
+    v.fileThere = ::stat(file.c_str(), &v.fileStat) == 0 && S_ISREG(v.fileStat.st_mode);
+    v.previousThere = ::stat(previous.c_str(), &v.previousStat) == 0 && S_ISREG(v.previousStat.st_mode);
+    std::string reason;
+    if (v.fileThere) ReadRegularFile(file, v.fileText, reason);
+    if (IdentityKey().empty()) return v;
+    std::string text;
+    if (v.fileThere && Whole(v.fileText)) v.identity = IdentityOf(v.fileText).value_or(json());
+    else if (ReadRegularFile(previous, text, reason) == FileRead::Read && Whole(text)) v.identity = IdentityOf(text).value_or(json());
+    else if (SpareIsWhole(spare) && ReadRegularFile(spare, text, reason) == FileRead::Read && Whole(text))
+      v.identity = IdentityOf(text).value_or(json());
+    return v;
+  }
+
+  enum class Verdict { TakeUp, NameOfTheFile, Refused };
+
+  // A temporary file is a save cut short before its rename, and is taken up,
+  // only when it is a whole save of this store, this user's own, with no other
+  // name, and not older than the file. One that is only the file again (a
+  // second name or a copy of it) holds nothing of its own.
+  Verdict Judge(const fs::path& temp, const Versions& v, std::string& why) {
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return why = "it is not a regular file", Verdict::Refused;
+    if ((v.fileThere && SameFile(st, v.fileStat)) || (v.previousThere && SameFile(st, v.previousStat)))
+      return Verdict::NameOfTheFile;
+    if (st.st_uid != ::geteuid()) return why = "it belongs to another user", Verdict::Refused;
+    if (st.st_nlink != 1) return why = "it has another name as well", Verdict::Refused;
+    if (v.fileThere && (st.st_mtim.tv_sec != v.fileStat.st_mtim.tv_sec ? st.st_mtim.tv_sec < v.fileStat.st_mtim.tv_sec
+                                                                       : st.st_mtim.tv_nsec < v.fileStat.st_mtim.tv_nsec))
+      return why = "it is older than the file", Verdict::Refused;
+    std::string text, reason;
+    if (ReadRegularFile(temp, text, reason) != FileRead::Read) return why = "it cannot be read: " + reason, Verdict::Refused;
+    if (v.fileThere && text == v.fileText) return Verdict::NameOfTheFile;
+    if (!Whole(text)) return why = "it is cut short", Verdict::Refused;
+    const std::optional<json> identity = IdentityOf(text);
+    if (!v.identity.is_null() && (!identity || *identity != v.identity))
+      return why = "it is the save of another store", Verdict::Refused;
+    return Verdict::TakeUp;
+  }
+
+  // The temporary files that ended writers left: the newest one that is a
+  // save cut short becomes the file (the file kept as the previous version);
+  // one that only names the file again is dropped; every other is set aside,
+  // never removed. Saves never need their names.
+  void SettleTemporaryFiles(const fs::path& file) {
+    const std::vector<fs::path> stale = StaleTemporaryFiles(file);
+    if (stale.empty()) return;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec) && ::access(file.c_str(), R_OK) != 0) return;  // a file that cannot be read now is left as it is
+    const Versions versions = ReadVersions(file);
+    bool takenUp = false;
+    for (const fs::path& temp : stale) {
+      std::string why;
+      Verdict verdict = Judge(temp, versions, why);
+      if (verdict == Verdict::TakeUp && takenUp) verdict = Verdict::Refused, why = "a newer save was taken up";
+      if (verdict == Verdict::NameOfTheFile) {
+        fs::remove(temp, ec);
+      } else if (verdict == Verdict::TakeUp) {
+        if (!TakeUp(temp, file, versions)) return;
+        takenUp = true;
+      } else if (auto aside = SetAsideTemporaryFile(temp, file)) {
+        Console::LogWarning("Preferences: the temporary file '" + temp.string() + "' is not taken up (" + why +
+                            "); kept as '" + aside->string() + "'");
+      } else {
+        Console::LogWarning("Preferences: the temporary file '" + temp.string() + "' is not taken up (" + why +
+                            ") and could not be moved aside; it stays");
+      }
     }
   }
 
   // A process that ended after its temporary file was whole but before the
   // rename leaves the newest complete version in that file: it becomes the
-  // file (the one it would have replaced kept as the previous version).
-  void TakeUpCutShortSave(const fs::path& file) {
-    std::error_code ec;
-    const bool fileThere = fs::is_regular_file(file, ec);
-    if (fileThere && ::access(file.c_str(), R_OK) != 0) return;  // a file that cannot be read now is left as it is
-    const auto fileTime = fileThere ? fs::last_write_time(file, ec) : fs::file_time_type::min();
-    for (const fs::path& temp : StaleTemporaryFiles(file)) {
-      std::error_code timeError;
-      if (fileThere && fs::last_write_time(temp, timeError) < fileTime) return;  // older than the file: the rest too
-      if (fileThere && fs::equivalent(temp, file, timeError)) continue;  // a second name of the file itself, no save
-      std::string content, reason;
-      if (ReadRegularFile(temp, content, reason) != FileRead::Read) continue;
-      const bool whole = Parse(content, reason);
-      values.clear();
-      if (!whole) continue;  // cut short while it was written
-      const fs::path previous = Previous(), spare = Spare();
-      std::string error;
-      if (!InstallFile(temp, file, fileThere ? &previous : nullptr, error, &spare)) {
-        Console::LogError("Preferences: a save cut short before it replaced the file could not be taken up: " + error);
-        return;
-      }
-      Console::LogWarning("Preferences: the last save ended before it replaced the file; its complete copy '" +
-                          temp.string() + "' is the file now");
-      return;
+  // file. When that fails it stays as it is, for the next start. A file that
+  // is damaged is set aside first instead of becoming the previous version.
+  bool TakeUp(const fs::path& temp, const fs::path& file, const Versions& versions) {
+    const fs::path previous = Previous(), spare = Spare();
+    std::string error;
+    bool keepFile = versions.fileThere;
+    if (keepFile && !Whole(versions.fileText)) {
+      if (!SetAside(file, "it is not whole")) return false;
+      keepFile = false;
     }
+    if (!InstallFile(temp, file, keepFile ? &previous : nullptr, error, &spare)) {
+      Console::LogError("Preferences: a save cut short before it replaced the file could not be taken up (" + error +
+                        "); it stays as '" + temp.string() + "'");
+      return false;
+    }
+    Console::LogWarning("Preferences: the last save ended before it replaced the file; its complete copy '" +
+                        temp.string() + "' is the file now");
+    return true;
   }
 
   bool Parse(const std::string& text, std::string& reason) {
@@ -295,8 +427,9 @@ struct PreferenceStore : EngineModule {
     // The file that was good becomes the previous version, in the same step.
     const fs::path previous = Previous(), spare = Spare();
     const bool keepPrevious = fileIsGood && !wiped;
-    if (!WriteFileAtomically(File(), content, error, keepPrevious ? &previous : nullptr, &spare))
+    if (!WriteFileAtomically(File(), content, error, keepPrevious ? &previous : nullptr, fromSpare ? nullptr : &spare))
       return Fail(error);
+    fromSpare = false;
     if (wiped) {
       // After a deletion of everything no earlier version may bring the keys
       // back, nor stay on the disk.
@@ -427,6 +560,8 @@ std::vector<std::string> Preferences::Keys() {
 }
 
 int Preferences::failedSaves() { return Store().failedSaves; }
+
+void Preferences::SetIdentityKey(const std::string& key) { IdentityKey() = key; }
 
 fs::path Preferences::filePath() { return fs::path(Device::dataPath()) / kFileName; }
 

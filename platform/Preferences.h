@@ -10,9 +10,12 @@
 // rename, so it is never left half written or missing; the file it replaces
 // stays as the previous version ("preferences.json.previous"), and the one
 // before that as the spare ("preferences.json.spare"), whose blocks the next
-// save writes over instead of making a new file (it is never read). A process that
-// ended after its temporary file was complete but before the rename leaves its
-// save in that file: the next start makes it the file. Each entry is turned
+// save writes over instead of making a new file. A process that ended after its
+// temporary file was complete but before the rename leaves its save in that
+// file: the next start makes it the file when it is a whole save of this store
+// (see SetIdentityKey), the user's own and not older than the file; any other
+// temporary file of an ended process is renamed aside (".set-aside."), never
+// removed. Each entry is turned
 // into its text when it is set, so a save writes out again only what changed
 // (and joins the rest). It is read on first use,
 // and again at the first use after the data directory changed (unsaved values
@@ -20,7 +23,9 @@
 //
 // A damaged file (not the JSON of typed entries, or not a regular file) is
 // moved aside (".damaged") and reported on the console; the store then starts
-// from the previous version (reported too), or empty when there is none. A
+// from the previous version (reported too), else from the spare when it is a
+// whole version (not one cut short while a save wrote into it; the first save
+// then writes a new file and leaves the spare as it is), or empty. A
 // file that exists but cannot be opened (no permission, too many open files)
 // is no damage: it is left as it is, the store starts empty, and no save of
 // this run writes over it (each reports the failure). A failed save keeps
@@ -61,6 +66,12 @@ class Preferences {
   static bool Save(std::string& error);
   // How many saves failed since the engine started.
   static int failedSaves();
+
+  // The entry that tells whose store a file is (an id the application keeps
+  // in it). A temporary file left by an ended process is taken up only when
+  // it holds the same entry as the folder's newest whole version; set it
+  // before the first read. Process-wide, as the data directory.
+  static void SetIdentityKey(const std::string& key);
 
   // The file in the current data directory.
   static std::filesystem::path filePath();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +109,70 @@ std::vector<nlohmann::json> StateLines(const std::string& out) {
   while (std::getline(lines, line))
     if (!line.empty() && line.front() == '{') states.push_back(nlohmann::json::parse(line));
   return states;
+}
+
+// A line ends at LF, at CR or at CRLF, in a script file and on standard input alike.
+TEST_F(HostTest, ACarriageReturnEndsALineAsALineFeedDoes) {
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"debug SetCoin 42\rsave\rstate\rquit\r", {"debug SetCoin 42", "save", "state", "quit"}},
+      {"frames 1\r\nstate\r\n\r\nquit", {"frames 1", "state", "quit"}},
+      {"a\n\rb\r\rc", {"a", "b", "c"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> texts;
+    for (const auto& line : Parse(c.text)) texts.push_back(line.text);
+    EXPECT_EQ(texts, c.lines) << c.text;
+  }
+  // The numbers a message names count a CRLF once.
+  const auto numbered = Parse("frames 1\r\n\r\nstate\r");
+  ASSERT_EQ(numbered.size(), 2u);
+  EXPECT_EQ(numbered[1].number, 3);
+
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  std::istringstream in("debug SetCoin 42\rstate\rquit\rstate\r");
+  EXPECT_EQ(host.RunStream(in), 0);
+  EXPECT_NE(out.str().find("debug SetCoin = 42"), std::string::npos) << out.str();
+  const auto states = StateLines(out.str());
+  ASSERT_EQ(states.size(), 1u) << "the state ran, and the quit ended the run";
+  EXPECT_EQ(states[0]["player"]["gold"], 42);
+}
+
+// Every stepped frame moves the clock the game saves with, a touch's frames
+// included: the next start credits only the time between the two runs.
+TEST_F(HostTest, TimePlayedByFramesAndTouchesIsSavedWithTheClockAndNotCreditedAgain) {
+  const int64_t start = *ParseIsoTime("2026-12-28T09:00:00Z");
+  int64_t ended = 0;
+  {
+    Options o = Opts();
+    o.startTimeMs = start;
+    std::ostringstream out;
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    std::string script = std::string(kPastWelcome) + "frames 600\n";
+    for (int i = 0; i < 40; ++i) script += "touch down 540 1100\ntouch move 560 1100\ntouch up 560 1100\n";
+    ASSERT_EQ(host.RunScript(Parse(script + "quit\n")), 0) << out.str();
+    ended = Platform::Clock::UtcNowMilliseconds();
+    const int64_t frames = Platform::Engine::Current().time().frameCount;
+    EXPECT_NEAR(static_cast<double>(ended - start), frames * 1000.0 / 60.0, 20.0) << "the clock is the frames'";
+    EXPECT_GT(ended - start, 11000);
+  }
+  Platform::Engine::Reset();
+  Options o = Opts();
+  o.startTimeMs = ended + 15000;
+  std::ostringstream out;
+  Host host(o, out);
+  ASSERT_TRUE(host.Start());
+  ASSERT_EQ(host.RunScript(Parse("frames 1\n")), 0);
+  const std::string log = LogText();
+  const std::string mark = "Game starts with: ";
+  const auto at = log.rfind(mark);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::stod(log.substr(at + mark.size())), 15.0, 0.2) << log.substr(at, 60);
 }
 
 TEST_F(HostTest, BuyingATileAndACropShowsInTheState) {
@@ -822,6 +888,40 @@ TEST_F(HostTest, TheGameServicesServeTheAdManager) {
   host.Stop();
 }
 
+// The host's restart is a new process over the same folder: the data-policy
+// dialogs show as they do in one.
+TEST_F(HostTest, AfterARestartTheDataPolicyDialogsShowAsInANewProcess) {
+  {
+    // No decision stored: the consent question is asked again.
+    Options o = Opts();
+    o.language = "de_DE";
+    std::ostringstream out;
+    Host host(o, out);
+    ASSERT_TRUE(host.Start());
+    ASSERT_EQ(host.RunScript(Parse("frames 60\nstate\nrestart\nframes 120\nstate\n")), 0) << out.str();
+    const auto states = StateLines(out.str());
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]["consent"]["dialog"], "Consent");
+    EXPECT_EQ(states[1]["consent"]["dialog"], "Consent") << "after the restart";
+    ASSERT_EQ(host.RunScript(Parse("press AcceptButton\nframes 5\nstate\n")), 0) << out.str();
+    EXPECT_EQ(LastState(out.str())["consent"]["consent"], "ACCEPT");
+    host.Stop();
+  }
+  Platform::Engine::Reset();
+  ApplyLanguage("en_US");
+  // Settings, then Privacy, open the privacy settings before and after a restart.
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  const std::string privacy = "press SettingsButton\nframes 5\npress PrivacyPolicyButton\nframes 5\nstate\n";
+  ASSERT_EQ(host.RunScript(Parse("frames 1\ntutorial-done\nframes 5\n" + privacy)), 0) << out.str();
+  EXPECT_EQ(LastState(out.str())["consent"]["dialog"], "PrivacySettings");
+  ASSERT_EQ(host.RunScript(Parse("restart\nframes 5\nstate\n")), 0) << out.str();
+  EXPECT_EQ(LastState(out.str())["consent"]["dialog"], "None");
+  ASSERT_EQ(host.RunScript(Parse(privacy)), 0) << out.str();
+  EXPECT_EQ(LastState(out.str())["consent"]["dialog"], "PrivacySettings") << "after the restart";
+}
+
 TEST_F(HostTest, TheConsentAnswerReachesTheAds) {
   struct Case {
     const char* button;
@@ -951,7 +1051,16 @@ TEST(HostTimeTest, StartTimesAreReadAsIso8601) {
       {"yesterday", std::nullopt},
       {"+026-12-28T09:00:00Z", std::nullopt},
       {"2026-12-28T09:00:00+1:00", std::nullopt},
+      {"2026-12-28T09:00:00+ 1:00", std::nullopt},
+      {"2026-12-28T09:00:00+-1:00", std::nullopt},
+      {"2026-12-28T09:00:00+01:0", std::nullopt},
+      {"2026-12-28T09:00:00+01:00 ", std::nullopt},
       {"", std::nullopt},
+      // Only what the state prints back: years 0000 to 9999 in UTC.
+      {"0000-01-01T00:00:00Z", -62167219200000},
+      {"9999-12-31T23:59:59.999Z", 253402300799999},
+      {"9999-12-31T23:59:59-23:59", std::nullopt},
+      {"0000-01-01T00:00:00+23:59", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseIsoTime(c.text), c.ms) << c.text;
@@ -965,10 +1074,25 @@ TEST(HostTimeTest, StartTimesAreReadAsIso8601) {
 
 namespace {
 
-// The host as a separate process whose standard input and output are pipes.
+// The host as a separate process whose standard input and output are pipes,
+// or a terminal (a pseudo-terminal, as a person at a terminal has).
 class HostProcess {
  public:
-  HostProcess(const std::string& dataDir) {
+  explicit HostProcess(const std::string& dataDir, bool terminal = false) {
+    const std::string assets = Platform::Testing::AssetsDir().string();
+    auto exec = [&] {
+      execl(SOWMERE_HOST_BINARY, SOWMERE_HOST_BINARY, "--data", dataDir.c_str(), "--assets", assets.c_str(),
+            "--script", "-", static_cast<char*>(nullptr));
+      _exit(127);
+    };
+    if (terminal) {
+      int master = -1;
+      pid_ = forkpty(&master, nullptr, nullptr, nullptr);
+      if (pid_ == 0) exec();
+      toHost_ = fromHost_ = master;
+      terminal_ = true;
+      return;
+    }
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     pid_ = fork();
@@ -977,10 +1101,7 @@ class HostProcess {
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      const std::string assets = Platform::Testing::AssetsDir().string();
-      execl(SOWMERE_HOST_BINARY, SOWMERE_HOST_BINARY, "--data", dataDir.c_str(), "--assets", assets.c_str(),
-            "--script", "-", static_cast<char*>(nullptr));
-      _exit(127);
+      exec();
     }
     close(in[0]);
     close(out[1]);
@@ -989,7 +1110,7 @@ class HostProcess {
   }
   ~HostProcess() {
     if (toHost_ >= 0) close(toHost_);
-    if (fromHost_ >= 0) close(fromHost_);
+    if (fromHost_ >= 0 && !terminal_) close(fromHost_);
     if (pid_ > 0 && !waited_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -1003,6 +1124,7 @@ class HostProcess {
       for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
         std::string line = buffer_.substr(0, nl);
         buffer_.erase(0, nl + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a terminal ends lines with CRLF
         if (line.rfind(prefix, 0) == 0) return line;
       }
       pollfd p{fromHost_, POLLIN, 0};
@@ -1013,18 +1135,28 @@ class HostProcess {
       buffer_.append(chunk, static_cast<size_t>(n));
     }
   }
+  // Its exit status once it ended (its input closed first, unless it is a
+  // terminal, whose lines say when to end); -1 when a signal ended it.
   int Wait() {
-    close(toHost_);
-    toHost_ = -1;
+    if (!terminal_) {
+      close(toHost_);
+      toHost_ = -1;
+    }
     int status = 0;
     waitpid(pid_, &status, 0);
     waited_ = true;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Nobody reads the host's output any more.
+  void CloseOutput() {
+    close(fromHost_);
+    fromHost_ = -1;
+  }
 
  private:
   pid_t pid_ = -1;
   int toHost_ = -1, fromHost_ = -1;
+  bool terminal_ = false;
   bool waited_ = false;
   std::string buffer_;
 };
@@ -1046,6 +1178,74 @@ TEST(HostStandardInputTest, EachLineIsAnsweredBeforeTheNextIsWritten) {
   host.Send("press NoSuchButton\n");
   EXPECT_NE(host.ReadLineStartingWith("sowmere: script line 4: press: no active button named NoSuchButton", kAnswerMs), "");
   EXPECT_EQ(host.Wait(), 2);
+}
+
+// At a terminal a bad line is answered and the host reads on; piped lines stop
+// at the first bad one (above).
+TEST(HostStandardInputTest, AtATerminalABadLineIsAnsweredAndPlayGoesOn) {
+  Platform::Testing::TempDir data;
+  HostProcess host(data.str(), true);
+  ASSERT_TRUE(host.started());
+  constexpr int kAnswerMs = 120000;
+  host.Send("tuch down 1 1\n");
+  EXPECT_NE(host.ReadLineStartingWith("sowmere: script line 1: unknown command 'tuch'", kAnswerMs), "");
+  // The shop dims the HUD: its photo button cannot be pressed.
+  host.Send("frames 1\ntutorial-done\nframes 2\npress ShopButton\npress InGameMenu/ScreenshotButton\n");
+  EXPECT_NE(host.ReadLineStartingWith("sowmere: script line 6: press: InGameMenu/ScreenshotButton is covered", kAnswerMs), "");
+  host.Send("state\n");
+  const std::string state = host.ReadLineStartingWith("{", kAnswerMs);
+  ASSERT_FALSE(state.empty()) << "the host reads on after the bad lines";
+  EXPECT_TRUE(nlohmann::json::parse(state)["game"]["running"].get<bool>());
+  host.Send("quit\n");
+  EXPECT_EQ(host.Wait(), 0);
+}
+
+class HostProcessTest : public Testing::HostFixture {};
+
+// A reader that goes away ends the host as a `quit` does: what was played is saved.
+TEST_F(HostProcessTest, AClosedOutputEndsTheHostAsAQuitDoesSavingFirst) {
+  {
+    HostProcess host(data.str());
+    ASSERT_TRUE(host.started());
+    // This side writes to a host that may have ended (ignored only after the
+    // fork: the host must meet the signal as it comes).
+    struct IgnorePipe {
+      void (*before)(int) = std::signal(SIGPIPE, SIG_IGN);
+      ~IgnorePipe() { std::signal(SIGPIPE, before); }
+    } ignore;
+    host.CloseOutput();
+    host.Send("debug SetCoin 777\nframes 5\nstate\nframes 5\nstate\n");
+    EXPECT_EQ(host.Wait(), 0) << "ended by a signal or with an error";
+  }
+  std::ostringstream out;
+  Host again(Opts(), out);
+  ASSERT_TRUE(again.Start());
+  ASSERT_EQ(again.RunScript(Parse("state\n")), 0);
+  EXPECT_EQ(StateLines(out.str()).at(0)["player"]["gold"], 777);
+}
+
+// Anything but a regular file under the log's name is refused with one line on
+// the screen, at once (a pipe with no reader would hold the start for good),
+// and the game plays on without a log file.
+TEST_F(HostProcessTest, ALogNameThatIsNoRegularFileIsRefusedAndTheGamePlaysOn) {
+  namespace fs = std::filesystem;
+  for (const bool pipe : {true, false}) {
+    Platform::Testing::TempDir folder, elsewhere;
+    const fs::path log = folder.path() / Host::kLogFile, outside = elsewhere.path() / "notes.txt";
+    std::ofstream(outside) << "kept\n";
+    if (pipe) ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+    else fs::create_symlink(outside, log);
+    HostProcess host(folder.str());
+    ASSERT_TRUE(host.started());
+    constexpr int kAnswerMs = 120000;
+    host.Send("frames 5\nstate\n");
+    const std::string refused = host.ReadLineStartingWith("sowmere: cannot write the log", kAnswerMs);
+    EXPECT_NE(refused.find("not a regular file"), std::string::npos) << refused;
+    EXPECT_NE(host.ReadLineStartingWith("{", kAnswerMs), "") << "the game plays on";
+    EXPECT_EQ(host.Wait(), 0);
+    EXPECT_EQ(pipe ? fs::is_fifo(fs::symlink_status(log)) : fs::is_symlink(fs::symlink_status(log)), true);
+    EXPECT_EQ(ReadFile(outside), "kept\n") << "nothing written through the link";
+  }
 }
 
 }  // namespace

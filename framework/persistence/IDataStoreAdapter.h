@@ -50,6 +50,11 @@ class IWDataStore {
   virtual std::vector<std::string> GetKeys() = 0;
   // Makes every earlier write durable (PersistenceError when it could not).
   virtual void PersistData() = 0;
+  // The writes between these two calls are one change of the store: a store
+  // that commits each write by itself (SQLite) commits them together at
+  // EndWrites, so a kill keeps all of them or none, at the cost of one commit.
+  virtual void BeginWrites() {}
+  virtual void EndWrites() {}
   // False, with the reason, for a key the store cannot keep.
   virtual bool CanHold(const std::string& key, std::string& why) const {
     (void)key;

@@ -315,6 +315,21 @@ void PersistencyService::PersistData() {
   if (unsaved) throw *unsaved;
 }
 
+void PersistencyService::WriteTogether(const std::function<void()>& writes) {
+  // The stores as they are now: the one that began the change ends it.
+  struct Change {
+    PersistencyService& service;
+    std::vector<Store> stores;
+    ~Change() {
+      if (--service.together > 0) return;
+      for (const auto& store : stores) service.ExecDbMethod(store, [](IDataStoreAdapter& db) { db.EndWrites(); });
+    }
+  } change{*this, together == 0 ? adapters : std::vector<Store>{}};
+  if (together++ == 0)
+    for (const auto& store : change.stores) ExecDbMethod(store, [](IDataStoreAdapter& db) { db.BeginWrites(); });
+  writes();
+}
+
 void PersistencyService::AddDatabase(const std::shared_ptr<IDataStoreAdapter>& toAdd) {
   if (!toAdd) return;
   for (const auto& store : adapters)
@@ -379,6 +394,11 @@ void PersistencyService::ForeignToLocalSync() {
       if (auto value = store.adapter->GetItem(key, std::nullopt)) SetItem(key, *value);
     }
   }
+}
+
+void WriteTogether(IPersistencyService& db, const std::function<void()>& writes) {
+  if (auto* service = dynamic_cast<PersistencyService*>(&db)) service->WriteTogether(writes);
+  else writes();
 }
 
 bool WriteDurably(const std::string& what, const std::function<void()>& write) {

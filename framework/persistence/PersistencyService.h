@@ -52,6 +52,12 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   void DeleteAll() override;
   std::vector<std::string> GetKeys() override;
   void PersistData() override;
+  // Runs `writes` as one change of every store: each write still reaches
+  // every store at once (and is durable when it asks to be), but a store that
+  // commits each write by itself (the SQLite shadow store) commits them
+  // together when `writes` ends: one commit and one sync for the lot, and a
+  // kill keeps all of them or none. Calls may nest.
+  void WriteTogether(const std::function<void()>& writes);
   bool HasKey(const std::string& key) override;
   float GetFloat(const std::string& key, float def) override;
   int64_t GetLong(const std::string& key, int64_t def) override;
@@ -131,7 +137,12 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   template <class T>
   void CacheAs(const std::string& key, const T& value);
   bool hasShadow = false;
+  int together = 0;  // WriteTogether calls under way (they may nest)
   EventBroadcaster<std::string> _broadcaster;
 };
+
+// PersistencyService::WriteTogether when `db` is the persistency service; else
+// the writes run one by one.
+void WriteTogether(IPersistencyService& db, const std::function<void()>& writes);
 
 }  // namespace TarvellGames::Framework::Services::Database

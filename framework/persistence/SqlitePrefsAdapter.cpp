@@ -83,10 +83,13 @@ std::string QuickCheck(sqlite3* connection) {
   return verdict;
 }
 
-// A commit in write-ahead-log mode appends to the log and syncs it once,
-// where the rollback journal syncs journal and file several times. Full sync,
-// so a commit that returned survives a power loss too. A file system that
-// cannot share the log's memory keeps the journal (logged).
+// A commit in write-ahead-log mode appends to the log, where the rollback
+// journal syncs journal and file several times. Normal sync: a commit is whole
+// after a kill and the file is never damaged by a power loss, which may only
+// take back the last commits; the log is synced at its checkpoints. The mirror
+// needs no more: each start copies every key of the primary store into it, and
+// the primary store makes a save durable. A file system that cannot share the
+// log's memory keeps the journal (logged).
 void UseWriteAheadLog(sqlite3* connection) {
   sqlite3_stmt* statement = nullptr;
   std::string mode;
@@ -99,7 +102,7 @@ void UseWriteAheadLog(sqlite3* connection) {
   if (mode != "wal")
     Console::LogWarning("[PlatformPrefsDB] The shadow database keeps its rollback journal (" +
                         (mode.empty() ? std::string(sqlite3_errmsg(connection)) : mode) + ").");
-  sqlite3_exec(connection, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+  sqlite3_exec(connection, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -118,7 +121,11 @@ void SqlitePrefsAdapter::DataStatsCollector::SetValue(const std::string& key, co
   DataCollection& record = it->second;
   const int32_t d = static_cast<int32_t>(type);
   record.key = key;
-  record.value = AsSqliteValue(value);
+  // A text is copied into the one it replaces (no new buffer for a large one).
+  if (const auto* text = std::get_if<std::string>(&value); text != nullptr && std::holds_alternative<std::string>(record.value))
+    std::get<std::string>(record.value) = *text;
+  else
+    record.value = AsSqliteValue(value);
   record.valueType = TypeName(KindOf(value));
   record.dataType = d;
   record.sqliteFieldName = _adapter.FieldNameOf(d);
@@ -267,27 +274,32 @@ ValueKind SqlitePrefsAdapter::KindOfStored(int32_t type) const {
   }
 }
 
-void SqlitePrefsAdapter::SetValue(const std::string& key, const Value& value, DataType type) {
+void SqlitePrefsAdapter::SetValue(const std::string& key, Value value, DataType type) {
+  _dataStatsCollector.SetValue(key, value, type);
   const std::string rowKey = _prefix + key;
   if (_sqliteDatabase) {
     const int32_t d = static_cast<int32_t>(type);
-    SqliteValue stored = AsSqliteValue(value);
+    // The value moves on into the row and then into the remembered row: a large text is not copied again.
+    SqliteValue stored = std::visit([](auto&& v) { return SqliteValue(std::move(v)); }, std::move(value));
     if (const auto* b = std::get_if<bool>(&stored)) stored = int32_t{*b ? 1 : 0};
     // Seconds since 1970 in 64 bits: no wrap in 2038.
     const int64_t updatedAt = Platform::Clock::UtcNowSeconds();
-    const std::vector<SqliteField> row = {{"key", SqliteFieldType::String, rowKey},
-                                          {"type", SqliteFieldType::Int, d},
-                                          {FieldNameOf(d), FieldTypeOf(d), stored},
-                                          {"updatedAt", SqliteFieldType::Int, updatedAt},
-                                          {"revision", SqliteFieldType::Int, REVISION}};
+    std::vector<SqliteField> row;
+    row.reserve(5);
+    row.emplace_back("key", SqliteFieldType::String, rowKey);
+    row.emplace_back("type", SqliteFieldType::Int, d);
+    row.emplace_back(FieldNameOf(d), FieldTypeOf(d), std::move(stored));
+    row.emplace_back("updatedAt", SqliteFieldType::Int, updatedAt);
+    row.emplace_back("revision", SqliteFieldType::Int, REVISION);
     if (_sqliteDatabase->ReplaceRowInTable(TABLE_NAME, row) == 1) {
-      // What SQLite now holds, as a read would give it back.
+      // What SQLite now holds, as a read would give it back (a text is taken
+      // back from the row, not copied again).
       Row written;
       written.exists = true;
       written.type = d;
       SqliteValue readBack;
-      if (const auto* i = std::get_if<int32_t>(&stored)) readBack = int64_t{*i};
-      else readBack = std::move(stored);
+      if (const auto* i = std::get_if<int32_t>(&row[2].value)) readBack = int64_t{*i};
+      else readBack = std::move(row[2].value);
       switch (type) {
         case DataType::Float: written.floatValue = std::move(readBack); break;
         case DataType::String: written.stringValue = std::move(readBack); break;
@@ -299,7 +311,6 @@ void SqlitePrefsAdapter::SetValue(const std::string& key, const Value& value, Da
       _rows.erase(rowKey);  // the next read asks SQLite what it kept
     }
   }
-  _dataStatsCollector.SetValue(key, value, type);
 }
 
 const SqlitePrefsAdapter::Row& SqlitePrefsAdapter::Load(const std::string& rowKey) {
@@ -421,6 +432,18 @@ void SqlitePrefsAdapter::SetItem(const std::string& key, const Value& value) {
     case ValueKind::Text: SetString(key, std::get<std::string>(value), false); break;
     case ValueKind::Bool: SetBool(key, std::get<bool>(value), false); break;
   }
+}
+
+void SqlitePrefsAdapter::BeginWrites() {
+  if (_writesTogether++ > 0 || !_sqliteDatabase) return;
+  _transaction = _sqliteDatabase->BeginTransaction();
+}
+
+void SqlitePrefsAdapter::EndWrites() {
+  if (_writesTogether == 0 || --_writesTogether > 0 || !_transaction) return;
+  _transaction = false;
+  // Rolled back: the rows remembered since may not be SQLite's; reads ask it again.
+  if (!_sqliteDatabase || !_sqliteDatabase->CommitTransaction()) _rows.clear();
 }
 
 void SqlitePrefsAdapter::Remove(const std::string& key) {

@@ -13,8 +13,9 @@
 // logs. Rows it wrote or read are remembered, so a read asks SQLite only for a
 // row it does not know yet or whose last write failed; it assumes to be the
 // file's only writer while it runs. Statements are prepared once and kept.
-// The file is in write-ahead-log mode ("-wal" and "-shm" beside it): one sync
-// per commit.
+// The file is in write-ahead-log mode ("-wal" and "-shm" beside it) with
+// normal sync: a commit does not wait for the disk (the log is synced at its
+// checkpoints); writes between BeginWrites and EndWrites are one commit.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,6 +77,9 @@ class SqlitePrefsAdapter : public virtual IDataStoreAdapter, public IDataStoreAd
   void DeleteAll() override;
   std::vector<std::string> GetKeys() override;
   void PersistData() override {}
+  // The writes between them go into one transaction, committed (one sync) at EndWrites.
+  void BeginWrites() override;
+  void EndWrites() override;
 
   std::optional<Value> GetItem(const std::string& key, const std::optional<Value>& defaultValue) override;
   bool HasKey(const std::string& key) override;
@@ -111,7 +115,7 @@ class SqlitePrefsAdapter : public virtual IDataStoreAdapter, public IDataStoreAd
     SqliteValue stringValue, intValue, boolValue, floatValue;
   };
   void InitDatabase();
-  void SetValue(const std::string& key, const Value& value, DataType type);
+  void SetValue(const std::string& key, Value value, DataType type);
   std::optional<Value> GetValue(const std::string& key, const std::optional<Value>& def, DataType type, ValueKind kind);
   template <class T>
   T Typed(const std::string& key, const T& def, DataType type, ValueKind kind);
@@ -123,6 +127,8 @@ class SqlitePrefsAdapter : public virtual IDataStoreAdapter, public IDataStoreAd
   EventBroadcaster<std::string> _broadcaster;
   DataStatsCollector _dataStatsCollector;
   std::unordered_map<std::string, Row> _rows;
+  int _writesTogether = 0;     // BeginWrites calls not ended yet
+  bool _transaction = false;  // the transaction they opened
 };
 
 // The store in the shadow role of the persistency service.

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <stdexcept>
+
+#include "platform/AtomicFile.h"
 
 namespace Platform::Testing {
 
@@ -32,5 +36,23 @@ NoFreeFileDescriptors::NoFreeFileDescriptors() {
 }
 
 NoFreeFileDescriptors::~NoFreeFileDescriptors() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+namespace {
+std::atomic<int> refusedLinks{0};
+int RefuseLink(const char*, const char*) {
+  ++refusedLinks;
+  errno = EPERM;
+  return -1;
+}
+}  // namespace
+
+NoHardLinks::NoHardLinks() {
+  refusedLinks = 0;
+  SetHardLinkCall(RefuseLink);
+}
+
+NoHardLinks::~NoHardLinks() { SetHardLinkCall(nullptr); }
+
+int NoHardLinks::refused() const { return refusedLinks; }
 
 }  // namespace Platform::Testing

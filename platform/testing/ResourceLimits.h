@@ -1,6 +1,7 @@
 #pragma once
 // Test support: the process's limits lowered for a scope, so that a real file
-// operation fails as on a full disk or with every file descriptor in use.
+// operation fails as on a full disk, with every file descriptor in use, or on
+// a file system that refuses hard links.
 #include <sys/resource.h>
 
 #include <csignal>
@@ -32,6 +33,18 @@ class NoFreeFileDescriptors {
 
  private:
   rlimit saved_{};
+};
+
+// Every hard link fails (EPERM) while it lives, as on FAT or exFAT, on some
+// network shares, or for another user's file under protected hard links.
+class NoHardLinks {
+ public:
+  NoHardLinks();
+  ~NoHardLinks();
+  NoHardLinks(const NoHardLinks&) = delete;
+  NoHardLinks& operator=(const NoHardLinks&) = delete;
+  // How many links were refused.
+  int refused() const;
 };
 
 }  // namespace Platform::Testing

@@ -18,6 +18,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/testing/EngineFixture.h"
+#include "platform/testing/ResourceLimits.h"
 
 using namespace Platform;
 namespace fs = std::filesystem;
@@ -344,6 +345,110 @@ TEST(AtomicFileTest, AKilledWriterWithASpareLeavesTheLastFinishedVersion) {
   ASSERT_TRUE(WriteFileAtomically(file, Version(1, last + 1), error, &previous, &spare)) << error;
   EXPECT_EQ(Read(file), Version(1, last + 1));
   EXPECT_EQ(Read(previous), Version(1, last));
+}
+
+// Where the file system refuses hard links every write still succeeds, and
+// the file, its previous version and the spare are what they are with links.
+TEST(AtomicFileTest, WhereHardLinksAreRefusedEveryWriteKeepsItsPreviousVersion) {
+  for (const bool withSpare : {false, true}) {
+    SCOPED_TRACE(withSpare ? "with a spare" : "without a spare");
+    Testing::TempDir dir;
+    const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+    Testing::NoHardLinks noLinks;
+    std::string error;
+    for (int n = 0; n < 6; ++n) {
+      ASSERT_TRUE(WriteFileAtomically(file, Version(0, n), error, &previous, withSpare ? &spare : nullptr)) << n << ": " << error;
+      EXPECT_EQ(Read(file), Version(0, n));
+      if (n > 0) {
+        EXPECT_EQ(Read(previous), Version(0, n - 1)) << n;
+      }
+      if (withSpare && n > 1) {
+        EXPECT_EQ(Read(spare), Version(0, n - 2)) << n;
+      }
+    }
+    EXPECT_GT(noLinks.refused(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), withSpare ? 3 : 2) << "left behind";
+  }
+}
+
+// Runs `step` in a child process as another user (nobody) when this one is
+// root, else as this user; its exit status: 0 when it returned true, 77 when
+// the user could not be changed.
+template <class Step>
+int InAnotherProcess(Step step) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(77);
+    _exit(step() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A real refusal: the file belongs to another user, and the system's
+// protected hard links refuse to link it. The writer still replaces it and
+// keeps it as its previous version.
+TEST(AtomicFileTest, AnotherUsersFileIsReplacedAndKeptAsThePreviousVersion) {
+  std::ifstream setting("/proc/sys/fs/protected_hardlinks");
+  int protectedLinks = 0;
+  if (::geteuid() != 0 || !(setting >> protectedLinks) || protectedLinks != 1)
+    GTEST_SKIP() << "needs root and protected hard links to make another user's file";
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(file, Version(0, 0), error, &previous, &spare)) << error;
+  fs::permissions(dir.path(), fs::perms::all);
+  const int status = InAnotherProcess([&] {
+    std::string e;
+    for (int n = 1; n < 4; ++n)
+      if (!WriteFileAtomically(file, Version(0, n), e, &previous, &spare)) return false;
+    return true;
+  });
+  ASSERT_NE(status, 77);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Read(file), Version(0, 3));
+  EXPECT_EQ(Read(previous), Version(0, 2));
+  EXPECT_EQ(Read(spare), Version(0, 1));
+}
+
+// A write neither fails on nor replaces a file that an earlier process with
+// this process's id left under one of the names it makes for itself.
+TEST(AtomicFileTest, AWriteNeverMeetsTheTemporaryFilesOfAnEarlierProcessWithItsId) {
+  Testing::TempDir dir;
+  const fs::path file = dir.path() / "f", previous = dir.path() / "f.previous", spare = dir.path() / "f.spare";
+  std::vector<fs::path> planted;
+  for (int n = 0; n < 100; n += 2) {
+    planted.push_back(dir.path() / ("f.tmp." + std::to_string(::getpid()) + "." + std::to_string(n)));
+    std::ofstream(planted.back()) << "planted " << n;
+  }
+  std::string error;
+  for (int n = 0; n < 8; ++n) ASSERT_TRUE(WriteFileAtomically(file, Version(0, n), error, &previous, &spare)) << n << ": " << error;
+  EXPECT_EQ(Read(file), Version(0, 7));
+  EXPECT_EQ(Read(previous), Version(0, 6));
+  for (size_t i = 0; i < planted.size(); ++i) EXPECT_EQ(Read(planted[i]), "planted " + std::to_string(i * 2));
+}
+
+// A folder whose entries cannot be put on the disk fails the write, as a file
+// that cannot be synced does: the rename alone is not durable.
+TEST(AtomicFileTest, AFolderThatCannotBeSyncedFailsTheWrite) {
+  Testing::TempDir dir;
+  const fs::path folder = dir.path() / "unreadable";
+  fs::create_directory(folder);
+  fs::permissions(dir.path(), fs::perms::all);
+  // Its names can be made and renamed, but it cannot be opened to be synced.
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_write | fs::perms::others_exec);
+  const int status = InAnotherProcess([&] {
+    std::string e;
+    if (WriteFileAtomically(folder / "f", "text", e)) return false;
+    return e.find("cannot sync the folder") != std::string::npos;
+  });
+  ASSERT_NE(status, 77);
+  EXPECT_EQ(status, 0);
+  std::string e;
+  EXPECT_FALSE(SyncFolder(dir.path() / "none" / "f", e));
+  EXPECT_NE(e.find("none"), std::string::npos) << e;
+  EXPECT_TRUE(SyncFolder(dir.path() / "f", e)) << e;
 }
 
 TEST(AtomicFileTest, ReadingNeverWaitsOnWhatStandsInTheFilesPlace) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <bit>
 #include <cstdint>
@@ -39,6 +40,20 @@ void WriteFile(const fs::path& p, const std::string& text) {
 
 // A new process over the same data directory.
 void Restart() { Engine::Reset(); }
+
+// The text of a file that holds "level" 2 as the save of level 3 writes it.
+std::string SavedAtLevelThree(const fs::path& file) {
+  std::string text = ReadFile(file);
+  text.replace(text.find("2"), 1, "3");
+  return text;
+}
+
+// A new process over the data directory emptied.
+void RestartEmpty(const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  Restart();
+}
 
 using PreferencesTest = Testing::EngineFixture;
 
@@ -512,6 +527,221 @@ TEST_F(PreferencesTest, ACompleteTemporaryFileNewerThanTheFileIsTakenUp) {
   Restart();
   EXPECT_EQ(Preferences::GetInt("level"), 3);
   EXPECT_FALSE(fs::exists(dead));
+}
+
+// Where the file system refuses hard links every save succeeds, and a
+// damaged file still costs only the last save.
+TEST_F(PreferencesTest, WhereHardLinksAreRefusedEverySaveSucceedsAndKeepsThePreviousVersion) {
+  Testing::NoHardLinks noLinks;
+  for (int level = 1; level <= 4; ++level) {
+    Preferences::SetInt("level", level);
+    ASSERT_TRUE(Preferences::Save()) << level;
+  }
+  EXPECT_EQ(Preferences::failedSaves(), 0);
+  EXPECT_GT(noLinks.refused(), 0);
+  const fs::path file = Preferences::filePath();
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 4);
+  fs::resize_file(file, fs::file_size(file) / 2);
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 3);
+}
+
+// Puts a file's modification time `seconds` back (its change time is now, as
+// after any rename or link): it was written that long ago.
+void WrittenAgo(const fs::path& p, int seconds) {
+  fs::last_write_time(p, fs::last_write_time(p) - std::chrono::seconds(seconds));
+}
+
+// With the file and its previous version both lost, the spare is the last
+// whole version on the disk: the store starts from it, and the save that
+// follows writes a new file and leaves the spare as it is.
+TEST_F(PreferencesTest, WithTheFileAndItsPreviousVersionLostTheStoreStartsFromTheSpare) {
+  const fs::path file = Preferences::filePath();
+  const fs::path previous = file.string() + Preferences::kPreviousSuffix, spare = file.string() + Preferences::kSpareSuffix;
+  const std::vector<std::pair<std::string, std::function<void()>>> damages = {
+      {"both cut short", [&] {
+         fs::resize_file(file, fs::file_size(file) / 2);
+         fs::resize_file(previous, fs::file_size(previous) / 2);
+       }},
+      {"the file gone, the previous version not JSON", [&] {
+         fs::remove(file);
+         WriteFile(previous, "{");
+       }},
+      {"both gone", [&] {
+         fs::remove(file);
+         fs::remove(previous);
+       }},
+  };
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    RestartEmpty(dataDir().path());
+    for (int level = 1; level <= 3; ++level) {
+      Preferences::SetInt("level", level);
+      ASSERT_TRUE(Preferences::Save());
+    }
+    WrittenAgo(spare, 60);
+    const std::string kept = ReadFile(spare);
+    damage();
+    Restart();
+    ConsoleCapture capture;
+    EXPECT_EQ(Preferences::GetInt("level"), 1);
+    EXPECT_TRUE(capture.Contains("the spare", LogType::Error));
+    Preferences::SetInt("level", 4);
+    ASSERT_TRUE(Preferences::Save());
+    EXPECT_EQ(ReadFile(spare), kept);
+    Restart();
+    EXPECT_EQ(Preferences::GetInt("level"), 4);
+  }
+  // A spare whose last change is a write was cut short while a save wrote into it: it is no version.
+  WriteFile(file, "{");
+  WriteFile(previous, "{");
+  WriteFile(spare, "{\"level\": {\"int\": 9}}");
+  Restart();
+  EXPECT_FALSE(Preferences::HasKey("level"));
+}
+
+// A temporary file that an ended process left is taken up only when it is a
+// whole save of this store, the user's own, with no other name and not older
+// than the file; any other is renamed aside, never removed.
+TEST_F(PreferencesTest, OnlyAWholeNewerSaveOfThisStoreIsTakenUpAndEveryOtherTemporaryIsSetAside) {
+  Preferences::SetIdentityKey("owner");
+  const fs::path file = Preferences::filePath();
+  const fs::path dead = file.string() + ".tmp.2147483646.0";  // beyond any process id in use
+  const fs::path aside = file.string() + ".set-aside.2147483646.0";
+  Testing::TempDir outside;
+  const fs::path elsewhere = outside.path() / "save.json";
+  auto save = [](const std::string& owner, int level) {
+    nlohmann::json doc;
+    if (!owner.empty()) doc["owner"] = {{"string", owner}};
+    doc["level"] = {{"int", level}};
+    return doc.dump(2) + "\n";
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> plant;
+    int loaded;
+  };
+  const std::vector<Case> cases = {
+      {"a whole, newer save of this store", [&] { WriteFile(dead, save("ann", 3)); }, 3},
+      {"another store's save", [&] { WriteFile(dead, save("bob", 3)); }, 2},
+      {"a store with no entries", [&] { WriteFile(dead, "{}\n"); }, 2},
+      {"entries without the store's identity", [&] { WriteFile(dead, save("", 3)); }, 2},
+      {"cut short", [&] { WriteFile(dead, save("ann", 3).substr(0, 20)); }, 2},
+      {"older than the file", [&] {
+         WriteFile(dead, save("ann", 3));
+         WrittenAgo(dead, 60);
+       }, 2},
+      {"a link to a save elsewhere", [&] {
+         WriteFile(elsewhere, save("ann", 3));
+         fs::create_symlink(elsewhere, dead);
+       }, 2},
+      {"a second name of a save elsewhere", [&] {
+         WriteFile(elsewhere, save("ann", 3));
+         fs::create_hard_link(elsewhere, dead);
+       }, 2},
+      {"another user's", [&] {
+         WriteFile(dead, save("ann", 3));
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(dead.c_str(), 65534, 65534), 0);
+         }
+       }, ::geteuid() == 0 ? 2 : 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(elsewhere);
+    RestartEmpty(dataDir().path());
+    Preferences::SetString("owner", "ann");
+    Preferences::SetInt("level", 1);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::SetInt("level", 2);
+    ASSERT_TRUE(Preferences::Save());
+    WrittenAgo(file, 30);
+    c.plant();
+    const std::string planted = fs::is_symlink(dead) ? fs::read_symlink(dead).string() : ReadFile(dead);
+    Restart();
+    EXPECT_EQ(Preferences::GetInt("level"), c.loaded);
+    EXPECT_FALSE(fs::exists(dead) || fs::is_symlink(dead));
+    if (c.loaded == 2) {
+      EXPECT_EQ(fs::is_symlink(aside) ? fs::read_symlink(aside).string() : ReadFile(aside), planted);
+      EXPECT_EQ(ReadFile(file.string() + Preferences::kPreviousSuffix).find("\"int\": 2"), std::string::npos)
+          << "the file was kept as the previous version of a save that was refused";
+    }
+    if (fs::exists(elsewhere)) {
+      EXPECT_EQ(ReadFile(elsewhere), save("ann", 3));
+    }
+    Preferences::SetInt("level", 5);
+    EXPECT_TRUE(Preferences::Save());
+  }
+  Preferences::SetIdentityKey("");
+}
+
+// Temporary files with this process's own id, left by an earlier process that
+// had it (pid 1 in a container, an id used again after a restart), are judged
+// as any other's, and no save stumbles on their names.
+TEST_F(PreferencesTest, TemporaryFilesOfAnEarlierProcessWithThisProcesssIdAreJudgedAsAnyOther) {
+  const fs::path file = Preferences::filePath();
+  Preferences::SetInt("level", 2);
+  ASSERT_TRUE(Preferences::Save());
+  WrittenAgo(file, 7200);
+  const std::string base = file.string() + ".tmp." + std::to_string(::getpid()) + ".";
+  const std::string newer = SavedAtLevelThree(file);
+  WriteFile(base + "0", newer);
+  WrittenAgo(base + "0", 3600);
+  for (int n = 1; n < 8; ++n) {
+    WriteFile(base + std::to_string(n), newer.substr(0, static_cast<size_t>(n) * 3));
+    WrittenAgo(base + std::to_string(n), 3600);
+  }
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 3);
+  for (int n = 0; n < 8; ++n) EXPECT_FALSE(fs::exists(base + std::to_string(n))) << n;
+  for (int n = 1; n < 8; ++n) EXPECT_TRUE(fs::exists(file.string() + ".set-aside." + std::to_string(::getpid()) + "." + std::to_string(n))) << n;
+  for (int level = 4; level < 7; ++level) {
+    Preferences::SetInt("level", level);
+    EXPECT_TRUE(Preferences::Save()) << level;
+  }
+  EXPECT_EQ(Preferences::failedSaves(), 0);
+}
+
+// A save cut short that cannot be taken up now stays as it is, for the next start.
+TEST_F(PreferencesTest, ATakeUpThatFailsKeepsTheSaveItCouldNotTakeUp) {
+  const fs::path file = Preferences::filePath();
+  const fs::path previous = file.string() + Preferences::kPreviousSuffix;
+  const std::string dead = file.string() + ".tmp.2147483646.0";  // beyond any process id in use
+  Preferences::SetInt("level", 2);
+  ASSERT_TRUE(Preferences::Save());
+  const std::string newer = SavedAtLevelThree(file);
+  WriteFile(dead, newer);
+  // A folder in the previous version's place: the file cannot be kept as it.
+  fs::create_directories(previous / "inside");
+  Restart();
+  ConsoleCapture capture;
+  EXPECT_EQ(Preferences::GetInt("level"), 2);
+  EXPECT_TRUE(capture.Contains("could not be taken up", LogType::Error));
+  EXPECT_EQ(ReadFile(dead), newer);
+  fs::remove_all(previous);
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 3);
+}
+
+// A save cut short is taken up over a damaged file: the damaged one is set
+// aside, and the previous version stays the last whole one.
+TEST_F(PreferencesTest, ASaveCutShortTakenUpOverADamagedFileKeepsThePreviousVersion) {
+  const fs::path file = Preferences::filePath();
+  const fs::path previous = file.string() + Preferences::kPreviousSuffix;
+  const std::string dead = file.string() + ".tmp.2147483646.0";  // beyond any process id in use
+  Preferences::SetInt("level", 1);
+  ASSERT_TRUE(Preferences::Save());
+  Preferences::SetInt("level", 2);
+  ASSERT_TRUE(Preferences::Save());
+  const std::string before = ReadFile(previous);
+  const std::string newer = SavedAtLevelThree(file);
+  WriteFile(file, "{\"level\": ");
+  WriteFile(dead, newer);
+  Restart();
+  EXPECT_EQ(Preferences::GetInt("level"), 3);
+  EXPECT_EQ(ReadFile(previous), before);
+  EXPECT_EQ(ReadFile(file.string() + ".damaged"), "{\"level\": ");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "framework/analytics/sdk/Buffer.h"
 
+#include <algorithm>
+
 #include "framework/analytics/sdk/HTTPAdapter.h"
 #include "framework/analytics/sdk/SdkSettings.h"
 #include "framework/core/crypto/LineFiles.h"
@@ -246,6 +248,7 @@ void BufferAsync::Begin() {
 void BufferAsync::Enqueue(BufferTask task) {
   {
     std::lock_guard lock(syncLock);
+    if (task.type == BufferTaskType::ADD) ++pendingAdds_;
     (m_isInProgress && !paused_ ? waitTaskQueue : taskQueue).Enqueue(std::move(task));
   }
   wake_.notify_one();
@@ -297,18 +300,23 @@ bool BufferAsync::ProcessNextTaskLocked(std::unique_lock<std::mutex>& lock, bool
   ++processed_;
   switch (task.type) {
     case BufferTaskType::ADD: {
-      if (!task.taskEvent) break;
+      if (!task.taskEvent) {
+        --pendingAdds_;
+        break;
+      }
       // Only this task holds the event yet: it is written and encrypted
       // outside the lock, once.
       lock.unlock();
       std::string line = Encode(*task.taskEvent);
       lock.lock();
       AddLocked({std::move(task.taskEvent), std::move(line)});
+      --pendingAdds_;
       m_processSendEvent = false;
       break;
     }
     case BufferTaskType::REMOVE_HEAD:
       RemoveHeadLocked();
+      --pendingRemoves_;
       m_processSendEvent = false;
       break;
     case BufferTaskType::PERSIST:
@@ -392,6 +400,7 @@ void BufferAsync::OnSuccess() {
     m_isInProgress = false;
     m_processSendEvent = false;
     priorityTaskQueue.Enqueue({BufferTaskType::REMOVE_HEAD, nullptr});
+    ++pendingRemoves_;
     priorityTaskQueue.Enqueue({BufferTaskType::PERSIST, nullptr});
     MoveWaitingTasksLocked();
     if (!m_buffer.empty()) taskQueue.Enqueue({BufferTaskType::SEND, nullptr});
@@ -444,9 +453,18 @@ bool BufferAsync::HasPendingEvents() {
          m_processSendEvent;
 }
 
+// The cap keeps the buffer at maxEvents_ after each add: the events handed over
+// past it will be dropped.
 size_t BufferAsync::queuedCount() {
   std::lock_guard lock(syncLock);
-  return m_buffer.size();
+  const size_t held = std::min(m_buffer.size() + pendingAdds_, std::max(maxEvents_, m_buffer.size()));
+  return held - std::min(held, pendingRemoves_);
+}
+
+uint64_t BufferAsync::droppedCount() const {
+  std::lock_guard lock(syncLock);
+  const size_t held = m_buffer.size() + pendingAdds_, kept = std::max(maxEvents_, m_buffer.size());
+  return dropped_.load() + (held > kept ? held - kept : 0);
 }
 
 size_t BufferAsync::waitingTaskCount() {

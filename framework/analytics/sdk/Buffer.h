@@ -168,7 +168,11 @@ class BufferAsync : public AbstractBuffer {
   void DestroyBuffer() override;
   bool HasPendingEvents() override;
   void SetPaused(bool paused) override;
+  // Counted as the worker will have them once it took every event handed to
+  // it so far (not as far as it got now), so that they follow the game's
+  // frames alone.
   size_t queuedCount() override;
+  uint64_t droppedCount() const override;
 
   // Tasks handled by the worker so far (tests and the benchmark read it).
   uint64_t processedTasks() const { return processed_.load(); }
@@ -198,8 +202,12 @@ class BufferAsync : public AbstractBuffer {
   TaskQueue waitTaskQueue;
   TaskQueue priorityTaskQueue;
   std::jthread taskQueueThread;
-  std::mutex syncLock;
+  mutable std::mutex syncLock;
   std::condition_variable wake_;
+  // Under syncLock: events handed over that the worker has not added yet, and
+  // uploaded events it has not taken off yet.
+  size_t pendingAdds_ = 0;
+  size_t pendingRemoves_ = 0;
   std::atomic<bool> m_queueRunning{false};
   std::atomic<bool> m_isInProgress{false};
   std::atomic<bool> m_processSendEvent{false};

@@ -370,6 +370,25 @@ TEST_F(EventSdkTest, AsyncBufferKeepsSendsBehindTheUploadAndWritesEverythingAtQu
   EXPECT_LE(server.requestCount(), 4u);
 }
 
+// The counts follow what the game handed over, not how far the worker thread
+// got: with no back end each send holds the worker until the next frame, and
+// the counts are the same before it catches up as after.
+TEST_F(EventSdkTest, AsyncBufferCountsEveryEventHandedOverWhateverItsWorkerReached) {
+  Platform::Settings::Set(SdkSettings::SETTING__MAX_BUFFERED_EVENTS, "4");
+  sdk = std::make_unique<TAnalytics>(Config(BufferType::ASYNC));
+  EXPECT_EQ(sdk->buffer()->queuedCount(), 2u) << "the install and the login";
+  for (const char* name : {"a", "b", "c"}) sdk->TrackEvent(name, std::nullopt);
+  EXPECT_EQ(sdk->buffer()->queuedCount(), 4u) << "five handed over, one past the cap";
+  EXPECT_EQ(sdk->buffer()->droppedCount(), 1u);
+  // Once the last one is in the file, the worker took them all.
+  ASSERT_TRUE(StepWhileWorking([&] {
+    const auto codes = Codes(BufferedEvents());
+    EXPECT_EQ(sdk->buffer()->queuedCount(), 4u);
+    EXPECT_EQ(sdk->buffer()->droppedCount(), 1u);
+    return !codes.empty() && codes.back() == "c:c";
+  }));
+}
+
 TEST_F(EventSdkTest, DamagedBufferLineIsSkippedAndTheRestKept) {
   sdk = std::make_unique<TAnalytics>(Config());
   sdk->TrackEvent("keep-1", std::nullopt);

@@ -113,8 +113,8 @@ bool EncryptedLineFile::AppendEncrypted(const fs::path& path, const std::string&
     return false;
   }
   ::close(fd);
-  if (made) Platform::SyncFolder(path);  // the new file's entry reaches the disk too
-  return true;
+  // The new file's entry reaches the disk too.
+  return !made || Platform::SyncFolder(path, error);
 }
 
 EncryptedLineFile::ReadResult EncryptedLineFile::ReadAll(const fs::path& path, const Crypter& crypter) {

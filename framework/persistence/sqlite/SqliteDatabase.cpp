@@ -369,6 +369,28 @@ int32_t SqliteDatabase::ReplaceRowsInTable(const std::string& tableName,
   return -1;
 }
 
+bool SqliteDatabase::TryExecute(const std::string& statement, const std::string& failure) {
+  try {
+    Execute(statement);
+    return true;
+  } catch (const std::exception& e) {
+    Console::LogError("[SQLITE] " + failure + ": " + e.what());
+    return false;
+  }
+}
+
+bool SqliteDatabase::BeginTransaction() {
+  return IsConnectionOpen() && TryExecute("BEGIN IMMEDIATE TRANSACTION;", "could not begin a transaction");
+}
+
+bool SqliteDatabase::CommitTransaction() {
+  if (!IsConnectionOpen()) return false;
+  if (TryExecute("COMMIT TRANSACTION;", "the transaction could not be committed; rolling back")) return true;
+  // SQLite may have rolled it back already; then there is nothing left to roll back.
+  if (sqlite3_get_autocommit(connection_) == 0) TryExecute("ROLLBACK TRANSACTION;", "Rollback failed with exception");
+  return false;
+}
+
 int32_t SqliteDatabase::DeleteRowInTable(const std::string& tableName, const SqliteField& index) {
   if (!IsConnectionOpen()) {
     Console::LogError("[SQLITE] tried to delete rows in table " + tableName + " but database connection is closed");

@@ -73,9 +73,17 @@ class SqliteDatabase {
   // Rows deleted (0 or 1), or -1.
   int32_t DeleteRowInTable(const std::string& tableName, const SqliteField& index);
 
+  // One transaction around the writes that follow (BEGIN IMMEDIATE): false,
+  // logged, when it could not begin (the writes then commit one by one).
+  bool BeginTransaction();
+  // Commits it; when that fails it is rolled back (logged) and false.
+  bool CommitTransaction();
+
  private:
   sqlite3_stmt* Prepared(const std::string& text);
   void Execute(const std::string& statement);
+  // Execute, with a failure logged ("[SQLITE] <failure>: <why>") as false.
+  bool TryExecute(const std::string& statement, const std::string& failure);
   SqliteQueryResult Collect(sqlite3_stmt* statement);
   void Bind(sqlite3_stmt* statement, const std::string& parameter, const SqliteValue& value);
   std::optional<std::string> ValidateSchemaTable(const std::string& tableName, const std::vector<SqliteField>& row) const;

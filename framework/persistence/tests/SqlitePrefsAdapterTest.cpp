@@ -434,19 +434,47 @@ TEST_F(SqlitePrefsAdapterTest, DiagnosticsFollowWritesAndReads) {
 }
 
 }  // namespace
-TEST_F(SqlitePrefsAdapterTest, TheShadowFileKeepsAWriteAheadLogSyncedAtEveryCommit) {
+// A mirror that each start fills from the primary store again needs no sync
+// per commit: a commit is whole after a kill, and the log is synced at its checkpoints.
+TEST_F(SqlitePrefsAdapterTest, TheShadowFileKeepsAWriteAheadLogSyncedAtItsCheckpoints) {
   auto db = Boot();
   db->SetString("player", "{}", true);
   EXPECT_TRUE(std::filesystem::exists(ShadowPath() + "-wal"));
   sqlite3_stmt* st = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(shadow->database()->Connection(), "PRAGMA synchronous;", -1, &st, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(st, 0), 2);  // FULL
+  EXPECT_EQ(sqlite3_column_int(st, 0), 1);  // NORMAL
   sqlite3_finalize(st);
   // Another connection sees the mode and the committed row.
   RawDb raw(ShadowPath());
   EXPECT_EQ(raw.Rows("PRAGMA journal_mode;"), (std::vector<std::vector<std::string>>{{"wal"}}));
   EXPECT_EQ(raw.Row("player").at(1), "{}");
+}
+
+// Writes made together are one commit of the shadow file: another connection
+// sees none of them until the outermost call ends (a kill meanwhile keeps
+// none), then all of them, a flushed one among them too; meanwhile the service
+// and its shadow store agree on each.
+TEST_F(SqlitePrefsAdapterTest, WritesMadeTogetherAreOneCommitOfTheShadowFile) {
+  auto analytics = LoadAnalytics(true);
+  auto db = Boot();
+  db->SetString("player", "old", true);
+  db->SetString("world", "old", true);
+  RawDb raw(ShadowPath());
+  WriteTogether(*db, [&] {
+    db->SetString("player", "new", false);
+    WriteTogether(*db, [&] { db->SetString("world", "new", true); });
+    EXPECT_EQ(raw.Row("player").at(1), "old");
+    EXPECT_EQ(raw.Row("world").at(1), "old") << "an inner call does not commit";
+    EXPECT_EQ(db->GetString("world", ""), "new");
+  });
+  EXPECT_EQ(raw.Row("player").at(1), "new");
+  EXPECT_EQ(raw.Row("world").at(1), "new");
+  EXPECT_EQ(db->GetString("player", ""), "new");
+  EXPECT_TRUE(analytics->events.empty()) << "no disagreement";
+  // Later writes commit one by one again.
+  db->SetString("player", "later", false);
+  EXPECT_EQ(raw.Row("player").at(1), "later");
 }
 
 }  // namespace PersistenceTests

@@ -1,6 +1,7 @@
 #include "game/simulation/entry/Main.h"
 
 #include "framework/core/context/Context.h"
+#include "framework/app/identity/UserService.h"
 #include "framework/core/datapolicy/IGDPRClientService.h"
 #include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/rules/CropUtils.h"
@@ -22,6 +23,7 @@
 #include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
+#include "platform/Preferences.h"
 #include "platform/Task.h"
 
 namespace TarvellGames::Sowmere {
@@ -84,6 +86,8 @@ void Main::Awake() {
   Platform::Application::targetFrameRate = TargetFrameRate;
   Platform::Application::sleepTimeout = Platform::Application::NeverSleep;
   Platform::Application::multiTouchEnabled = false;
+  // The user id tells this farm's saves from any other's.
+  Platform::Preferences::SetIdentityKey(Framework::Services::User::UserServiceConsts::PERSISTENCY__USER_ID_KEY);
   gInstance = this;
   consentListener_ = Framework::Core::EventSystem::EventDispatcher::AddEventListener(
       "gdpr-consent-change",

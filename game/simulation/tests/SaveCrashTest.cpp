@@ -5,6 +5,7 @@
 // SQLite shadow store, in the test's data directory.
 #include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "framework/persistence/SqlitePrefsAdapter.h"
+#include "framework/persistence/sqlite/SqliteUtilities.h"
 #include "game/simulation/tests/GameLoopTestSupport.h"
 #include "game/simulation/world/SaveManager.h"
 
@@ -70,6 +72,44 @@ class SaveCrashTest : public GameLoopFixture {
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = write(saved, &byte, 1);
   }
+}
+
+// The text of a row of the shadow file, as another connection reads it.
+std::string ShadowText(const std::string& key) {
+  const std::string path = Db::SqliteUtilities::GetPathToDatabaseFile(Db::SqlitePrefsAdapter::DB_NAME);
+  sqlite3* raw = nullptr;
+  sqlite3_stmt* st = nullptr;
+  std::string text = "(none)";
+  if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(raw, "SELECT stringValue FROM KeyValuePair WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+  return text;
+}
+
+// The game's save is one commit of the shadow store as well: while the world
+// is written, another connection still finds the player of the save before.
+TEST_F(SaveCrashTest, AGameSaveIsOneCommitOfTheShadowStore) {
+  StartProcess();
+  InitializeWorld();
+  SessionUtils::InitSessionData();
+  player->softCurrency = 1;
+  ASSERT_TRUE(SaveManager::SaveGame());
+  const std::string before = ShadowText(PlayerUtils::PLAYER_KEY);
+  ASSERT_EQ(before, db->GetString(PlayerUtils::PLAYER_KEY, ""));
+  std::string whileTheWorldIsWritten;
+  auto key = db->Broadcaster().AddListener(WorldUtils::WORLD_KEY,
+                                           [&](auto&&...) { whileTheWorldIsWritten = ShadowText(PlayerUtils::PLAYER_KEY); });
+  player->softCurrency = 2;
+  ASSERT_TRUE(SaveManager::SaveGame());
+  db->Broadcaster().RemoveListener(WorldUtils::WORLD_KEY, key);
+  EXPECT_EQ(whileTheWorldIsWritten, before);
+  EXPECT_NE(ShadowText(PlayerUtils::PLAYER_KEY), before);
+  EXPECT_EQ(ShadowText(PlayerUtils::PLAYER_KEY), db->GetString(PlayerUtils::PLAYER_KEY, ""));
+  EXPECT_EQ(ShadowText(WorldUtils::WORLD_KEY), db->GetString(WorldUtils::WORLD_KEY, ""));
 }
 
 TEST_F(SaveCrashTest, AKilledGameSaveNeverTearsThePlayerFromTheWorld) {

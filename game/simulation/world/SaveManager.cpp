@@ -1,5 +1,6 @@
 #include "game/simulation/world/SaveManager.h"
 
+#include "framework/persistence/PersistencyService.h"
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/components/GameComponents.h"
@@ -33,10 +34,18 @@ bool SaveManager::SaveGame() {
 
 void SaveManager::SavePlayerAndWorld() {
   if (SaveGate::closed()) return;
-  PlayerUtils::Save(false);
-  WorldUtils::Save(false);
-  if (auto db = RuleSupport::GetDB())
-    Framework::Services::Database::WriteDurably("[SaveManager] The player and the world", [&] { db->PersistData(); });
+  auto db = RuleSupport::GetDB();
+  const auto both = [] {
+    PlayerUtils::Save(false);
+    WorldUtils::Save(false);
+  };
+  if (!db) {
+    both();  // each logs that nothing is saved
+    return;
+  }
+  // The shadow store takes the pair in one commit, as the file takes it in one replacement.
+  Framework::Services::Database::WriteTogether(*db, both);
+  Framework::Services::Database::WriteDurably("[SaveManager] The player and the world", [&] { db->PersistData(); });
 }
 
 void SaveManager::Save() {
