@@ -120,8 +120,9 @@ std::string ViewLine(Platform::GameObject& view) {
   auto* link = view.GetComponent<Platform::Ecs::EntityLink>();
   Sim::Entity e = link && link->entity().valid() ? Sim::Entity(link->entity()) : Sim::Entity();
   Platform::SpriteRenderer* sprite = nullptr;
+  // The first sprite that is drawn (a finished building's clear scaffold is not).
   for (auto* r : view.GetComponentsInChildren<Platform::SpriteRenderer>(false))
-    if (r->enabled() && r->sprite) {
+    if (r->enabled() && r->sprite && r->color.a > 0.0f) {
       sprite = r;
       break;
     }

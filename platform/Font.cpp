@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -83,6 +84,15 @@ size_t CharLength(unsigned char c) {
   return 1;
 }
 
+// The code point starting at text[i] (a broken sequence reads as its first byte).
+char32_t CodePoint(const std::string& text, size_t i, size_t n) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  if (n == 1 || i + n > text.size()) return byte(0);
+  char32_t c = byte(0) & (0xFF >> (n + 1));
+  for (size_t k = 1; k < n; ++k) c = (c << 6) | (byte(k) & 0x3F);
+  return c;
+}
+
 }  // namespace
 
 std::shared_ptr<Font> Font::Default() {
@@ -108,8 +118,40 @@ void* Font::face() const { return file.empty() ? nullptr : Cache().Get(file); }
 
 namespace TextMeasure {
 
-float Width(const Font& font, float size, const std::string& text) {
-  if (text.empty()) return 0.0f;
+std::string Printable(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\t') out += ' ';
+    else if (c == '\n' || c >= 0x20 || c == 0) out += ch;
+  }
+  return out;
+}
+
+std::vector<char32_t> MissingGlyphs(const Font& font, const std::string& text) {
+  std::vector<char32_t> missing;
+  cairo_scaled_font_t* scaled = Scaled(font, 16.0f);
+  if (!scaled) return missing;
+  if (FT_Face face = cairo_ft_scaled_font_lock_face(scaled)) {
+    const std::string printable = Printable(text);
+    for (size_t i = 0; i < printable.size();) {
+      const size_t n = CharLength(static_cast<unsigned char>(printable[i]));
+      const char32_t c = CodePoint(printable, i, n);
+      i += n;
+      if (c == U'\n' || c == U' ') continue;
+      if (FT_Get_Char_Index(face, c) == 0 && std::find(missing.begin(), missing.end(), c) == missing.end())
+        missing.push_back(c);
+    }
+    cairo_ft_scaled_font_unlock_face(scaled);
+  }
+  cairo_scaled_font_destroy(scaled);
+  return missing;
+}
+
+float Width(const Font& font, float size, const std::string& raw) {
+  if (raw.empty()) return 0.0f;
+  const std::string text = Printable(raw);
   cairo_scaled_font_t* scaled = Scaled(font, size);
   if (!scaled) {
     size_t chars = 0;

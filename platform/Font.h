@@ -34,8 +34,14 @@ struct FontMetrics {
 
 namespace TextMeasure {
 
-// Advance width of a single line of UTF-8 text at a pixel size.
+// The text as it is drawn: a tab shows as a space and other control
+// characters (but line breaks) as nothing, since no face has a picture for them.
+std::string Printable(const std::string& text);
+// Advance width of a single line of UTF-8 text at a pixel size (as drawn).
 float Width(const Font& font, float size, const std::string& text);
+// The characters of the text that the font has no glyph for (drawn as the
+// missing-glyph box), in order, each once; line breaks and tabs are not drawn.
+std::vector<char32_t> MissingGlyphs(const Font& font, const std::string& text);
 FontMetrics Metrics(const Font& font, float size);
 // The text broken into lines at "\n" and, when maxWidth > 0, between words
 // (a word longer than a line is broken between characters; `brokeWord`, when

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -111,17 +112,95 @@ void DrawTextureIn(cairo_t* cr, const Texture2D& texture, double ox, double oy, 
   cairo_surface_destroy(s);
 }
 
-void DrawLabel(cairo_t* cr, const std::string& text, double cx, double cy, double size, const Color& color) {
-  auto* face = static_cast<cairo_font_face_t*>(Font::Bold()->face());
-  if (!face || text.empty() || size < 4) return;
-  cairo_set_font_face(cr, face);
-  cairo_set_font_size(cr, size);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, text.c_str(), &e);
-  SetSource(cr, color);
-  cairo_move_to(cr, cx - e.x_advance / 2, cy + size * 0.35);
-  cairo_show_text(cr, text.c_str());
+// The warnings of the screen being drawn (null while a camera draws into a texture).
+std::vector<std::string>* g_warnings = nullptr;
+
+void Warn(std::string warning) {
+  if (g_warnings) g_warnings->push_back(std::move(warning));
 }
+
+std::string PathOf(const GameObject& o) {
+  std::string path = o.name();
+  int depth = 0;
+  for (auto* p = o.parent(); p && depth < 3; p = p->parent(), ++depth) path = p->name() + "/" + path;
+  return path;
+}
+
+// ---- placeholder labels ----
+
+// The smallest label a reader makes out, in pixels of the screen.
+constexpr double kSmallestLabel = 9.0;
+
+// The label size below which a second line is worth its height, in pixels of the screen.
+constexpr double kComfortableLabel = 14.0;
+
+// A placeholder's label laid out in its shape: the whole label, on one line
+// at the largest size (up to the nominal one) at which it takes at most 90 %
+// of the shape's width, or broken at a space into two when one line would be
+// small on the screen (`pixels` per local unit) and two read larger.
+struct LabelLayout {
+  std::vector<std::string> lines;
+  double size = 0;   // in the shape's units
+  double top = 0;    // the first line's middle, from the shape's top
+};
+
+LabelLayout FitLabel(const std::string& label, double w, double h, double pixels) {
+  LabelLayout out;
+  const double nominal = std::clamp(std::min(w / 5.0, h / 3.0), 0.0, 28.0);
+  const auto font = Font::Bold();
+  if (label.empty() || nominal <= 0 || !font) return out;
+  auto sizeFor = [&](const std::vector<std::string>& lines) {
+    double widest = 0;
+    for (const auto& l : lines) widest = std::max<double>(widest, TextMeasure::Width(*font, static_cast<float>(nominal), l));
+    return widest > w * 0.9 ? nominal * w * 0.9 / widest : nominal;
+  };
+  out.lines = {label};
+  out.size = sizeFor(out.lines);
+  // Two lines, split at the space nearest the middle, when that draws larger
+  // and both lines fit the shape's upper half.
+  size_t best = std::string::npos;
+  for (size_t i = label.find(' '); i != std::string::npos; i = label.find(' ', i + 1))
+    if (best == std::string::npos || std::abs(static_cast<double>(i) - label.size() / 2.0) <
+                                         std::abs(static_cast<double>(best) - label.size() / 2.0))
+      best = i;
+  if (best != std::string::npos && out.size * pixels < kComfortableLabel) {
+    const std::vector<std::string> two = {label.substr(0, best), label.substr(best + 1)};
+    const double size = std::min(sizeFor(two), h * 0.45 / 2.2);
+    if (size > out.size * 1.15) {
+      out.lines = two;
+      out.size = size;
+    }
+  }
+  out.top = std::max(h * 0.22 - (out.lines.size() - 1) * out.size * 0.55, out.size * 0.7);
+  return out;
+}
+
+void DrawLabel(cairo_t* cr, const LabelLayout& layout, double w, const Color& color) {
+  auto* face = static_cast<cairo_font_face_t*>(Font::Bold()->face());
+  if (!face || layout.lines.empty() || layout.size <= 0) return;
+  cairo_set_font_face(cr, face);
+  cairo_set_font_size(cr, layout.size);
+  SetSource(cr, color);
+  double cy = layout.top;
+  for (const auto& line : layout.lines) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, line.c_str(), &e);
+    cairo_move_to(cr, w / 2 - e.x_advance / 2, cy + layout.size * 0.35);
+    cairo_show_text(cr, line.c_str());
+    cy += layout.size * 1.1;
+  }
+}
+
+// A local length on the screen, in pixels (the matrix entered), along y or x.
+double DevicePixels(cairo_t* cr, double length, bool across = false) {
+  double dx = across ? length : 0, dy = across ? 0 : length;
+  cairo_user_to_device_distance(cr, &dx, &dy);
+  return std::hypot(dx, dy);
+}
+
+// A shape this large on the screen (both sides, in pixels) is meant to carry
+// its name readably; a smaller one (an icon) goes without a name it cannot hold.
+constexpr double kNamedShape = 96.0;
 
 // The "greyscale" material draws without colour (a thing not yet had or not yet possible).
 bool Greyscale(const std::shared_ptr<Material>& m) { return m && m->name == "greyscale"; }
@@ -131,9 +210,11 @@ Color Grey(const Color& c) {
   return Color(l, l, l, c.a);
 }
 
-// A sprite inside a w x h local rectangle (entered).
+// A sprite inside a w x h local rectangle (entered). A placeholder's label is
+// drawn unless `label` is false; `owner` names it in a warning of the screen
+// when the label cannot be read at its size.
 void DrawSpriteIn(cairo_t* cr, const Sprite* sprite, const Color& tint, double w, double h, double alpha,
-                  bool greyscale = false) {
+                  bool greyscale = false, bool label = true, const GameObject* owner = nullptr) {
   if (!sprite) {
     SetSource(cr, greyscale ? Grey(tint) : tint, static_cast<float>(alpha));
     cairo_rectangle(cr, 0, 0, w, h);
@@ -154,15 +235,22 @@ void DrawSpriteIn(cairo_t* cr, const Sprite* sprite, const Color& tint, double w
   cairo_set_line_width(cr, std::max(0.5, std::min(w, h) * 0.04));
   SetSource(cr, Color(c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a), static_cast<float>(alpha));
   cairo_stroke(cr);
+  if (!label || c.a * alpha < 0.05) return;
   // The label sits in the upper part, leaving the middle to what the game
-  // writes over the item (a price, a timer), and shrinks to the shape's width.
-  const std::string label = Renderer::PlaceholderLabel(sprite->name);
-  double size = std::clamp(std::min(w / 5.0, h / 3.0), 0.0, 28.0);
-  if (const auto font = Font::Bold(); font && size > 0) {
-    const double lw = TextMeasure::Width(*font, static_cast<float>(size), label);
-    if (lw > w * 0.9) size *= w * 0.9 / lw;
+  // writes over the item (a price, a timer), and is always whole.
+  const LabelLayout layout = FitLabel(Renderer::PlaceholderLabel(sprite->name), w, h, DevicePixels(cr, 1.0));
+  if (layout.lines.empty()) return;
+  // A label too small to read is left out, never drawn cut or as a smudge.
+  if (DevicePixels(cr, layout.size) < kSmallestLabel - 0.01) {
+    if (DevicePixels(cr, w, true) >= kNamedShape && DevicePixels(cr, h) >= kNamedShape) {
+      std::string text;
+      for (const auto& l : layout.lines) text += (text.empty() ? "" : " ") + l;
+      Warn("label does not fit its shape: " + (owner ? PathOf(*owner) : sprite->name) + " \"" + text + "\" at " +
+           std::to_string(std::lround(DevicePixels(cr, layout.size))) + " px");
+    }
+    return;
   }
-  DrawLabel(cr, label, w / 2, h * 0.22, size, Color(0.1f, 0.1f, 0.1f, c.a * alpha));
+  DrawLabel(cr, layout, w, Color(0.1f, 0.1f, 0.1f, c.a * alpha));
 }
 
 void DrawTextIn(cairo_t* cr, const Text& text, double w, double h, double alpha) {
@@ -183,7 +271,7 @@ void DrawTextIn(cairo_t* cr, const Text& text, double w, double h, double alpha)
   for (const auto& line : lines) {
     const double lw = TextMeasure::Width(font, static_cast<float>(size), line);
     cairo_move_to(cr, (w - lw) * hAlign, y);
-    cairo_show_text(cr, line.c_str());
+    cairo_show_text(cr, TextMeasure::Printable(line).c_str());
     y += step;
   }
 }
@@ -221,7 +309,7 @@ void DrawRichTextIn(cairo_t* cr, const RichText& rich, double w, double alpha) {
       const double rw = TextMeasure::Width(font, size, run);
       SetSource(cr, link ? kLinkColor : rich.color, static_cast<float>(alpha));
       cairo_move_to(cr, x, y);
-      cairo_show_text(cr, run.c_str());
+      cairo_show_text(cr, TextMeasure::Printable(run).c_str());
       if (link) {
         cairo_set_line_width(cr, std::max(1.0, size / 14.0));
         cairo_move_to(cr, x, y + size * 0.12);
@@ -259,7 +347,7 @@ void DrawImageIn(cairo_t* cr, const Image& image, double w, double h, double alp
     cairo_rectangle(cr, x, y, fw, fh);
     cairo_clip(cr);
   }
-  DrawSpriteIn(cr, image.sprite.get(), image.color, w, h, alpha, Greyscale(image.material));
+  DrawSpriteIn(cr, image.sprite.get(), image.color, w, h, alpha, Greyscale(image.material), true, &image.gameObject());
   cairo_reset_clip(cr);
 }
 
@@ -297,13 +385,6 @@ struct Checks {
   double width = 0, height = 0;
 };
 Checks* g_checks = nullptr;  // set while the screen is drawn
-
-std::string PathOf(const GameObject& o) {
-  std::string path = o.name();
-  int depth = 0;
-  for (auto* p = o.parent(); p && depth < 3; p = p->parent(), ++depth) path = p->name() + "/" + path;
-  return path;
-}
 
 void BoxOf(const Quad& q, Drawn& d) {
   const double x2 = q.x1 + q.x3 - q.x0, y2 = q.y1 + q.y3 - q.y0;
@@ -344,6 +425,15 @@ bool VisiblePart(const GameObject& object, const ToDevice& to, Drawn& d) {
   return true;
 }
 
+// A character drawn as the missing-glyph box.
+void WarnMissingGlyphs(const GameObject& object, const Font& font, const std::string& text) {
+  for (const char32_t c : TextMeasure::MissingGlyphs(font, text)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    Warn("missing glyph: " + PathOf(object) + " " + code + " in \"" + text + "\"");
+  }
+}
+
 void Record(const GameObject& object, const Quad& q, const ToDevice& to, float groupAlpha) {
   if (!g_checks) return;
   Drawn d{&object, 0, 0, 0, 0, false, false, false};
@@ -364,8 +454,13 @@ void Record(const GameObject& object, const Quad& q, const ToDevice& to, float g
   if (!VisiblePart(object, to, seen)) return;
   if (d.label)
     for (auto* text : object.GetComponents<Text>())
-      if (text->enabled() && !text->text.empty() && !text->Fits())
-        g_checks->warnings.push_back("text does not fit its box: " + PathOf(object) + " \"" + text->text + "\"");
+      if (text->enabled() && !text->text.empty()) {
+        if (!text->Fits())
+          g_checks->warnings.push_back("text does not fit its box: " + PathOf(object) + " \"" + text->text + "\"");
+        WarnMissingGlyphs(object, text->font ? *text->font : *Font::Default(), text->text);
+      }
+  for (auto* rich : object.GetComponents<RichText>())
+    if (rich->enabled()) WarnMissingGlyphs(object, *Font::Default(), rich->GetParsedText());
   if (d.control &&
       (seen.x0 < -0.5 || seen.y0 < -0.5 || seen.x1 > g_checks->width + 0.5 || seen.y1 > g_checks->height + 0.5))
     g_checks->warnings.push_back("button outside the screen: " + PathOf(object) + " at " +
@@ -448,7 +543,52 @@ struct WorldItem {
   int order;
   size_t sceneIndex;
   std::function<void()> draw;
+  // A sprite's rectangle on the target and, for a placeholder, its label's:
+  // a label that something drawn later overlaps is left out, not shown cut.
+  const SpriteRenderer* sprite = nullptr;
+  Quad quad{};
+  Drawn box{}, labelBox{};
+  bool covers = false;  // an opaque sprite
+  bool labelShown = true;
 };
+
+// The device box of a local rectangle of a quad (x right, y down from its upper left).
+Drawn BoxIn(const Quad& q, double x0, double y0, double x1, double y1) {
+  auto at = [&q](double x, double y, double& dx, double& dy) {
+    dx = q.x1 + (q.x3 - q.x0) * x / q.w + (q.x0 - q.x1) * y / q.h;
+    dy = q.y1 + (q.y3 - q.y0) * x / q.w + (q.y0 - q.y1) * y / q.h;
+  };
+  double xs[4], ys[4];
+  at(x0, y0, xs[0], ys[0]);
+  at(x1, y0, xs[1], ys[1]);
+  at(x0, y1, xs[2], ys[2]);
+  at(x1, y1, xs[3], ys[3]);
+  return Drawn{nullptr, *std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+               *std::max_element(ys, ys + 4), false, false, false};
+}
+
+bool Overlap(const Drawn& a, const Drawn& b) {
+  return a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
+}
+
+// The quad of a sprite renderer on the target, in pixels of the sprite.
+bool SpriteQuad(const SpriteRenderer& sr, const ToDevice& to, Quad& q) {
+  const Sprite& s = *sr.sprite;
+  const float ppu = s.pixelsPerUnit > 0.0f ? s.pixelsPerUnit : 100.0f;
+  const float w = s.width / ppu, h = s.height / ppu;
+  float left = -s.pivot.x * w, right = (1.0f - s.pivot.x) * w;
+  float bottom = -s.pivot.y * h, top = (1.0f - s.pivot.y) * h;
+  if (sr.flipX) std::swap(left, right);
+  if (sr.flipY) std::swap(bottom, top);
+  const Transform& t = sr.transform();
+  double x2, y2;
+  if (!to(t.TransformPoint({left, bottom, 0}), q.x0, q.y0) || !to(t.TransformPoint({left, top, 0}), q.x1, q.y1) ||
+      !to(t.TransformPoint({right, bottom, 0}), q.x3, q.y3) || !to(t.TransformPoint({right, top, 0}), x2, y2))
+    return false;
+  q.w = s.width;
+  q.h = s.height;
+  return q.w > 0 && q.h > 0;
+}
 
 void DrawWorld(cairo_t* cr, Camera& camera) {
   const ToDevice to = ThroughCamera(camera);
@@ -458,29 +598,20 @@ void DrawWorld(cairo_t* cr, Camera& camera) {
   for (auto* sr : scene.FindObjectsOfType<SpriteRenderer>()) {
     ++index;
     if (!sr->sprite || camera.Culls(sr->gameObject().layer())) continue;
-    items.push_back({SortingLayer::GetLayerValueFromID(sr->sortingLayerID()), sr->sortingOrder, index, [cr, sr, to] {
-                       const Sprite& s = *sr->sprite;
-                       const float ppu = s.pixelsPerUnit > 0.0f ? s.pixelsPerUnit : 100.0f;
-                       const float w = s.width / ppu, h = s.height / ppu;
-                       float left = -s.pivot.x * w, right = (1.0f - s.pivot.x) * w;
-                       float bottom = -s.pivot.y * h, top = (1.0f - s.pivot.y) * h;
-                       if (sr->flipX) std::swap(left, right);
-                       if (sr->flipY) std::swap(bottom, top);
-                       const Transform& t = sr->transform();
-                       Quad q{};
-                       double x2, y2;
-                       if (!to(t.TransformPoint({left, bottom, 0}), q.x0, q.y0) ||
-                           !to(t.TransformPoint({left, top, 0}), q.x1, q.y1) ||
-                           !to(t.TransformPoint({right, bottom, 0}), q.x3, q.y3) ||
-                           !to(t.TransformPoint({right, top, 0}), x2, y2))
-                         return;
-                       // Draw in pixels of the sprite, so labels keep their size.
-                       q.w = s.width;
-                       q.h = s.height;
-                       if (!Enter(cr, q)) return;
-                       DrawSpriteIn(cr, &s, sr->color, q.w, q.h, 1.0, Greyscale(sr->material));
-                       Leave(cr);
-                     }});
+    WorldItem item{SortingLayer::GetLayerValueFromID(sr->sortingLayerID()), sr->sortingOrder, index, nullptr};
+    item.sprite = sr;
+    if (!SpriteQuad(*sr, to, item.quad)) continue;
+    BoxOf(item.quad, item.box);
+    item.covers = sr->color.a >= 0.5f;
+    if (!sr->sprite->texture) {
+      const Quad& q = item.quad;
+      const LabelLayout l = FitLabel(Renderer::PlaceholderLabel(sr->sprite->name), q.w, q.h,
+                                     std::hypot(q.x1 - q.x0, q.y1 - q.y0) / q.h);
+      if (!l.lines.empty())
+        item.labelBox = BoxIn(item.quad, item.quad.w * 0.05, l.top - l.size * 0.75, item.quad.w * 0.95,
+                              l.top + (l.lines.size() - 1) * l.size * 1.1 + l.size * 0.6);  // descenders too
+    }
+    items.push_back(std::move(item));
   }
   for (auto* wt : scene.FindObjectsOfType<WorldText>()) {
     ++index;
@@ -495,12 +626,14 @@ void DrawWorld(cairo_t* cr, Camera& camera) {
                        cairo_save(cr);
                        cairo_set_font_face(cr, face);
                        cairo_set_font_size(cr, size);
+                       const std::string text = TextMeasure::Printable(wt->text);
                        cairo_text_extents_t e;
-                       cairo_text_extents(cr, wt->text.c_str(), &e);
+                       cairo_text_extents(cr, text.c_str(), &e);
                        const int a = static_cast<int>(wt->alignment);
                        SetSource(cr, wt->color);
                        cairo_move_to(cr, x - e.x_advance * (a % 3) * 0.5, y + size * (0.35 - (a / 3 - 1) * 0.5));
-                       cairo_show_text(cr, wt->text.c_str());
+                       cairo_show_text(cr, text.c_str());
+                       WarnMissingGlyphs(wt->gameObject(), *Font::Bold(), wt->text);
                        cairo_restore(cr);
                      }});
   }
@@ -517,7 +650,22 @@ void DrawWorld(cairo_t* cr, Camera& camera) {
     if (a.order != b.order) return a.order < b.order;
     return a.sceneIndex < b.sceneIndex;
   });
-  for (auto& item : items) item.draw();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].sprite || items[i].labelBox.x1 <= items[i].labelBox.x0) continue;
+    for (size_t k = i + 1; k < items.size() && items[i].labelShown; ++k)
+      if (items[k].sprite && items[k].covers && Overlap(items[k].box, items[i].labelBox)) items[i].labelShown = false;
+  }
+  for (auto& item : items) {
+    if (item.draw) {
+      item.draw();
+      continue;
+    }
+    Quad q = item.quad;
+    if (!Enter(cr, q)) continue;
+    const SpriteRenderer& sr = *item.sprite;
+    DrawSpriteIn(cr, sr.sprite.get(), sr.color, q.w, q.h, 1.0, Greyscale(sr.material), item.labelShown, &sr.gameObject());
+    Leave(cr);
+  }
 }
 
 std::vector<Canvas*> ScreenCanvases(const Camera* camera) {
@@ -578,6 +726,7 @@ std::shared_ptr<RenderTexture> Renderer::RenderScreen() {
   target.Fill(Color32(0, 0, 0, 255));
   cairo_surface_t* s = SurfaceOf(target);
   cairo_t* cr = cairo_create(s);
+  g_warnings = &checks.warnings;
   std::vector<Camera*> cameras;
   for (auto* c : Engine::Current().scene().FindObjectsOfType<Camera>())
     if (!c->targetTexture) cameras.push_back(c);
@@ -587,6 +736,7 @@ std::shared_ptr<RenderTexture> Renderer::RenderScreen() {
   g_checks = &checks;
   for (auto* canvas : ScreenCanvases(nullptr)) DrawCanvasTree(cr, canvas->gameObject(), ScreenPixels(h), nullptr);
   g_checks = nullptr;
+  g_warnings = nullptr;
   FindCovered(checks);
   LastWarnings() = std::move(checks.warnings);
   cairo_destroy(cr);
@@ -617,14 +767,14 @@ Color Renderer::PlaceholderColor(const std::string& name) {
 }
 
 std::string Renderer::PlaceholderLabel(const std::string& name) {
-  std::string label = name;
+  // A resource folder ("GDPRAssets/logo") is not part of the name.
+  std::string label = name.substr(name.find('/') == std::string::npos ? 0 : name.rfind('/') + 1);
   // A kind prefix ("crop_", "product_", "ui_" ...) is dropped; the rest shows with spaces.
   static const char* const kKinds[] = {"crop", "product", "ui", "tile", "customer", "icon", "tutorial"};
   if (const auto u = label.find('_'); u != std::string::npos && u + 1 < label.size())
     for (const char* kind : kKinds)
       if (label.compare(0, u, kind) == 0) label = label.substr(u + 1);
   std::replace(label.begin(), label.end(), '_', ' ');
-  if (label.size() > 14) label = label.substr(0, 14);
   return label;
 }
 

@@ -9,8 +9,10 @@
 // drawn in hierarchy order; a canvas group's alpha fades what lies below it.
 //
 // Sprites that have a texture show it; sprites without art are drawn as
-// rounded shapes in a colour made from their name, with a short label, so a
-// tomato and a cow can be told apart.
+// rounded shapes in a colour made from their name, with their whole name as a
+// label (on two lines when that reads larger), so a tomato and a cow can be
+// told apart. A world sprite's label that a sprite drawn later overlaps is left
+// out rather than shown cut. Tabs are drawn as spaces.
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,13 +29,15 @@ class Renderer {
   // Draws the whole screen (Device size) into RenderTexture::screen(), which
   // it makes or resizes, and returns it.
   static std::shared_ptr<RenderTexture> RenderScreen();
-  // What the last RenderScreen found broken on its overlay canvases, one line
-  // each: a text that does not fit its box after best fit, a button outside the
-  // screen, a control or label hidden whole under another graphic.
+  // What the last RenderScreen found broken, one line each: on its overlay
+  // canvases a text that does not fit its box after best fit, a button outside
+  // the screen, a control or label hidden whole under another graphic; anywhere
+  // on the screen a character the font has no glyph for, and a placeholder label
+  // that only fits its shape below a readable size.
   static const std::vector<std::string>& Warnings();
   // The colour a sprite without art is drawn in.
   static Color PlaceholderColor(const std::string& spriteName);
-  // The short label drawn on it ("crop_tomato_3" -> "tomato 3").
+  // The label drawn on it ("crop_tomato_3" -> "tomato 3").
   static std::string PlaceholderLabel(const std::string& spriteName);
 };
 

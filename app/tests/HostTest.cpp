@@ -1338,7 +1338,7 @@ TEST_F(HostTest, OnAFullBoardButtonsAndViewsListNothingOutsideTheScreen) {
   // second for two minutes, so their flights in and out are seen.
   script += "frames 30\nbuttons\n";
   for (int s = 0; s < 120; ++s) script += "wait 1\nviews\n";
-  script += "state\n";
+  script += "wait 10\nviews\nstate\n";
   ASSERT_EQ(host.RunScript(Parse(script)), 0) << out.str().substr(0, 4000);
 
   const auto state = StateLines(out.str()).back();
@@ -1352,6 +1352,12 @@ TEST_F(HostTest, OnAFullBoardButtonsAndViewsListNothingOutsideTheScreen) {
   EXPECT_GT(buttons, 10);
   EXPECT_GT(views, 49 * 120);
   EXPECT_EQ(bad, "");
+  // The built bakery is listed by what it draws, no longer by its scaffold.
+  const std::string all = out.str();
+  const size_t last = all.rfind(" Building cell ");
+  ASSERT_NE(last, std::string::npos);
+  const std::string line = all.substr(last, all.find('\n', last) - last);
+  EXPECT_NE(line.find(" sprite bakery_"), std::string::npos) << line;
 }
 
 // An idle farm's scene keeps its shape from one second to the next: the order

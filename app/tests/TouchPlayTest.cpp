@@ -16,6 +16,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialPanel.h"
 #include "platform/Engine.h"
 #include "platform/testing/EngineFixture.h"
 
@@ -166,6 +167,10 @@ class TouchPlayTest : public Testing::HostFixture {
     ASSERT_FALSE(p.MenuOpen("ItemDiscoveredMenu"));
     const auto harvester = p.Button("HarvesterButton");
     ASSERT_TRUE(harvester) << "the HUD shows a harvester button";
+    // The step's text says where the sweep starts: a swipe from the crops does nothing.
+    auto* panel = Platform::Engine::Current().scene().FindObjectOfType<Sim::TutorialPanel>();
+    ASSERT_TRUE(panel && panel->PopupText.get());
+    EXPECT_NE(panel->PopupText->text.find("basket"), std::string::npos) << panel->PopupText->text;
     std::vector<Pixel> over;
     for (const auto& c : p.Crops()) over.push_back(c.centre);
     p.Sweep(*harvester, over);

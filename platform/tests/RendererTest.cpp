@@ -167,6 +167,31 @@ TEST_F(RendererTest, APlaceholdersLabelSitsAboveItsMiddleAndWithinItsWidth) {
   EXPECT_EQ(spilled, 0);
 }
 
+TEST_F(RendererTest, APlaceholdersLabelIsWholeAndLeftOutWhereASpriteDrawnLaterOverlapsIt) {
+  EXPECT_EQ(Renderer::PlaceholderLabel("juicery_preview_1"), "juicery preview 1");
+  EXPECT_EQ(Renderer::PlaceholderLabel("tile_strawberry_fruit"), "strawberry fruit");
+  EXPECT_EQ(Renderer::PlaceholderLabel("GDPRAssets/logo"), "logo");
+  // A tile (x 60..140, rows 10..90 from the top) and a pen drawn over its lower
+  // part (rows 20..60), which leaves the tile's label band partly uncovered.
+  auto& tile = AddSprite("tile_grass_1", {0, 0, 0});
+  tile.sprite->width = tile.sprite->height = 80;
+  auto& pen = AddSprite("pen", {0, 0.1f, 0});
+  pen.sortingOrder = 1;
+  const Texture2D& image = Renderer::RenderScreen()->texture();
+  auto dark = [](Color32 p) { return p.r < 60 && p.g < 60 && p.b < 60; };
+  int cutInk = 0;
+  for (int x = 62; x < 138; ++x)
+    for (int row = 11; row < 20; ++row) cutInk += dark(image.GetPixel32(x, 99 - row));
+  EXPECT_EQ(cutInk, 0) << "no half of the tile's label shows above the pen";
+  // Alone, the tile shows its label there.
+  pen.gameObject().SetActive(false);
+  const Texture2D& alone = Renderer::RenderScreen()->texture();
+  int ink = 0;
+  for (int x = 62; x < 138; ++x)
+    for (int row = 11; row < 40; ++row) ink += dark(alone.GetPixel32(x, 99 - row));
+  EXPECT_GT(ink, 10);
+}
+
 // A canvas over the 200 x 100 screen with what a person would call broken
 // and what they would not.
 class RendererWarningsTest : public RendererTest {
@@ -212,6 +237,34 @@ TEST_F(RendererWarningsTest, ATextCutAButtonOffTheScreenAndAHiddenButtonAreRepor
   EXPECT_TRUE(Has(warnings, "outside the screen: Canvas/Off at 195 20"));
   EXPECT_TRUE(Has(warnings, "covered: Canvas/Hidden under Canvas/Cover"));
   EXPECT_FALSE(Has(warnings, "Fits"));
+}
+
+TEST_F(RendererWarningsTest, AMissingGlyphAndANameAShapeCannotHoldReadablyAreReportedATabIsASpace) {
+  Device::SetScreen(400, 200);
+  auto& canvas = GameObject::Create("Canvas");
+  canvas.AddComponent<Canvas>();
+  auto& tab = Label(canvas, "Tab", "\t", {-140, 60}, {60, 30});  // x 40..100, rows 25..55 from the top
+  tab.color = Color(0, 0, 0, 1);
+  Label(canvas, "Glyph", "a\xF4\x8F\xBF\xBD" "b", {40, 60}, {60, 30});  // U+10FFFD, which no face draws
+  auto shape = [&](const std::string& name, const std::string& sprite, Vector2 at, Vector2 size) {
+    auto& image = Widget(canvas, name, at, size).AddComponent<Image>();
+    image.sprite = std::make_shared<Sprite>();
+    image.sprite->name = sprite;
+    return &image;
+  };
+  shape("Big", "a_name_far_too_long_for_any_shape_of_this_size_to_hold", {-120, -40}, {100, 100});
+  shape("Icon", "juicery_preview_1", {0, -40}, {12, 12});  // an icon: no room for its name, none drawn
+  shape("Tomato", "tomato_1", {100, -40}, {60, 40});
+  auto warnings = Warnings();
+  EXPECT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
+  EXPECT_TRUE(Has(warnings, "missing glyph: Canvas/Glyph U+10FFFD")) << ::testing::PrintToString(warnings);
+  EXPECT_TRUE(Has(warnings, "label does not fit its shape: Canvas/Big"));
+  // The tab leaves its box empty: no missing-glyph box drawn.
+  const Texture2D& image = RenderTexture::screen()->texture();
+  int ink = 0;
+  for (int x = 40; x < 100; ++x)
+    for (int row = 25; row < 55; ++row) ink += image.GetPixel32(x, 199 - row).r < 60;
+  EXPECT_EQ(ink, 0);
 }
 
 TEST_F(RendererWarningsTest, ScrolledAwayItemsTranslucentCoversPartsAndWhatLiesUnderADimAreNotBroken) {

@@ -88,8 +88,8 @@ Platform::Ref<UI::Button> MakeButton(GameObject& parent, const std::string& name
   return button.ref<UI::Button>();
 }
 
-Platform::Ref<UI::Button> CloseButton(GameObject& dialog) {
-  auto button = MakeButton(dialog, "CloseButton", {400.0f, 500.0f}, {90.0f, 90.0f}, kClose);
+Platform::Ref<UI::Button> CloseButton(GameObject& dialog, Vector2 offset = {400.0f, 500.0f}) {
+  auto button = MakeButton(dialog, "CloseButton", offset, {90.0f, 90.0f}, kClose);
   if (auto* b = button.get())
     if (auto* text = b->gameObject().GetComponentInChildren<UI::Text>(true)) text->text = "X";
   return button;
@@ -198,7 +198,7 @@ void Build(GameObject& root) {
     c.changeConsentStatusButton = MakeButton(d, "ChangeConsentStatusButton", {0.0f, -60.0f}, {700.0f, 90.0f});
     c.deleteMyDataButton = MakeButton(d, "DeleteMyDataButton", {0.0f, -160.0f}, {700.0f, 90.0f});
     c.showMyDataButton = MakeButton(d, "ShowMyDataButton", {0.0f, -260.0f}, {700.0f, 90.0f});
-    c.closeButton = MakeButton(d, "CloseButton", {400.0f, 270.0f}, {90.0f, 90.0f}, kClose);
+    c.closeButton = CloseButton(d, {400.0f, 270.0f});
     controller.dialogs[DialogType::PrivacySettings] = d.ref();
   }
   {

@@ -96,16 +96,18 @@ void Building(GameObject& o) {
   auto& v = o.AddComponent<BuildingViewController>();
   v.disabledColor = kDimmed;
   v.visual = Sprite(o, "Visual", 0);
+  // The progress and the ready icon are drawn over the art, whose layers take
+  // the orders 1 to 8 above the row's (the juicery's glass is the highest).
   v.progressContainer = &Child(o, "Progress", false);
-  Sprite(*v.progressContainer, "Back", 2);
-  auto* bar = Sprite(*v.progressContainer, "Bar", 3);
+  Sprite(*v.progressContainer, "Back", 8);
+  auto* bar = Sprite(*v.progressContainer, "Bar", 9);
   v.progress = &bar->gameObject().AddComponent<SpriteProgress>();
-  v.progressText = Text(*v.progressContainer, "Time", 4);
+  v.progressText = Text(*v.progressContainer, "Time", 10);
   v.constructionProgressContainer = &Child(o, "Construction", false);
   v.constructionProgressText = Text(*v.constructionProgressContainer, "Time", 4);
   v.readyContainer = &Child(o, "Ready", false);
-  v.readyContainer->AddComponent<Platform::SpriteRenderer>().sortingOrder = 5;
-  v.readyProduct = Sprite(*v.readyContainer, "Product", 6);
+  v.readyContainer->AddComponent<Platform::SpriteRenderer>().sortingOrder = 11;
+  v.readyProduct = Sprite(*v.readyContainer, "Product", 12);
   v.readyParticle = Particle(o, 1.0f, true);
   Collider(o, 2.0f, 2.0f);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/simulation/systems/ViewSystems.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "platform/Engine.h"
+#include "platform/Resources.h"
 #include "platform/ecs/EntityLink.h"
 #include "platform/Tween.h"
 #include "platform/ui/Animator.h"
@@ -170,6 +172,31 @@ TEST_F(BoardViewsTest, ACropBreathesExactlyWhenFullAndItsParticleFollowsTheFruit
             CropVisualFactory::Instance().GetCropImage("unidentified", config->unidentifiedCrop->maxLevel + 1, false)->name);
 }
 
+TEST_F(BoardViewsTest, AMysterySeedShowsItsOwnPictureForEachLevelNeverACrops) {
+  std::vector<std::string> crops;
+  for (const auto& e : CropVisualFactory::Instance().itemVisuals)
+    if (e.id != "unidentified") crops.insert(crops.end(), e.trees.begin(), e.trees.end());
+  const int top = config->unidentifiedCrop->maxLevel;
+  std::vector<std::string> seen;
+  for (int level = 1; level <= top; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Entity seed = CropUtils::CreateUnidentifiedCropEntity(*pool, {level, 0}, CropUtils::CreateUnidentifiedCropData(level), true);
+    Frames();
+    seen.push_back(SpriteOf(ViewOf<UnidentifiedCropViewController>(seed).visual));
+  }
+  // The plant that comes out of the last merge shows the seed's picture after the last level.
+  Entity sprout = Crop("tomato", 1, {5, 5});
+  sprout.isUnidentifiedSeed(true);
+  Frames();
+  seen.push_back(SpriteOf(ViewOf<CropViewController>(sprout).visual));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i]);
+    EXPECT_NE(Platform::Resources::LoadSprite(seen[i]), nullptr) << "in the sprite index";
+    EXPECT_EQ(std::count(crops.begin(), crops.end(), seen[i]), 0) << "a crop's picture";
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), seen[i]), 1) << "another level's picture";
+  }
+}
+
 TEST_F(BoardViewsTest, TilesShowTheirStateAndTheTapToBuySelection) {
   struct Case {
     std::string what;
@@ -318,13 +345,33 @@ TEST_F(BoardViewsTest, ABuildingPassesItsStateToItsArtOncePerChange) {
   auto* bakery = dynamic_cast<BakeryAnimationController*>(view.art());
   EXPECT_EQ(bakery->ground->sortingOrder, base + 1);
   EXPECT_EQ(bakery->heada->sortingOrder, base + 5);
-  EXPECT_EQ(view.readyProduct->sortingOrder, base + 6 + 1);
+  EXPECT_EQ(view.readyProduct->sortingOrder, base + 12 + 1);
 
   // Going back to the pool takes the art back too.
   building.isDestroy(true);
   Frames();
   EXPECT_EQ(view.animationStatus, "");
   EXPECT_EQ(artObject->gameObject().parent(), poolRoot.get());
+}
+
+TEST_F(BoardViewsTest, ABuildingsTimerAndReadyIconAreDrawnOverEveryLayerOfItsArt) {
+  for (const char* id : {"bakery", "juicery"}) {
+    SCOPED_TRACE(id);
+    auto data = BuildingUtils::CreateBuildingData(id, 1);
+    Entity building = BuildingUtils::CreateBuildingEntity(*pool, {id[0] == 'b' ? 0 : 3, 2}, data);
+    Frames();
+    auto& view = ViewOf<BuildingViewController>(building);
+    auto* art = dynamic_cast<Platform::Component*>(view.art());
+    ASSERT_NE(art, nullptr);
+    int top = 0;
+    for (auto* r : art->gameObject().GetComponentsInChildren<Platform::SpriteRenderer>(true))
+      top = std::max(top, r->sortingOrder);
+    EXPECT_GT(view.progressText->sortingOrder, top);
+    for (auto* r : view.progressContainer->GetComponentsInChildren<Platform::SpriteRenderer>(true))
+      EXPECT_GT(r->sortingOrder, top) << r->gameObject().name();
+    for (auto* r : view.readyContainer->GetComponentsInChildren<Platform::SpriteRenderer>(true))
+      EXPECT_GT(r->sortingOrder, top) << r->gameObject().name();
+  }
 }
 
 TEST_F(BoardViewsTest, TheJuiceryHasAPipeFromLevelFourAndKeepsItsTankUntilIdle) {
