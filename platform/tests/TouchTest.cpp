@@ -159,6 +159,71 @@ TEST_F(TouchTest, AFingerDownOnAPanelThatClosesAtTheTouchStaysOverTheUi) {
   EXPECT_EQ(rec.Take(), (std::vector<std::string>{"down 500 ui", "set 500"}));
 }
 
+// A control that takes its own drags and follows the finger, as a list item
+// that hands its drag to its row does: the finger is still on it at the release.
+class FollowsTheFinger : public Component,
+                         public UI::IBeginDragHandler,
+                         public UI::IDragHandler,
+                         public UI::IEndDragHandler {
+ public:
+  int drags = 0;
+  void OnBeginDrag(UI::PointerEventData&) override { ++drags; }
+  void OnDrag(UI::PointerEventData& data) override {
+    auto& rt = *gameObject().GetComponent<UI::RectTransform>();
+    rt.setAnchoredPosition(rt.anchoredPosition() + data.delta);
+  }
+  void OnEndDrag(UI::PointerEventData&) override {}
+};
+
+TEST_F(TouchTest, ADragPastTheThresholdIsNeverAClickWhateverItsSpeedOrDirection) {
+  Device::SetScreen(1000, 2000);
+  auto& canvas = GameObject::Create("Canvas");
+  canvas.AddComponent<UI::Canvas>();
+  auto& item = GameObject::Create("Item", &canvas);
+  auto& rt = item.AddComponent<UI::RectTransform>();
+  rt.setSizeDelta({200, 200});
+  item.AddComponent<UI::Image>();
+  auto& button = item.AddComponent<UI::Button>();
+  auto& follows = item.AddComponent<FollowsTheFinger>();
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+  GameObject::Create("EventSystem").AddComponent<UI::EventSystem>().pixelDragThreshold = 10;
+  Frame();
+
+  struct Case {
+    const char* what;
+    Vector2 to;
+    int steps;
+    bool clicks;
+  };
+  const Case cases[] = {
+      {"a tap", {500, 1000}, 0, true},
+      {"a move below the threshold", {509, 1000}, 3, true},
+      {"a slow sideways drag", {200, 1000}, 6, false},
+      {"a slow drag the other way", {800, 1000}, 24, false},
+      {"a fast sideways drag", {200, 1000}, 1, false},
+      {"an upward drag", {500, 1300}, 6, false},
+      {"a drag just past the threshold", {511, 1000}, 2, false},
+  };
+  for (const auto& c : cases) {
+    rt.setAnchoredPosition({0, 0});
+    const int before = clicks, dragsBefore = follows.drags;
+    const Vector2 from{500, 1000};
+    Touches::Down(0, from);
+    Frame();
+    for (int i = 1; i <= c.steps; ++i) {
+      Touches::Move(0, from + (c.to - from) * (static_cast<float>(i) / static_cast<float>(c.steps)));
+      Frame();
+    }
+    Touches::Up(0, c.to);
+    Frame();
+    Frame();
+    EXPECT_EQ(clicks - before, c.clicks ? 1 : 0) << c.what;
+    EXPECT_EQ(follows.drags - dragsBefore, c.clicks ? 0 : 1) << c.what;
+    EXPECT_FALSE(UI::EventSystem::RaycastAll(c.to).empty()) << c.what << ": released over the item";
+  }
+}
+
 TEST_F(TouchTest, SortingLayersHaveStableIdsAndUnknownNamesReadAsDefault) {
   EXPECT_EQ(SortingLayer::NameToID("Default"), 0);
   const int fg = SortingLayer::NameToID("Foreground");

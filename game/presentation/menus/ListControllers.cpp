@@ -497,14 +497,15 @@ void OrderUIController::OnFingerDown(const Platform::Vector2& screenPosition) {
     CloseTooltips(false);
     return;
   }
+  // What the finger touches is the front-most element, any part of it: a
+  // tooltip keeps itself open (its click fills the order), a list item leaves
+  // the tooltip to its own click (the open order's closes it), anything else
+  // closes it.
   auto* tipObject = tooltip_ ? &tooltip_->gameObject() : nullptr;
   auto* rewardedObject = rewardedTooltip_ ? &rewardedTooltip_->gameObject() : nullptr;
-  for (const auto& hit : hits) {
-    auto* go = hit.gameObject;
-    if (!go) continue;
-    if (go->GetComponent<ListItemButton>()) return;
-    if (go != tipObject && go != rewardedObject) CloseTooltips(false);
-  }
+  for (auto* go = hits.front().gameObject; go; go = go->parent())
+    if (go == tipObject || go == rewardedObject || go->GetComponent<ListItemButton>()) return;
+  CloseTooltips(false);
 }
 
 }  // namespace TarvellGames::Sowmere
