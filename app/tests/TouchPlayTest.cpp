@@ -414,10 +414,14 @@ TEST_F(TouchPlayTest, EveryPartOfAnOrdersTooltipFillsItAndTappingTheOpenOrderAga
 
   const auto order = p.Button("InGameMenu/OrderItem");
   ASSERT_TRUE(order);
-  p.Tap(*order);
-  ASSERT_TRUE(p.Button("InGameMenu/OrderToolTip")) << "the tooltip opened";
-  p.Tap(*order);
-  EXPECT_FALSE(p.Button("InGameMenu/OrderToolTip")) << "the open order's tap closed it";
+  // The open order closes by a tap on its card or on its customer's picture.
+  for (const Pixel again : {*order, Pixel{order->x - 55, order->y + 60}}) {
+    p.Tap(*order);
+    ASSERT_TRUE(p.Button("InGameMenu/OrderToolTip")) << "the tooltip opened";
+    p.Tap(again);
+    EXPECT_FALSE(p.Button("InGameMenu/OrderToolTip")) << "the open order's tap at " << again.x << " " << again.y
+                                                      << " closed it";
+  }
 
   // The orange reward bar (where a player taps), the products and the story.
   for (const char* part : {"Complete", "Requirements", "Story"}) {
