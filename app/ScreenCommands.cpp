@@ -71,10 +71,10 @@ std::optional<Platform::Vector2> TouchPixel(const Platform::UI::Selectable& cont
   return Platform::Vector2((x0 + x1) / 2, (y0 + y1) / 2);
 }
 
-// What takes a touch at a control's pixel when the control does not: the
-// front-most element there, whose click goes elsewhere. Empty when the
-// control takes it.
-// A tutorial overlay hands a touch in one of its holes to the control under it.
+// What takes a touch at a control's pixel instead of the control: the
+// front-most element there, whose click goes elsewhere ("nothing" where the
+// control draws nothing); empty when the control takes it. A tutorial overlay
+// hands a touch in one of its holes on to what lies under it.
 std::string CoveredBy(const Platform::UI::Selectable& control, const Platform::Vector2& pixel) {
   const auto hits = Platform::UI::EventSystem::RaycastAll(pixel);
   for (const auto& hit : hits) {
@@ -85,7 +85,7 @@ std::string CoveredBy(const Platform::UI::Selectable& control, const Platform::V
     if (receiver == &control.gameObject()) return {};
     return PathOf(*hit.gameObject);
   }
-  return hits.empty() ? "nothing" : PathOf(*hits.front().gameObject);
+  return "nothing";
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void AddScreenCommands(Host& host) {
     // What the renderer found broken on the screen (text cut, buttons off it, hidden controls).
     for (const auto& w : Platform::Renderer::Warnings()) h.out() << "warning: " << w << "\n";
   });
-  // buttons: what `press` can press now, one per line, as "Menu/Name" under the
+  // buttons: what `press` can press now (or what covers it), one per line, as "Menu/Name" under the
   // nearest object whose name ends in "Menu" or "Panel" (the plain name otherwise).
   host.AddCommand("buttons", [](Host& h, const ScriptLine&) {
     auto& scene = Platform::Engine::Current().scene();

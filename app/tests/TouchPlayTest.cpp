@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -182,6 +183,18 @@ class TouchPlayer {
 
 class TouchPlayTest : public Testing::HostFixture {
  protected:
+  // A started host and a player reading its output.
+  struct Session {
+    std::ostringstream out;
+    Host host;
+    TouchPlayer player;
+    explicit Session(const Options& o) : host(o, out), player(host, out) {}
+  };
+  static std::unique_ptr<Session> Begin(const Options& o) {
+    auto s = std::make_unique<Session>(o);
+    EXPECT_TRUE(s->host.Start());
+    return s;
+  }
   static std::shared_ptr<Sim::PlayerData> Player() { return Sim::PlayerUtils::game()->player; }
 
   // From the first start to the orders step's button, by touch; stops at the
@@ -405,10 +418,8 @@ std::optional<Pixel> TooltipPart(const std::string& part) {
 }
 
 TEST_F(TouchPlayTest, EveryPartOfAnOrdersTooltipFillsItAndTappingTheOpenOrderAgainClosesIt) {
-  std::ostringstream out;
-  Host host(Opts(), out);
-  ASSERT_TRUE(host.Start());
-  TouchPlayer p(host, out);
+  auto session = Begin(Opts());
+  auto& p = session->player;
   PlayTheOpening(p);
   if (HasFatalFailure()) return;
 
@@ -440,10 +451,8 @@ TEST_F(TouchPlayTest, EveryPartOfAnOrdersTooltipFillsItAndTappingTheOpenOrderAga
 TEST_F(TouchPlayTest, WithTestAdsTheRewardedOrdersOfferTakesItsTouchAndIsAButtonOnlyWhileItShows) {
   Options o = Opts();
   o.testAds = true;
-  std::ostringstream out;
-  Host host(o, out);
-  ASSERT_TRUE(host.Start());
-  TouchPlayer p(host, out);
+  auto session = Begin(o);
+  auto& p = session->player;
   PlayTheOpening(p);
   if (HasFatalFailure()) return;
   p.Run("frames 120\n");
@@ -469,10 +478,8 @@ TEST_F(TouchPlayTest, WithTestAdsTheRewardedOrdersOfferTakesItsTouchAndIsAButton
 }
 
 TEST_F(TouchPlayTest, ADragAlongTheCatalogueScrollsItAndBuysNothingWhileADragOntoTheBoardBuys) {
-  std::ostringstream out;
-  Host host(Opts(), out);
-  ASSERT_TRUE(host.Start());
-  TouchPlayer p(host, out);
+  auto session = Begin(Opts());
+  auto& p = session->player;
   p.Run("frames 60\ntutorial-done\nframes 10\ndebug Add100XP\nframes 30\n");
   const auto ok = p.Button("OkButton");
   ASSERT_TRUE(ok);
@@ -522,10 +529,8 @@ TEST_F(TouchPlayTest, ATapAtTheDrawnCentreOfA2x2BuildingOrPenOpensItsPanel) {
     Platform::Testing::TempDir folder;
     Options o = Opts();
     o.dataDir = folder.str();
-    std::ostringstream out;
-    Host host(o, out);
-    ASSERT_TRUE(host.Start());
-    TouchPlayer p(host, out);
+    auto session = Begin(o);
+    auto& p = session->player;
     p.Run("frames 60\ntutorial-done Welcome Merge2 Harvest1 Plant1 Order1 Merge3\nframes 10\n");
     Player()->softCurrency = 5000;
     Player()->xpLevel = Player()->acknowledgedLevel = 6;
