@@ -109,15 +109,19 @@ TEST_F(TouchTest, TwoFingersGiveNoSoloDrag) {
   for (const auto& line : rec.Take()) EXPECT_EQ(line.rfind("drag", 0), std::string::npos) << line;
 }
 
-TEST_F(TouchTest, TouchesReachTheUiEventSystemAndMarkFingersOverTheUi) {
+// A button of 200 x 200 pixels in the middle of a 1000 x 2000 screen's canvas.
+UI::Button& ButtonOnAScreen(const std::string& name) {
   Device::SetScreen(1000, 2000);
   auto& canvas = GameObject::Create("Canvas");
   canvas.AddComponent<UI::Canvas>();
-  auto& button = GameObject::Create("Button", &canvas);
-  auto& rt = button.AddComponent<UI::RectTransform>();
-  rt.setSizeDelta({200, 200});
-  button.AddComponent<UI::Image>();
-  auto& clickable = button.AddComponent<UI::Button>();
+  auto& go = GameObject::Create(name, &canvas);
+  go.AddComponent<UI::RectTransform>().setSizeDelta({200, 200});
+  go.AddComponent<UI::Image>();
+  return go.AddComponent<UI::Button>();
+}
+
+TEST_F(TouchTest, TouchesReachTheUiEventSystemAndMarkFingersOverTheUi) {
+  auto& clickable = ButtonOnAScreen("Button");
   int clicks = 0;
   clickable.onClick.AddListener([&] { ++clicks; });
   GameObject::Create("EventSystem").AddComponent<UI::EventSystem>();
@@ -176,14 +180,9 @@ class FollowsTheFinger : public Component,
 };
 
 TEST_F(TouchTest, ADragPastTheThresholdIsNeverAClickWhateverItsSpeedOrDirection) {
-  Device::SetScreen(1000, 2000);
-  auto& canvas = GameObject::Create("Canvas");
-  canvas.AddComponent<UI::Canvas>();
-  auto& item = GameObject::Create("Item", &canvas);
-  auto& rt = item.AddComponent<UI::RectTransform>();
-  rt.setSizeDelta({200, 200});
-  item.AddComponent<UI::Image>();
-  auto& button = item.AddComponent<UI::Button>();
+  auto& button = ButtonOnAScreen("Item");
+  auto& item = button.gameObject();
+  auto& rt = *item.GetComponent<UI::RectTransform>();
   auto& follows = item.AddComponent<FollowsTheFinger>();
   int clicks = 0;
   button.onClick.AddListener([&] { ++clicks; });
