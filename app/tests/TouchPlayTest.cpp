@@ -423,6 +423,20 @@ TEST_F(TouchPlayTest, EveryPartOfAnOrdersTooltipFillsItAndTappingTheOpenOrderAga
   PlayTheOpening(p);
   if (HasFatalFailure()) return;
 
+  // A new order comes while the tooltip is open (the strip makes its items
+  // anew): the tooltip still fills its order.
+  const auto first = p.Button("InGameMenu/OrderItem");
+  ASSERT_TRUE(first);
+  p.Tap(*first);
+  const size_t open = Player()->orders->activeOrders.size();
+  for (int s = 0; s < 20 && Player()->orders->activeOrders.size() == open; ++s) p.Run("wait 1\n");
+  ASSERT_GT(Player()->orders->activeOrders.size(), open) << "a new order came";
+  const auto bar = TooltipPart("Complete");
+  ASSERT_TRUE(bar) << "the tooltip stays open";
+  p.Tap(*bar);
+  EXPECT_EQ(Player()->orders->completedOrders, 1);
+  EXPECT_FALSE(p.Button("InGameMenu/OrderToolTip"));
+
   const auto order = p.Button("InGameMenu/OrderItem");
   ASSERT_TRUE(order);
   // The open order closes by a tap on its card or on its customer's picture.
@@ -435,7 +449,7 @@ TEST_F(TouchPlayTest, EveryPartOfAnOrdersTooltipFillsItAndTappingTheOpenOrderAga
   }
 
   // The orange reward bar (where a player taps), the products and the story.
-  for (const char* part : {"Complete", "Requirements", "Story"}) {
+  for (const char* part : {"Requirements", "Story"}) {
     p.Tap(*p.Button("InGameMenu/OrderItem"));
     const auto at = TooltipPart(part);
     ASSERT_TRUE(at) << part;

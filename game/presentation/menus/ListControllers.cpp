@@ -342,6 +342,14 @@ Platform::Task OrderUIController::EverySecond(OrderUIController* self, std::shar
 void OrderUIController::UpdateOrders() { UiUtils::Order::UpdateOrders(0, nullptr); }
 
 void OrderUIController::OnListItemsCreated() {
+  if (!selected_.get() && openOrder_) {
+    if (auto* list = list_.get())
+      for (auto* item : list->GetCurrentListItems())
+        if (auto* button = dynamic_cast<ListItemButton*>(item); button && OrderOf(*button) == openOrder_)
+          selected_ = button->ref<ListItemButton>();
+    // Its order is gone: so is its tooltip.
+    if (!selected_.get()) CloseTooltips(true);
+  }
   auto* timer = orderTimer_.get();
   auto* rewarded = orderRewarded_.get();
   // The timer goes after the rewarded item while it shows nothing, before it
@@ -436,16 +444,19 @@ void OrderUIController::OpenTooltip(ListItemButton& item) {
     tip->Show(x + GetWorldDistanceToBounds(item));
   }
   auto order = OrderOf(item);
+  openOrder_ = order;
   UiUtils::Order::UpdateTooltip(order);
   UiUtils::Order::UpdateOrders(1, order);
 }
 
 void OrderUIController::CloseTooltips(bool closeRewarded) {
+  // Forgotten first: the strip's rebuild below must not look for the order.
+  selected_.reset();
+  openOrder_.reset();
   UiUtils::Order::UpdateOrders(2, nullptr);
   if (auto* tip = tooltip_.get()) tip->Hide();
   if (closeRewarded)
     if (auto* r = rewardedTooltip_.get()) r->Hide();
-  selected_.reset();
 }
 
 void OrderUIController::OnClickedTooltip() {
