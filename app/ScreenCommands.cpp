@@ -9,6 +9,7 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
+#include "game/simulation/tutorial/TutorialPanel.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Renderer.h"
@@ -45,11 +46,9 @@ std::optional<Platform::Vector2> TouchPixel(const Platform::UI::Selectable& cont
   if (!rt) return std::nullopt;
   Platform::Vector3 c[4];
   rt->GetWorldCorners(c);
-  const float w = static_cast<float>(Platform::Device::screenWidth());
-  const float hgt = static_cast<float>(Platform::Device::screenHeight());
-  float x0 = std::max(c[0].x, 0.0f), x1 = std::min(c[2].x, w);
-  float y0 = std::max(c[0].y, 0.0f), y1 = std::min(c[2].y, hgt);
-  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  float x0 = c[0].x, x1 = c[2].x, y0 = c[0].y, y1 = c[2].y;
+  // The rows first: an item past its row's edge is usually past the screen's
+  // too, and the row is what a finger drags to bring it in.
   for (auto* p = control.gameObject().parent(); p; p = p->parent()) {
     auto* scroll = p->GetComponent<Platform::UI::ScrollRect>();
     if (!scroll) continue;
@@ -64,7 +63,29 @@ std::optional<Platform::Vector2> TouchPixel(const Platform::UI::Selectable& cont
       return std::nullopt;
     }
   }
+  const float w = static_cast<float>(Platform::Device::screenWidth());
+  const float hgt = static_cast<float>(Platform::Device::screenHeight());
+  x0 = std::max(x0, 0.0f), x1 = std::min(x1, w);
+  y0 = std::max(y0, 0.0f), y1 = std::min(y1, hgt);
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
   return Platform::Vector2((x0 + x1) / 2, (y0 + y1) / 2);
+}
+
+// What takes a touch at a control's pixel instead of the control: the
+// front-most element there, whose click goes elsewhere ("nothing" where the
+// control draws nothing); empty when the control takes it. A tutorial overlay
+// hands a touch in one of its holes on to what lies under it.
+std::string CoveredBy(const Platform::UI::Selectable& control, const Platform::Vector2& pixel) {
+  const auto hits = Platform::UI::EventSystem::RaycastAll(pixel);
+  for (const auto& hit : hits) {
+    auto* panel = hit.gameObject->GetComponent<TarvellGames::Sowmere::TutorialPanel>();
+    if (panel && panel->HoleAt(pixel)) continue;
+    Platform::GameObject* receiver = nullptr;
+    Platform::UI::FindHandler<Platform::UI::IPointerClickHandler>(hit.gameObject, &receiver);
+    if (receiver == &control.gameObject()) return {};
+    return PathOf(*hit.gameObject);
+  }
+  return "nothing";
 }
 
 }  // namespace
@@ -82,7 +103,7 @@ void AddScreenCommands(Host& host) {
     // What the renderer found broken on the screen (text cut, buttons off it, hidden controls).
     for (const auto& w : Platform::Renderer::Warnings()) h.out() << "warning: " << w << "\n";
   });
-  // buttons: what `press` can press now, one per line, as "Menu/Name" under the
+  // buttons: what `press` can press now (or what covers it), one per line, as "Menu/Name" under the
   // nearest object whose name ends in "Menu" or "Panel" (the plain name otherwise).
   host.AddCommand("buttons", [](Host& h, const ScriptLine&) {
     auto& scene = Platform::Engine::Current().scene();
@@ -100,10 +121,14 @@ void AddScreenCommands(Host& host) {
       const char* kind = dynamic_cast<Platform::UI::Toggle*>(s) ? " (toggle)" : "";
       h.out() << "button: " << (owner.empty() ? "" : owner + "/") << go.name() << kind;
       // Where a touch reaches it: the middle of what of it lies on the screen, in pixels.
-      // One scrolled out of its row has no pixel until the row is dragged.
+      // One scrolled out of its row has no pixel until the row is dragged, and
+      // one under something that takes the touch there (a menu's dim) none either.
       bool scrolledOut = false;
-      if (const auto p = TouchPixel(*s, &scrolledOut)) h.out() << " at " << std::lround(p->x) << " " << std::lround(p->y);
-      else h.out() << (scrolledOut ? " scrolled out of its row (drag the row to reach it)" : " off the screen");
+      const auto p = TouchPixel(*s, &scrolledOut);
+      const std::string cover = p ? CoveredBy(*s, *p) : std::string();
+      if (!p) h.out() << (scrolledOut ? " scrolled out of its row (drag the row to reach it)" : " off the screen");
+      else if (!cover.empty()) h.out() << " covered by " << cover;
+      else h.out() << " at " << std::lround(p->x) << " " << std::lround(p->y);
       h.out() << "\n";
     }
   });

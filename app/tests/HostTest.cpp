@@ -714,6 +714,36 @@ TEST_F(HostTest, ButtonsListsWhatCanBePressedWhereATouchReachesIt) {
   EXPECT_NE(std::find(open.begin(), open.end(), "ShopMenu"), open.end()) << state["menus"].dump();
 }
 
+TEST_F(HostTest, ButtonsMarksWhatAMenuCoversAndWhatIsScrolledOutOfItsRow) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  auto listedAs = [&](const std::string& script, const std::string& name) {
+    const size_t from = out.str().size();
+    EXPECT_EQ(host.RunScript(Parse(script + "buttons\n")), 0) << out.str().substr(from);
+    std::vector<std::string> found;
+    std::istringstream lines(out.str().substr(from));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("button: " + name + " ", 0) == 0) found.push_back(line.substr(8 + name.size() + 1));
+    return found;
+  };
+  // The catalogue shows its first seeds; the others lie past the row's edge.
+  const auto seeds = listedAs("tutorial-done\nframes 60\ndebug Add1000XP\nframes 30\npress LevelUpMenu/OkButton\nwait 2\n",
+                              "InGameMenu/CatalogueItem");
+  ASSERT_GT(seeds.size(), 6u);
+  EXPECT_EQ(seeds.front().rfind("at ", 0), 0u) << seeds.front();
+  EXPECT_EQ(seeds.back(), "scrolled out of its row (drag the row to reach it)");
+  for (const auto& s : seeds) EXPECT_EQ(s.find("off the screen"), std::string::npos) << s;
+
+  // Under the open shop the HUD is listed as covered, by what a touch there meets.
+  const auto storage = listedAs("press InGameMenu/ShopButton\n", "InGameMenu/StorageButton");
+  ASSERT_EQ(storage.size(), 1u);
+  EXPECT_EQ(storage.front().rfind("covered by ShopMenu", 0), 0u) << storage.front();
+  const size_t from = out.str().size();
+  EXPECT_EQ(host.RunScript(Parse("press InGameMenu/StorageButton\n")), 2);
+  EXPECT_NE(out.str().find("is covered at", from), std::string::npos) << "as press finds it";
+}
+
 TEST_F(HostTest, DebugOptionsAreCalledByName) {
   std::ostringstream out;
   Host host(Opts(), out);

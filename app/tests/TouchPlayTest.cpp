@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,7 +19,9 @@
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "platform/Engine.h"
+#include "platform/Graphics.h"
 #include "platform/testing/EngineFixture.h"
+#include "platform/ui/UI.h"
 
 using namespace Sowmere::Host;
 namespace Sim = TarvellGames::Sowmere;
@@ -52,24 +55,40 @@ class TouchPlayer {
     EXPECT_EQ(host_.RunScript(ParseScript(in)), 0) << script << out_.str().substr(from);
     return out_.str().substr(from);
   }
-  // The pixel of the first listed button named `name` (or ending in "/" + name).
-  std::optional<Pixel> Button(const std::string& name) {
+  // A line of `buttons`: the pixel a touch reaches it at, or why there is none.
+  struct Listed {
+    std::optional<Pixel> pixel;
+    std::string line;
+  };
+  // Every listed button named `name` (or ending in "/" + name), in the listed order.
+  std::vector<Listed> Buttons(const std::string& name) {
+    std::vector<Listed> found;
     std::istringstream lines(Run("buttons\n"));
     std::string line;
     while (std::getline(lines, line)) {
       if (line.rfind("button: ", 0) != 0) continue;
       const size_t at = line.find(" at ");
-      if (at == std::string::npos) continue;
-      std::string listed = line.substr(8, at - 8);
-      if (const size_t kind = listed.find(" ("); kind != std::string::npos) listed.resize(kind);
+      std::string listed = line.substr(8, at == std::string::npos ? std::string::npos : at - 8);
+      for (const char* tail : {" (", " covered", " scrolled", " off"})
+        if (const size_t end = listed.find(tail); end != std::string::npos) listed.resize(end);
       const bool named = listed == name || (listed.size() > name.size() &&
                                             listed.compare(listed.size() - name.size() - 1, std::string::npos,
                                                            "/" + name) == 0);
       if (!named) continue;
-      Pixel p;
-      std::istringstream(line.substr(at + 4)) >> p.x >> p.y;
-      return p;
+      Listed l{std::nullopt, line};
+      if (at != std::string::npos) {
+        Pixel p;
+        std::istringstream(line.substr(at + 4)) >> p.x >> p.y;
+        l.pixel = p;
+      }
+      found.push_back(l);
     }
+    return found;
+  }
+  // The pixel of the first listed button of that name that a touch reaches.
+  std::optional<Pixel> Button(const std::string& name) {
+    for (const auto& l : Buttons(name))
+      if (l.pixel) return l.pixel;
     return std::nullopt;
   }
   std::vector<CropView> Crops() {
@@ -98,6 +117,23 @@ class TouchPlayer {
     }
     return crops;
   }
+  // The middle of the drawn rectangle of the first view of a kind ("Building", "Animal").
+  std::optional<Pixel> ViewCentre(const std::string& kind) {
+    std::istringstream lines(Run("views\n"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string view, entity, k;
+      words >> view >> entity >> k;
+      const size_t r = line.find(" rect ");
+      if (view != "view" || k != kind || r == std::string::npos) continue;
+      int x = 0, y = 0, w = 0, h = 0;
+      char comma = 0, times = 0;
+      std::istringstream(line.substr(r + 6)) >> x >> comma >> y >> w >> times >> h;
+      return Pixel{x + w / 2, y + h / 2};
+    }
+    return std::nullopt;
+  }
   std::optional<CropView> CropAt(int x, int y) {
     for (const auto& c : Crops())
       if (c.cellX == x && c.cellY == y) return c;
@@ -113,6 +149,13 @@ class TouchPlayer {
     for (int i = 1; i <= 6; ++i)
       script += "touch move " + Xy({from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6}) + "\n";
     Run(script + "touch up " + Xy(to) + "\nframes 20\n");
+  }
+  // A finger's drag in even steps, one frame each.
+  void Drag(Pixel from, Pixel to, int steps) {
+    std::string script = "touch down " + Xy(from) + "\n";
+    for (int i = 1; i <= steps; ++i)
+      script += "touch move " + Xy({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps}) + "\n";
+    Run(script + "touch up " + Xy(to) + "\nframes 10\n");
   }
   void Sweep(Pixel start, const std::vector<Pixel>& over) {
     std::string script = "touch down " + Xy(start) + "\n";
@@ -141,6 +184,18 @@ class TouchPlayer {
 
 class TouchPlayTest : public Testing::HostFixture {
  protected:
+  // A started host and a player reading its output.
+  struct Session {
+    std::ostringstream out;
+    Host host;
+    TouchPlayer player;
+    explicit Session(const Options& o) : host(o, out), player(host, out) {}
+  };
+  static std::unique_ptr<Session> Begin(const Options& o) {
+    auto s = std::make_unique<Session>(o);
+    EXPECT_TRUE(s->host.Start());
+    return s;
+  }
   static std::shared_ptr<Sim::PlayerData> Player() { return Sim::PlayerUtils::game()->player; }
 
   // From the first start to the orders step's button, by touch; stops at the
@@ -355,6 +410,157 @@ TEST_F(BreadStepTest, OnAFullFarmTheBreadStepWaitsForRoomAndTheBoardStaysPlayabl
   // Room for a bakery: the step comes, and shows the way to the shop.
   p.Run("sell 3 3\nsell 4 3\nsell 3 4\nsell 4 4\nframes 60\n");
   EXPECT_EQ(p.State()["tutorial"]["step"], "Bread1") << "it comes once the farm has room";
+}
+
+// The middle of a part of the open order tooltip, in screen pixels.
+std::optional<Pixel> TooltipPart(const std::string& part) {
+  auto* tip = Platform::GameObject::Find("OrderToolTip");
+  auto* go = tip ? tip->FindChild(part) : nullptr;
+  if (!go || !go->activeInHierarchy()) return std::nullopt;
+  Platform::Vector3 c[4];
+  Platform::UI::RectTransform::Of(*go).GetWorldCorners(c);
+  return Pixel{static_cast<int>((c[0].x + c[2].x) / 2), static_cast<int>((c[0].y + c[2].y) / 2)};
+}
+
+TEST_F(TouchPlayTest, EveryPartOfAnOrdersTooltipFillsItAndTappingTheOpenOrderAgainClosesIt) {
+  auto session = Begin(Opts());
+  auto& p = session->player;
+  PlayTheOpening(p);
+  if (HasFatalFailure()) return;
+
+  // A new order comes while the tooltip is open (the strip makes its items
+  // anew): the tooltip still fills its order.
+  const auto first = p.Button("InGameMenu/OrderItem");
+  ASSERT_TRUE(first);
+  p.Tap(*first);
+  const size_t open = Player()->orders->activeOrders.size();
+  for (int s = 0; s < 20 && Player()->orders->activeOrders.size() == open; ++s) p.Run("wait 1\n");
+  ASSERT_GT(Player()->orders->activeOrders.size(), open) << "a new order came";
+  const auto bar = TooltipPart("Complete");
+  ASSERT_TRUE(bar) << "the tooltip stays open";
+  p.Tap(*bar);
+  EXPECT_EQ(Player()->orders->completedOrders, 1);
+  EXPECT_FALSE(p.Button("InGameMenu/OrderToolTip"));
+
+  const auto order = p.Button("InGameMenu/OrderItem");
+  ASSERT_TRUE(order);
+  // The open order closes by a tap on its card or on its customer's picture.
+  for (const Pixel again : {*order, Pixel{order->x - 55, order->y + 60}}) {
+    p.Tap(*order);
+    ASSERT_TRUE(p.Button("InGameMenu/OrderToolTip")) << "the tooltip opened";
+    p.Tap(again);
+    EXPECT_FALSE(p.Button("InGameMenu/OrderToolTip")) << "the open order's tap at " << again.x << " " << again.y
+                                                      << " closed it";
+  }
+
+  // The orange reward bar (where a player taps), the products and the story.
+  for (const char* part : {"Requirements", "Story"}) {
+    p.Tap(*p.Button("InGameMenu/OrderItem"));
+    const auto at = TooltipPart(part);
+    ASSERT_TRUE(at) << part;
+    const int gold = Player()->softCurrency, filled = Player()->orders->completedOrders;
+    p.Tap(*at);
+    p.Run("frames 20\n");
+    EXPECT_EQ(Player()->orders->completedOrders, filled + 1) << part;
+    EXPECT_GT(Player()->softCurrency, gold) << part;
+    EXPECT_FALSE(p.Button("InGameMenu/OrderToolTip")) << part << ": the tooltip closed";
+  }
+}
+
+TEST_F(TouchPlayTest, WithTestAdsTheRewardedOrdersOfferTakesItsTouchAndIsAButtonOnlyWhileItShows) {
+  Options o = Opts();
+  o.testAds = true;
+  auto session = Begin(o);
+  auto& p = session->player;
+  PlayTheOpening(p);
+  if (HasFatalFailure()) return;
+  p.Run("frames 120\n");
+  p.Drag({900, 1570}, {100, 1570}, 8);  // the strip to its end
+  p.Run("wait 1\n");
+  auto* offer = Platform::GameObject::Find("OrderRewarded");
+  ASSERT_NE(offer, nullptr);
+  ASSERT_TRUE(offer->children().front()->activeInHierarchy()) << "\"+3 orders\" shows";
+  const auto listed = p.Button("InGameMenu/OrderRewarded");
+  ASSERT_TRUE(listed) << "listed where a touch reaches it";
+  p.Tap(*listed);
+  EXPECT_TRUE(p.Button("RewardedTooltip")) << "a touch on \"+3 orders\" opens its offer";
+
+  // A new order hides the offer (the strip is full enough): then it is no button.
+  bool hidden = false;
+  for (int s = 0; s < 15; ++s) {
+    p.Run("wait 1\n");
+    const bool shows = offer->children().front()->activeInHierarchy();
+    hidden = hidden || !shows;
+    EXPECT_EQ(!p.Buttons("InGameMenu/OrderRewarded").empty(), shows) << "second " << s;
+  }
+  EXPECT_TRUE(hidden) << "a sixth order came";
+}
+
+TEST_F(TouchPlayTest, ADragAlongTheCatalogueScrollsItAndBuysNothingWhileADragOntoTheBoardBuys) {
+  auto session = Begin(Opts());
+  auto& p = session->player;
+  p.Run("frames 60\ntutorial-done\nframes 10\ndebug Add100XP\nframes 30\n");
+  const auto ok = p.Button("OkButton");
+  ASSERT_TRUE(ok);
+  p.Tap(*ok);  // level 2 opens the second seed
+  p.Run("wait 2\n");
+  struct Case {
+    const char* what;
+    int dx, dy, steps;
+  };
+  for (const Case c : {Case{"a slow drag to the left", -300, 0, 6}, Case{"a slower one", -300, 0, 24},
+                       Case{"a fast one", -300, 0, 2}, Case{"a slightly slanted one", -300, 40, 6}}) {
+    const auto seeds = p.Buttons("InGameMenu/CatalogueItem");
+    ASSERT_GE(seeds.size(), 2u);
+    ASSERT_TRUE(seeds[1].pixel) << seeds[1].line;
+    const Pixel from = *seeds[1].pixel;
+    const int gold = Player()->softCurrency;
+    const auto crops = p.Crops().size();
+    p.Drag(from, {from.x + c.dx, from.y + c.dy}, c.steps);
+    EXPECT_EQ(Player()->softCurrency, gold) << c.what;
+    EXPECT_EQ(p.Crops().size(), crops) << c.what;
+    EXPECT_NE(p.Buttons("InGameMenu/CatalogueItem")[1].pixel->x, from.x) << c.what << ": the catalogue scrolled";
+    p.Run("wait 2\n");
+    p.Drag({100, from.y}, {900, from.y}, 6);  // back to its start, buying nothing either
+    EXPECT_EQ(Player()->softCurrency, gold) << c.what << ", back";
+    p.Run("wait 2\n");
+  }
+
+  // Upward onto a free bought cell: bought there.
+  const Sim::Entity board = Sim::RuleSupport::GridEntityOf(*Sim::Pools::sharedInstance().game);
+  const auto cell = Platform::Camera::main()->WorldToScreenPoint(Sim::GridUtils::GetWorldGridPosition(board.gridConfig(), {4, 4}));
+  const Pixel from = *p.Buttons("InGameMenu/CatalogueItem")[1].pixel;
+  const int gold = Player()->softCurrency;
+  p.Drag(from, {static_cast<int>(cell.x), static_cast<int>(cell.y)}, 6);
+  EXPECT_LT(Player()->softCurrency, gold);
+  EXPECT_TRUE(p.CropAt(4, 4)) << "a seed on the cell it was let go over";
+}
+
+TEST_F(TouchPlayTest, ATapAtTheDrawnCentreOfA2x2BuildingOrPenOpensItsPanel) {
+  struct Case {
+    const char* buy;
+    const char* view;
+    const char* menu;
+  };
+  for (const Case c : {Case{"buy-building bakery", "Building", "BuildingMenu"},
+                       Case{"buy-animal chicken", "Animal", "AnimalInfoMenu"}}) {
+    Platform::Engine::Reset();
+    Platform::Testing::TempDir folder;
+    Options o = Opts();
+    o.dataDir = folder.str();
+    auto session = Begin(o);
+    auto& p = session->player;
+    p.Run("frames 60\ntutorial-done Welcome Merge2 Harvest1 Plant1 Order1 Merge3\nframes 10\n");
+    Player()->softCurrency = 5000;
+    Player()->xpLevel = Player()->acknowledgedLevel = 6;
+    // The new farm's bought block has no free 2x2 block: two more cells make one.
+    p.Run("buy-tile 5 2\nbuy-tile 5 3\n" + std::string(c.buy) + "\nframes 10\nwait 130\n");
+    const auto centre = p.ViewCentre(c.view);
+    ASSERT_TRUE(centre) << c.view;
+    p.Tap(*centre);
+    p.Run("frames 10\n");
+    EXPECT_TRUE(p.MenuOpen(c.menu)) << c.buy << " at " << centre->x << " " << centre->y;
+  }
 }
 
 TEST_F(TouchPlayTest, WithTestAdsTheOrdersStepsButtonTakesItsTouchAlone) {

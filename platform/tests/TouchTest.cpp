@@ -109,15 +109,19 @@ TEST_F(TouchTest, TwoFingersGiveNoSoloDrag) {
   for (const auto& line : rec.Take()) EXPECT_EQ(line.rfind("drag", 0), std::string::npos) << line;
 }
 
-TEST_F(TouchTest, TouchesReachTheUiEventSystemAndMarkFingersOverTheUi) {
+// A button of 200 x 200 pixels in the middle of a 1000 x 2000 screen's canvas.
+UI::Button& ButtonOnAScreen(const std::string& name) {
   Device::SetScreen(1000, 2000);
   auto& canvas = GameObject::Create("Canvas");
   canvas.AddComponent<UI::Canvas>();
-  auto& button = GameObject::Create("Button", &canvas);
-  auto& rt = button.AddComponent<UI::RectTransform>();
-  rt.setSizeDelta({200, 200});
-  button.AddComponent<UI::Image>();
-  auto& clickable = button.AddComponent<UI::Button>();
+  auto& go = GameObject::Create(name, &canvas);
+  go.AddComponent<UI::RectTransform>().setSizeDelta({200, 200});
+  go.AddComponent<UI::Image>();
+  return go.AddComponent<UI::Button>();
+}
+
+TEST_F(TouchTest, TouchesReachTheUiEventSystemAndMarkFingersOverTheUi) {
+  auto& clickable = ButtonOnAScreen("Button");
   int clicks = 0;
   clickable.onClick.AddListener([&] { ++clicks; });
   GameObject::Create("EventSystem").AddComponent<UI::EventSystem>();
@@ -157,6 +161,66 @@ TEST_F(TouchTest, AFingerDownOnAPanelThatClosesAtTheTouchStaysOverTheUi) {
   Frame();
   EXPECT_FALSE(panel.activeSelf());
   EXPECT_EQ(rec.Take(), (std::vector<std::string>{"down 500 ui", "set 500"}));
+}
+
+// A control that takes its own drags and follows the finger, as a list item
+// that hands its drag to its row does: the finger is still on it at the release.
+class FollowsTheFinger : public Component,
+                         public UI::IBeginDragHandler,
+                         public UI::IDragHandler,
+                         public UI::IEndDragHandler {
+ public:
+  int drags = 0;
+  void OnBeginDrag(UI::PointerEventData&) override { ++drags; }
+  void OnDrag(UI::PointerEventData& data) override {
+    auto& rt = *gameObject().GetComponent<UI::RectTransform>();
+    rt.setAnchoredPosition(rt.anchoredPosition() + data.delta);
+  }
+  void OnEndDrag(UI::PointerEventData&) override {}
+};
+
+TEST_F(TouchTest, ADragPastTheThresholdIsNeverAClickWhateverItsSpeedOrDirection) {
+  auto& button = ButtonOnAScreen("Item");
+  auto& item = button.gameObject();
+  auto& rt = *item.GetComponent<UI::RectTransform>();
+  auto& follows = item.AddComponent<FollowsTheFinger>();
+  int clicks = 0;
+  button.onClick.AddListener([&] { ++clicks; });
+  GameObject::Create("EventSystem").AddComponent<UI::EventSystem>().pixelDragThreshold = 10;
+  Frame();
+
+  struct Case {
+    const char* what;
+    Vector2 to;
+    int steps;
+    bool clicks;
+  };
+  const Case cases[] = {
+      {"a tap", {500, 1000}, 0, true},
+      {"a move below the threshold", {509, 1000}, 3, true},
+      {"a slow sideways drag", {200, 1000}, 6, false},
+      {"a slow drag the other way", {800, 1000}, 24, false},
+      {"a fast sideways drag", {200, 1000}, 1, false},
+      {"an upward drag", {500, 1300}, 6, false},
+      {"a drag just past the threshold", {511, 1000}, 2, false},
+  };
+  for (const auto& c : cases) {
+    rt.setAnchoredPosition({0, 0});
+    const int before = clicks, dragsBefore = follows.drags;
+    const Vector2 from{500, 1000};
+    Touches::Down(0, from);
+    Frame();
+    for (int i = 1; i <= c.steps; ++i) {
+      Touches::Move(0, from + (c.to - from) * (static_cast<float>(i) / static_cast<float>(c.steps)));
+      Frame();
+    }
+    Touches::Up(0, c.to);
+    Frame();
+    Frame();
+    EXPECT_EQ(clicks - before, c.clicks ? 1 : 0) << c.what;
+    EXPECT_EQ(follows.drags - dragsBefore, c.clicks ? 0 : 1) << c.what;
+    EXPECT_FALSE(UI::EventSystem::RaycastAll(c.to).empty()) << c.what << ": released over the item";
+  }
 }
 
 TEST_F(TouchTest, SortingLayersHaveStableIdsAndUnknownNamesReadAsDefault) {

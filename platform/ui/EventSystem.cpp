@@ -115,7 +115,10 @@ void EventSystem::PointerMove(int pointerId, const Vector2& screenPosition) {
     const float t = static_cast<float>(pixelDragThreshold);
     if (moved.x * moved.x + moved.y * moved.y >= t * t) {
       p.data.dragging = true;
-      // Something else takes the pointer over: the press is let go without a click.
+      // A drag is never a click, even when the pressed element takes the drag
+      // itself and is still under the finger at the release.
+      p.data.eligibleForClick = false;
+      // Something else takes the pointer over: the press is let go at once.
       GameObject* press = p.press.get();
       if (press && press != drag) {
         Send<IPointerUpHandler>(press, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(p.data); });
@@ -143,7 +146,7 @@ void EventSystem::PointerUp(int pointerId, const Vector2& screenPosition) {
     const auto hits = RaycastAll(screenPosition);
     GameObject* releaseOwner = nullptr;
     if (!hits.empty()) FindHandler<IPointerClickHandler>(hits.front().gameObject, &releaseOwner);
-    if (releaseOwner == p.press.get())
+    if (p.data.eligibleForClick && releaseOwner == p.press.get())
       Send<IPointerClickHandler>(releaseOwner, "OnPointerClick",
                                  [&](IPointerClickHandler& h) { h.OnPointerClick(p.data); });
   }

@@ -5,8 +5,9 @@
 // The host (or a test) reports pointers with PointerDown/PointerMove/PointerUp
 // in screen pixels. A press and release on the same clickable element is a
 // click; moving a pressed pointer by the drag threshold or more starts a drag
-// on the nearest drag handler above the pressed element (which cancels the
-// click); every later move is a drag step and the release ends the drag.
+// on the nearest drag handler above the pressed element, and from then on the
+// pointer is no click, whichever element takes the drag (the pressed one
+// included); every later move is a drag step and the release ends the drag.
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct PointerEventData {
   Vector2 pressPosition{};
   Vector2 delta{};
   bool dragging = false;
+  bool eligibleForClick = true;  // false once a drag began
   GameObject* pointerPress = nullptr;  // the element that receives the click
   GameObject* pointerDrag = nullptr;   // the element that receives the drag
   RaycastResult pointerCurrentRaycast;

@@ -82,7 +82,13 @@ Entity InputUtils::GetTile(const Vector3& worldPoint) {
 }
 
 Entity InputUtils::GetItem(const Vector3& worldPoint) {
-  const Entity tile = GetTile(worldPoint);
+  Entity tile;
+  for (const auto& e : GetEntities(worldPoint)) {
+    // Only an item the board holds where it stands (not one on its way elsewhere).
+    if (e.hasGridElement() && !e.hasTile() && GridUtils::ItemAt(e.gridElement().gridEntity, e.gridElement().origin) == e)
+      return e;
+    if (!tile.valid() && e.hasTile()) tile = e;
+  }
   if (!tile.valid()) return Entity();
   return GridUtils::ItemAt(tile.tile().gridEntity, tile.tile().position);
 }
@@ -214,8 +220,7 @@ void CameraInputController::EdgeScroll(const Vector3& point) {
 
 void GridDraggingController::OnFingerDown(const Finger& finger) {
   if (!isEnabled) return;
-  for (const auto& e : InputUtils::GetEntities(InputUtils::GetWorldPosition(finger)))
-    if (e.hasTile()) selectedEntity = GridUtils::ItemAt(e.tile().gridEntity, e.tile().position);
+  selectedEntity = InputUtils::GetItem(finger);
 }
 
 void GridDraggingController::OnFingerDrag(const Finger& finger) {
@@ -463,8 +468,7 @@ InputType InputController::GetInputType(const Finger& finger) const {
   const auto entities = InputUtils::GetEntities(InputUtils::GetWorldPosition(finger));
   for (const auto& e : entities)
     if (e.hasFlyingSeed()) return InputType::FLOATING_OBJ;
-  for (const auto& e : entities)
-    if (e.hasTile() && GridUtils::ItemAt(e.tile().gridEntity, e.tile().position).valid()) return InputType::GRID_DRAGGING;
+  if (InputUtils::GetItem(InputUtils::GetWorldPosition(finger)).valid()) return InputType::GRID_DRAGGING;
   return InputType::CAMERA;
 }
 

@@ -44,7 +44,9 @@ class InputUtils {
   static std::vector<Entity> GetEntities(const Platform::Vector3& worldPoint);
   static Entity GetFloatingObject(const Platform::Vector3& worldPoint);
   static Entity GetTile(const Platform::Vector3& worldPoint);
-  // The item the grid holds at the cell of the tile under the point.
+  // The board item drawn under the point: the one whose view covers it (a 2x2
+  // building's view spans the gaps between its cells), else the item the grid
+  // holds at the cell of the tile under the point.
   static Entity GetItem(const Platform::Vector3& worldPoint);
   static Entity GetFloatingObject(const Finger& finger) { return GetFloatingObject(GetWorldPosition(finger)); }
   static Entity GetTile(const Finger& finger) { return GetTile(GetWorldPosition(finger)); }

@@ -342,6 +342,14 @@ Platform::Task OrderUIController::EverySecond(OrderUIController* self, std::shar
 void OrderUIController::UpdateOrders() { UiUtils::Order::UpdateOrders(0, nullptr); }
 
 void OrderUIController::OnListItemsCreated() {
+  if (!selected_.get() && openOrder_) {
+    if (auto* list = list_.get())
+      for (auto* item : list->GetCurrentListItems())
+        if (auto* button = dynamic_cast<ListItemButton*>(item); button && OrderOf(*button) == openOrder_)
+          selected_ = button->ref<ListItemButton>();
+    // Its order is gone: so is its tooltip.
+    if (!selected_.get()) CloseTooltips(true);
+  }
   auto* timer = orderTimer_.get();
   auto* rewarded = orderRewarded_.get();
   // The timer goes after the rewarded item while it shows nothing, before it
@@ -436,16 +444,19 @@ void OrderUIController::OpenTooltip(ListItemButton& item) {
     tip->Show(x + GetWorldDistanceToBounds(item));
   }
   auto order = OrderOf(item);
+  openOrder_ = order;
   UiUtils::Order::UpdateTooltip(order);
   UiUtils::Order::UpdateOrders(1, order);
 }
 
 void OrderUIController::CloseTooltips(bool closeRewarded) {
+  // Forgotten first: the strip's rebuild below must not look for the order.
+  selected_.reset();
+  openOrder_.reset();
   UiUtils::Order::UpdateOrders(2, nullptr);
   if (auto* tip = tooltip_.get()) tip->Hide();
   if (closeRewarded)
     if (auto* r = rewardedTooltip_.get()) r->Hide();
-  selected_.reset();
 }
 
 void OrderUIController::OnClickedTooltip() {
@@ -497,14 +508,15 @@ void OrderUIController::OnFingerDown(const Platform::Vector2& screenPosition) {
     CloseTooltips(false);
     return;
   }
+  // What the finger touches is the front-most element, any part of it: a
+  // tooltip keeps itself open (its click fills the order), a list item leaves
+  // the tooltip to its own click (the open order's closes it), anything else
+  // closes it.
   auto* tipObject = tooltip_ ? &tooltip_->gameObject() : nullptr;
   auto* rewardedObject = rewardedTooltip_ ? &rewardedTooltip_->gameObject() : nullptr;
-  for (const auto& hit : hits) {
-    auto* go = hit.gameObject;
-    if (!go) continue;
-    if (go->GetComponent<ListItemButton>()) return;
-    if (go != tipObject && go != rewardedObject) CloseTooltips(false);
-  }
+  for (auto* go = hits.front().gameObject; go; go = go->parent())
+    if (go == tipObject || go == rewardedObject || go->GetComponent<ListItemButton>()) return;
+  CloseTooltips(false);
 }
 
 }  // namespace TarvellGames::Sowmere

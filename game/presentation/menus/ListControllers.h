@@ -156,6 +156,9 @@ class OrderUIController : public ListController {
   Platform::Ref<OrderTooltip> tooltip_;
   Platform::Ref<RewardedTooltip> rewardedTooltip_;
   Platform::Ref<ListItemButton> selected_;
+  // The open tooltip's order: the strip makes its items anew when an order
+  // comes or goes, and the tooltip then follows the order to its new item.
+  std::shared_ptr<OrderData> openOrder_;
   Platform::Ref<Platform::Component> taskHost_;
   Platform::TaskHandle timerTask_{};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -399,6 +399,9 @@ void BuildHud(GameObject& manager, Component* orderTaskHost) {
   Paint(offer, Color(0.4f, 0.7f, 0.95f, 1));
   Label(offer, "Text", "+3 orders", 36);
   Bind<Comp::ActiveBinding>(rewarded, "order.rewarded.active");
+  // A button only while its offer shows: hidden, it would be an empty slot
+  // that a finger cannot see and the strip takes the touch of.
+  Bind<Comp::ButtonInteractiveBinding>(rewarded, "order.rewarded.active");
   hud.OrderRewarded = RefOf(rewarded);
 
   // The order tooltip and the rewarded-orders tooltip.

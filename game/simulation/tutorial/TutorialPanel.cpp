@@ -337,14 +337,22 @@ void TutorialPanel::ButtonClick() {
   if (OnButtonClick.hasListeners()) OnButtonClick.Invoke();
 }
 
+bool TutorialPanel::HoleAt(const Vector2& screenPoint) const {
+  auto* rt = panelRect.get();
+  if (!rt) return false;
+  const Vector3 local = rt->transform().InverseTransformPoint({screenPoint.x, screenPoint.y, 0.0f});
+  if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
+  for (const auto& r : highlightRectWorld)
+    if (local.x >= r.x && local.x < r.x + r.width && local.y >= r.y && local.y < r.y + r.height) return true;
+  return false;
+}
+
 void TutorialPanel::OnPointerDown(PointerEventData& data) {
   auto* rt = panelRect.get();
   if (!rt) return;
   const Vector3 local = rt->transform().InverseTransformPoint({data.position.x, data.position.y, 0.0f});
   if (!std::isfinite(local.x) || !std::isfinite(local.y)) return;
-  bool inside = false;
-  for (const auto& r : highlightRectWorld)
-    if (local.x >= r.x && local.x < r.x + r.width && local.y >= r.y && local.y < r.y + r.height) inside = true;
+  const bool inside = HoleAt(data.position);
   const auto hits = EventSystem::RaycastAll(data.position);
   if (!inside) {
     if (OnClickOther.hasListeners()) OnClickOther.Invoke();

@@ -63,6 +63,9 @@ class TutorialPanel : public Platform::Component, public Platform::UI::IPointerD
   void PlaceOver(Platform::GameObject& menuRoot);
   // Whether a control (a button) lies under the centre of one of the holes.
   bool PointsAtControl() const;
+  // Whether a screen point lies in one of the holes, where a touch reaches
+  // the control under the overlay.
+  bool HoleAt(const Platform::Vector2& screenPoint) const;
   void SetPopupText(const std::string& text);
   void SetButtonText(const std::string& text);
   void SetPopupPosition(const Platform::UI::Rect& rect, const Platform::UI::Rect& canvasRect);
