@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "framework/core/context/Context.h"
@@ -116,7 +117,7 @@ BENCHMARK(BM_FrameRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The stored text of the full 30 by 30 board.
 std::string SavedText(Game&) {
-  WorldUtils::Save();
+  if (!WorldUtils::Save()) throw std::runtime_error("The world was not saved.");
   return Get().db->GetString(WorldUtils::WORLD_KEY, "");
 }
 
@@ -127,7 +128,7 @@ void BM_WorldSave(benchmark::State& state) {
   double save = 0, dump = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    WorldUtils::Save();
+    if (!WorldUtils::Save()) return state.SkipWithError("The world was not saved.");
     auto t1 = Clock::now();
     benchmark::DoNotOptimize(tree.dump());
     auto t2 = Clock::now();

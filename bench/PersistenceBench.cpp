@@ -201,13 +201,13 @@ void WorldSave(benchmark::State& state, bool withShadow, const char* name, bool 
   Get();
   auto service = Service(withShadow);
   Game game(30);
-  WorldUtils::Save();
+  if (!WorldUtils::Save()) return state.SkipWithError("The world was not saved.");
   const auto tree = nlohmann::ordered_json::parse(service->GetString(WorldUtils::WORLD_KEY, ""));
   double save = 0, dump = 0, saveCpu = 0, dumpCpu = 0;
   for (auto _ : state) {
     const double c0 = ThreadCpuSeconds();
     auto t0 = Clock::now();
-    WorldUtils::Save();
+    if (!WorldUtils::Save()) return state.SkipWithError("The world was not saved.");
     auto t1 = Clock::now();
     const double c1 = ThreadCpuSeconds();
     benchmark::DoNotOptimize(tree.dump());

@@ -22,10 +22,10 @@ namespace Platform {
 // neither makes nor frees a file, which on a disk that discards freed blocks
 // is most of its cost. The spare is never read as a version. On
 // failure returns false with the reason in `error`, and `path` is untouched.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
                          const std::filesystem::path* previous = nullptr, const std::filesystem::path* spare = nullptr);
 // The same with the content in pieces, written one after the other (no joined copy of a large file).
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
                          std::string& error, const std::filesystem::path* previous = nullptr,
                          const std::filesystem::path* spare = nullptr);
 

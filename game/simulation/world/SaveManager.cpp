@@ -34,7 +34,7 @@ bool SaveManager::SaveGame() {
 void SaveManager::SavePlayerAndWorld() {
   if (SaveGate::closed()) return;
   PlayerUtils::Save(false);
-  WorldUtils::Save(false);
+  (void)WorldUtils::Save(false);  // only hands the world to the store; the persist below writes it
   if (auto db = RuleSupport::GetDB())
     Framework::Services::Database::WriteDurably("[SaveManager] The player and the world", [&] { db->PersistData(); });
 }
