@@ -22,12 +22,13 @@ namespace Platform {
 // neither makes nor frees a file, which on a disk that discards freed blocks
 // is most of its cost. The spare is never read as a version. On
 // failure returns false with the reason in `error`, and `path` is untouched.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
-                         const std::filesystem::path* previous = nullptr, const std::filesystem::path* spare = nullptr);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content,
+                                       std::string& error, const std::filesystem::path* previous = nullptr,
+                                       const std::filesystem::path* spare = nullptr);
 // The same with the content in pieces, written one after the other (no joined copy of a large file).
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
-                         std::string& error, const std::filesystem::path* previous = nullptr,
-                         const std::filesystem::path* spare = nullptr);
+                                       std::string& error, const std::filesystem::path* previous = nullptr,
+                                       const std::filesystem::path* spare = nullptr);
 
 // Puts the folder's entries of `path` (a file made or renamed there) on the
 // disk: a rename is durable only once its folder is synced.
