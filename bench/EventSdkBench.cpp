@@ -138,8 +138,9 @@ void BM_EnqueueAtTheCap(benchmark::State& state) {
     for (size_t i = 0; i < held; ++i)
       lines.push_back(EventFactory::CreateEvent(session, EventType::EVENT, kParameters, "ui", 0, *config)->ToJsonText());
     std::string error;
-    TarvellGames::Framework::Services::Database::EncryptedLineFile::WriteAll(
-        std::filesystem::path(setup.dir) / "tarvell_analytics_buffer", lines, crypter, error);
+    if (!TarvellGames::Framework::Services::Database::EncryptedLineFile::WriteAll(
+            std::filesystem::path(setup.dir) / "tarvell_analytics_buffer", lines, crypter, error))
+      return state.SkipWithError(("The full buffer was not written: " + error).c_str());
   }
   auto buffer = BufferSync::Create("tarvell_analytics_buffer", config, {});
   const std::string line =

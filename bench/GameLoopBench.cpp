@@ -22,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "framework/core/context/Context.h"
@@ -127,7 +128,7 @@ BENCHMARK(BM_FrameRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The stored text of the full 30 by 30 board.
 std::string SavedText(Game&) {
-  WorldUtils::Save();
+  if (!WorldUtils::Save()) throw std::runtime_error("The world was not saved.");
   return Get().db->GetString(WorldUtils::WORLD_KEY, "");
 }
 

@@ -3,7 +3,12 @@
 # built into the area's test program instead.
 # -Wno-restrict: GCC 12 reports string concatenation in optimised builds as an
 # overlapping memcpy (a false positive of the standard library's inlined code).
+# The dependencies come in as imported targets, so their headers are system
+# headers (-isystem) and their warnings never reach these flags.
 set(SOWMERE_WARNINGS -Wall -Wextra -Werror=return-type -Wno-restrict)
+if(SOWMERE_WERROR)
+  list(APPEND SOWMERE_WARNINGS -Werror)
+endif()
 
 function(sowmere_area name dir)
   cmake_parse_arguments(AREA "" "" "DEPS" ${ARGN})
@@ -48,7 +53,7 @@ function(sowmere_area name dir)
       gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES TIMEOUT 120 LABELS ${name})
     endif()
   endif()
 endfunction()

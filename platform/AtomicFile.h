@@ -25,17 +25,18 @@ namespace Platform {
 // failure returns false with the reason in `error`, and `path` is untouched,
 // unless only the folder's sync failed (the new file is in place but may not
 // survive a power cut).
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content, std::string& error,
-                         const std::filesystem::path* previous = nullptr, const std::filesystem::path* spare = nullptr);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::string& content,
+                                       std::string& error, const std::filesystem::path* previous = nullptr,
+                                       const std::filesystem::path* spare = nullptr);
 // The same with the content in pieces, written one after the other (no joined copy of a large file).
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
-                         std::string& error, const std::filesystem::path* previous = nullptr,
-                         const std::filesystem::path* spare = nullptr);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces,
+                                       std::string& error, const std::filesystem::path* previous = nullptr,
+                                       const std::filesystem::path* spare = nullptr);
 
 // Puts the folder's entries of `path` (a file made or renamed there) on the
 // disk: a rename is durable only once its folder is synced. False, with the
 // reason in `error`, when the folder cannot be opened or synced.
-bool SyncFolder(const std::filesystem::path& path, std::string& error);
+[[nodiscard]] bool SyncFolder(const std::filesystem::path& path, std::string& error);
 
 // The call that gives a file a second name (the system's hard link by
 // default). A test puts in one that fails as a file system without hard links

@@ -18,7 +18,7 @@
 
 namespace Platform {
 
-class Subscription {
+class [[nodiscard]] Subscription {
  public:
   Subscription() = default;
   explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}

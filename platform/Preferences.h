@@ -63,7 +63,7 @@ class Preferences {
   // Writes every entry to the file now; false (and a console error) when it could not.
   static bool Save();
   // The same, with the reason of a failure.
-  static bool Save(std::string& error);
+  [[nodiscard]] static bool Save(std::string& error);
   // How many saves failed since the engine started.
   static int failedSaves();
 

@@ -76,7 +76,7 @@ class RenderTexture {
 
 namespace Png {
 // Writes a texture to a PNG file; false when the file cannot be written.
-bool WriteFile(const Texture2D& texture, const std::string& path);
+[[nodiscard]] bool WriteFile(const Texture2D& texture, const std::string& path);
 }  // namespace Png
 
 }  // namespace Platform

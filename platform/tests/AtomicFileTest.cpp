@@ -122,7 +122,7 @@ TEST(AtomicFileTest, AKilledWriterNeverLeavesTheFileMissing) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       std::string e;
-      for (int n = 1;; ++n) WriteFileAtomically(file, Version(1, n), e, &previous);
+      for (int n = 1;; ++n) (void)WriteFileAtomically(file, Version(1, n), e, &previous);  // killed mid-way
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200 + (kill * 997) % 3000));
     ::kill(child, SIGKILL);

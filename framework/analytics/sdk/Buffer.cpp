@@ -166,7 +166,10 @@ void BufferSync::Persist() {
   if (!WriteFile(TakeWriteLocked(false))) WriteFailedLocked();
 }
 
-void BufferSync::DestroyBuffer() { WriteFile(TakeWriteLocked(true)); }
+void BufferSync::DestroyBuffer() {
+  // The buffer's last write: a failure is warned, and nothing writes after it to repair it.
+  (void)WriteFile(TakeWriteLocked(true));
+}
 
 void BufferSync::SendFirstInQueue() {
   if (m_isInProgress || m_buffer.empty() || !CanUpload()) return;
@@ -485,7 +488,7 @@ void BufferAsync::DestroyBuffer() {
   m_processSendEvent = false;
   const FileWrite write = TakeWriteLocked(true);
   lock.unlock();
-  WriteFile(write);
+  (void)WriteFile(write);  // the last write, as in BufferSync::DestroyBuffer
   logger.Info("BufferTaskQueue destroyed after ticks: 0");
 }
 

@@ -95,7 +95,7 @@ class AbstractBuffer : public IBuffer, public std::enable_shared_from_this<Abstr
   FileWrite TakeWriteLocked(bool closing);
   // False, with a warning, when the write failed; the caller then marks the
   // file for a whole rewrite under the lock.
-  bool WriteFile(const FileWrite& write);
+  [[nodiscard]] bool WriteFile(const FileWrite& write);
   void WriteFailedLocked() { rewrite_ = true; }
   // Drops the oldest events past the cap, never the one being uploaded.
   void ApplyCapLocked();

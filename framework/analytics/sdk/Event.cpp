@@ -76,8 +76,6 @@ std::shared_ptr<Event> Event::FromJsonText(const std::string& text) {
   return event;
 }
 
-int64_t Util::GetTime() { return Platform::Clock::FloorDiv(Platform::Clock::UtcNowMilliseconds(), 1000); }
-
 Session::Session(std::shared_ptr<DictionaryFile> store) : _persistence(std::move(store)) {
   _sessionStart = _persistence->GetLong(SESSION_START_KEY, 0);
   if (IsAdjacentSession() && _sessionStart >= 1) {

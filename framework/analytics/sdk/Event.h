@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/analytics/sdk/TAConfig.h"
+#include "framework/analytics/sdk/Util.h"
 #include "framework/core/analytics/IAnalyticsService.h"
 #include "framework/core/logger/LogWriter.h"
 #include "platform/OrderedMap.h"
@@ -39,11 +40,6 @@ class Event {
   std::string ToJsonText() const;
   // Null for a text that is not an event of this shape.
   static std::shared_ptr<Event> FromJsonText(const std::string& text);
-};
-
-struct Util {
-  // Whole seconds since 1970-01-01 UTC, from the platform clock.
-  static int64_t GetTime();
 };
 
 class Session {

@@ -77,19 +77,19 @@ struct EncryptedLineFile {
   // Every line encrypted, written to a temporary file that is flushed and
   // renamed over `path`; false with the reason when it could not be done
   // (the old file then stays as it was).
-  static bool WriteAll(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                       const Crypter& crypter, std::string& error);
+  [[nodiscard]] static bool WriteAll(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                                     const Crypter& crypter, std::string& error);
 
   // Already encrypted lines, each ending with a line end, written as one
   // replacement of `path` (flushed and renamed, as WriteAll).
-  static bool ReplaceWithEncrypted(const std::filesystem::path& path, const std::string& encryptedLines,
-                                   std::string& error);
+  [[nodiscard]] static bool ReplaceWithEncrypted(const std::filesystem::path& path, const std::string& encryptedLines,
+                                                 std::string& error);
   // Already encrypted lines, each ending with a line end, appended to `path`
   // (made when missing) and flushed to the disk before it returns. A kill
   // during the append tears at most the last line, which a reader counts as
   // damaged; the lines before it stay whole.
-  static bool AppendEncrypted(const std::filesystem::path& path, const std::string& encryptedLines,
-                              std::string& error);
+  [[nodiscard]] static bool AppendEncrypted(const std::filesystem::path& path, const std::string& encryptedLines,
+                                            std::string& error);
 
   struct ReadResult {
     std::vector<std::string> lines;      // the deciphered lines, in file order

@@ -383,6 +383,8 @@ TEST_F(RestPostTest, TimeOutReachesTheErrorHandlerOnce) {
   server.Reply("POST", "/v2/notes", 200, SignedNoteReply("late", 1), "application/json");
   Platform::Engine::Current().setTimeScale(0.0f);  // a paused game still times out
   auto out = Post(MakeConfig(2.0f), "/notes");
+  // The request reaches the held server in frames that take no game time, however slow the machine.
+  ASSERT_TRUE(Platform::Testing::StepUntil([&] { return server.requestCount() >= 1; }, 600, 0.0f));
   for (int i = 0; i < 4 && !out->done(); ++i) Platform::Engine::Current().Step(1.0f);
   EXPECT_EQ(server.requestCount(), 1u);
   ASSERT_EQ(out->errors, 1);

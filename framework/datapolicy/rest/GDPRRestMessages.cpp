@@ -110,5 +110,23 @@ const std::string& GetLanguageContentRESTResponse::LanguageTextStr() const {
   if (!languageTextStr_) languageTextStr_ = LanguageText ? TextForm(*LanguageText) : std::string();
   return *languageTextStr_;
 }
+auto GetLanguageContentRESTResponse::LanguageTextDict() const -> const std::optional<TextDict>& {
+  if (!languageTextDict_) {
+    std::optional<TextDict> dict;
+    const auto parsed = nlohmann::ordered_json::parse(LanguageTextStr(), nullptr, false);
+    if (parsed.is_object()) {
+      dict.emplace();
+      for (const auto& [key, value] : parsed.items()) {
+        if (!value.is_string()) {
+          dict.reset();
+          break;
+        }
+        dict->insert_or_assign(key, value.get<std::string>());
+      }
+    }
+    languageTextDict_ = std::move(dict);
+  }
+  return *languageTextDict_;
+}
 
 }  // namespace TarvellGames::Framework::Services::DataPolicy

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/core/rest/TGRESTMessages.h"
+#include "platform/OrderedMap.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 
@@ -102,9 +103,14 @@ class GetLanguageContentRESTResponse : public TGRESTBaseResponse {
   void ReadJson(const Core::TGRESTJsonReader& reader) override;
   // LanguageText as text (a JSON text as it is, anything else as compact JSON).
   const std::string& LanguageTextStr() const;
+  using TextDict = Platform::OrderedMap<std::string, std::string>;
+  // LanguageTextStr read as a JSON object of text to text, in its order;
+  // nothing when it is not one (not JSON, not an object, a value not a text).
+  const std::optional<TextDict>& LanguageTextDict() const;
 
  private:
   mutable std::optional<std::string> languageTextStr_;
+  mutable std::optional<std::optional<TextDict>> languageTextDict_;
 };
 
 }  // namespace TarvellGames::Framework::Services::DataPolicy

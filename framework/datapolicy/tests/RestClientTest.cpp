@@ -1,6 +1,11 @@
 // The data-policy REST client against a back end on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "framework/datapolicy/rest/TarvellGamesGDPRClientAPIAdapter.h"
 #include "framework/datapolicy/tests/DataPolicyFixture.h"
 
@@ -162,6 +167,34 @@ TEST_F(RestClientTest, TheLanguageContentReplyIsNotCheckedAndAnEmptyStatusReadsO
   auto request = Filled<DP::GetLanguageContentRESTRequest>();
   EXPECT_EQ(Outcome([&](auto ok, auto fail) { adapter.GetLanguageContentRequest(request, ok, fail); }), "ok ok");
   EXPECT_EQ(nlohmann::json::parse(server.requests()[0].body)["hash"], adapter.Sign(*request));
+}
+
+TEST(LanguageContentReplyTest, TheLanguageTextReadsAsADictionaryOfTextsOnlyWhenItIsOne) {
+  using Dict = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::optional<nlohmann::json> languageText;
+    std::optional<Dict> dict;
+  };
+  const Case cases[] = {
+      // The text form of a JSON object has its keys sorted; a text keeps its own order.
+      {"an object of texts", nlohmann::json::parse(R"({"b":"1","a":"2"})"), Dict{{"a", "2"}, {"b", "1"}}},
+      {"a text holding such an object", nlohmann::json(R"({"z":"y","x":"w"})"), Dict{{"z", "y"}, {"x", "w"}}},
+      {"an empty object", nlohmann::json::object(), Dict{}},
+      {"a value that is no text", nlohmann::json::parse(R"({"a":"b","n":1})"), std::nullopt},
+      {"an array", nlohmann::json::parse(R"(["a","b"])"), std::nullopt},
+      {"a text that is no JSON", nlohmann::json("Hallo"), std::nullopt},
+      {"no language text", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    DP::GetLanguageContentRESTResponse reply;
+    reply.LanguageText = c.languageText;
+    const auto& dict = reply.LanguageTextDict();
+    ASSERT_EQ(dict.has_value(), c.dict.has_value()) << c.what;
+    if (!dict) continue;
+    EXPECT_EQ(Dict(dict->begin(), dict->end()), *c.dict) << c.what;
+    EXPECT_EQ(&reply.LanguageTextDict(), &dict) << "made once";
+  }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class SaveCrashTest : public GameLoopFixture {
     player->softCurrency = round * kPerRound + n;
     PlayerUtils::Save();
     tile->price = round * kPerRound + n;
-    WorldUtils::Save();
+    (void)WorldUtils::Save();  // killed at any moment; the parent reads what reached the disk
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = write(saved, &byte, 1);  // non-blocking: a full pipe is fine
   }

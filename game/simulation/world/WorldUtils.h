@@ -41,7 +41,7 @@ class WorldUtils {
 
   // True when the world was written. Without `flush` it is only handed to the
   // store, for a save that writes it together with the player.
-  static bool Save(bool flush = true);
+  [[nodiscard]] static bool Save(bool flush = true);
   // The stored world fitted to the board size, or null for a new farm.
   static std::shared_ptr<WorldData> Load();
 
