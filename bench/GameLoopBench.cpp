@@ -47,11 +47,8 @@
 using namespace TarvellGames::Sowmere;
 using namespace TarvellGames::Framework::Services;
 using namespace TarvellGames::Framework::Services::Database;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 double CpuSeconds() {
   timespec ts{};
