@@ -12,7 +12,7 @@
 #include "framework/datapolicy/GDPRClientServiceConsts.h"
 #include "framework/datapolicy/ui/GDPRCanvas.h"
 #include "framework/persistence/IPersistencyService.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 namespace Sowmere::Host {
 

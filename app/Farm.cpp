@@ -26,8 +26,8 @@
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/world/SaveGate.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
 
 namespace Sowmere::Host {
 

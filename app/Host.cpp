@@ -9,13 +9,13 @@
 #include "framework/analytics/service/TarvellAnalyticsAdapter.h"
 #include "game/presentation/board/BoardPresentation.h"
 #include "framework/app/TGApp.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/FrameClock.h"
-#include "platform/Preferences.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/FrameClock.h"
+#include "platform/storage/Preferences.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Resources.h"
 
 namespace Sowmere::Host {
 

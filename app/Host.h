@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/Script.h"
-#include "platform/AtomicFile.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
 
 namespace Platform {
 class GameObject;

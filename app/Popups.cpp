@@ -8,8 +8,8 @@
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/ui/UiFacade.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
 
 namespace Sowmere::Host {
 

@@ -10,10 +10,10 @@
 #include "app/Host.h"
 #include "app/Script.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Renderer.h"
-#include "platform/Touch.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/renderer/Renderer.h"
+#include "platform/input/Touch.h"
 #include "platform/ui/UI.h"
 
 namespace Sowmere::Host {

@@ -4,10 +4,10 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
-#include "platform/Touch.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
+#include "platform/input/Touch.h"
 
 namespace Sowmere::Host {
 

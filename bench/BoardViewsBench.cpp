@@ -21,9 +21,9 @@
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/config/ConfigFactory.h"
 #include "game/simulation/visuals/ObjectPool.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 
 using namespace TarvellGames::Sowmere;
 

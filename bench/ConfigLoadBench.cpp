@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/simulation/config/ConfigFactory.h"
-#include "platform/Console.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
 
 using namespace TarvellGames::Sowmere;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/ecs/Pool.h"
 
 using namespace Platform::Ecs;

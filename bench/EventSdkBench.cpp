@@ -37,9 +37,9 @@
 #include "framework/analytics/sdk/SdkSettings.h"
 #include "framework/core/crypto/LineFiles.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 
 using namespace TGAnalytics::SDK;
 using Clock = std::chrono::steady_clock;

@@ -13,7 +13,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/systems/GameSchedule.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Bench {
 

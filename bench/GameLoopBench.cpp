@@ -38,11 +38,11 @@
 #include "game/simulation/config/ConfigFactory.h"
 #include "game/simulation/systems/GameSchedule.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Resources.h"
 
 using namespace TarvellGames::Sowmere;
 using namespace TarvellGames::Framework::Services;

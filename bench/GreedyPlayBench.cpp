@@ -17,9 +17,9 @@
 
 #include "bench/Aim.h"
 #include "game/simulation/tests/GreedyPlayer.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/world/SaveManager.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
 
 namespace {
 

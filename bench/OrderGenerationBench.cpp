@@ -24,10 +24,10 @@
 #include "game/simulation/values/Util.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/config/ConfigFactory.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Resources.h"
 
 using namespace TarvellGames::Sowmere;
 using namespace TarvellGames::Framework::Services;

@@ -41,13 +41,13 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/world/SaveManager.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Preferences.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/storage/Preferences.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Resources.h"
 
 using namespace TarvellGames::Sowmere;
 using namespace TarvellGames::Framework::Services;

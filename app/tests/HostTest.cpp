@@ -28,14 +28,14 @@
 #include "game/simulation/entry/Main.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/Graphics.h"
-#include "platform/Preferences.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/storage/Preferences.h"
 #include "platform/ui/RectTransform.h"
 #include "game/simulation/tutorial/TutorialContext.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/FrameCaches.h"
+#include "platform/core/Clock.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/LoopbackServer.h"
 #include "platform/testing/ResourceLimits.h"
@@ -1403,7 +1403,7 @@ TEST_F(HostTest, AnIdleFarmsOrderListKeepsItsShapeEverySecond) {
   EXPECT_EQ(Platform::SceneChanges::structure, before);
 }
 
-// What the frame keeps between frames (platform/FrameCaches.h) changes nothing
+// What the frame keeps between frames (platform/core/FrameCaches.h) changes nothing
 // the screen shows: the same seeded play, with everything kept and with
 // everything worked out again each frame, prints the same views, buttons and
 // states (the analytics counts aside: the event worker stores on its own time).

@@ -18,8 +18,8 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 

@@ -1,6 +1,6 @@
 #include "framework/advertising/AdTypes.h"
 
-#include "platform/NumberText.h"
+#include "platform/core/NumberText.h"
 
 namespace TarvellGames::Framework::Advertising {
 

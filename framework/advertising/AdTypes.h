@@ -15,7 +15,7 @@
 #include <string>
 
 #include "framework/core/events/ListenerKey.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace TarvellGames::Framework::Advertising {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/NumberText.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/core/NumberText.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Framework::Advertising {
 

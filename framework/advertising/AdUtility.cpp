@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/Console.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Framework::Advertising {
 

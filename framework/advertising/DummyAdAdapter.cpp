@@ -1,6 +1,6 @@
 #include "framework/advertising/DummyAdAdapter.h"
 
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Advertising {
 

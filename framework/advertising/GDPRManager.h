@@ -17,8 +17,8 @@
 
 #include "framework/core/events/EventDispatcher.h"
 #include "framework/core/events/ListenerKey.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/EventSystem.h"
 
 namespace TarvellGames::Framework::Advertising {

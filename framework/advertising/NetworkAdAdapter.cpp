@@ -5,7 +5,7 @@
 #include "framework/core/events/EventDispatcher.h"
 #include "framework/core/events/SceneAttachment.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Task.h"
+#include "platform/core/Task.h"
 
 namespace TarvellGames::Framework::Advertising {
 

@@ -20,7 +20,7 @@
 #include "framework/advertising/AdUtility.h"
 #include "framework/advertising/IAdvertising.h"
 #include "framework/core/logger/LogWriter.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 #include "platform/ads/AdSdkRelay.h"
 
 namespace TarvellGames::Framework::Advertising {

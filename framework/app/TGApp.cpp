@@ -16,7 +16,7 @@
 #include "framework/persistence/PersistencyService.h"
 #include "framework/persistence/PlatformPrefsAdapter.h"
 #include "framework/persistence/SqlitePrefsAdapter.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Core::App {
 

@@ -24,8 +24,8 @@
 #include "framework/datapolicy/rest/IGDPRClientAPIAdapter.h"
 #include "framework/datapolicy/ui/GDPRDialogController.h"
 #include "framework/persistence/IPersistencyService.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 class ApplicationPauseNotifier;
 

@@ -3,8 +3,8 @@
 #include "framework/datapolicy/GDPRClientService.h"
 #include "framework/datapolicy/GDPRClientServiceConsts.h"
 #include "framework/datapolicy/rest/GDPRRestMessages.h"
-#include "platform/Device.h"
-#include "platform/Resources.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 

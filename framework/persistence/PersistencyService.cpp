@@ -9,7 +9,7 @@
 #include "framework/core/analytics/IAnalyticsService.h"
 #include "framework/core/common/Type.h"
 #include "framework/core/services/ServiceLocator.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

@@ -33,7 +33,7 @@
 #include "framework/core/services/AbstractService.h"
 #include "framework/persistence/IDataStoreAdapter.h"
 #include "framework/persistence/IPersistencyService.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

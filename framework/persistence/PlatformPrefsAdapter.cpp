@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "framework/persistence/sqlite/SqliteTypes.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "framework/persistence/IDataStoreAdapter.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

@@ -10,9 +10,9 @@
 #include "framework/core/logger/TGLogger.h"
 #include "framework/persistence/query/SqliteQueryBuilder.h"
 #include "framework/persistence/sqlite/SqliteUtilities.h"
-#include "platform/AtomicFile.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

@@ -5,7 +5,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -17,7 +17,7 @@
 #include "framework/core/services/IService.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/records/ConfigRecords.h"
-#include "platform/DateTime.h"
+#include "platform/core/DateTime.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -12,8 +12,8 @@
 #include "framework/advertising/IAdvertising.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "game/ads/AdManager.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -6,8 +6,8 @@
 #include "game/ads/RewardedBoosts.h"
 #include "game/presentation/binding/Components.h"
 #include "game/presentation/menus/LayoutKit.h"
-#include "platform/Graphics.h"
-#include "platform/WebView.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere::AdsLayouts {

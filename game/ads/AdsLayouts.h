@@ -4,7 +4,7 @@
 // the cash offer over the HUD, the balance display, the flying cash sprite
 // template ("AnimatedCash") and the web view of the withdraw page, with the
 // menu manager's cash part wired to them.
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere::AdsLayouts {
 

@@ -4,8 +4,8 @@
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "platform/Console.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
 #include "platform/ads/MediationSdk.h"
 
 namespace TarvellGames::Sowmere {

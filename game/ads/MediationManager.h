@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "game/ads/RewardBalanceClient.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

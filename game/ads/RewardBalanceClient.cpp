@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/core/utils/Base64.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Resources.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Http.h"
+#include "platform/network/Http.h"
 
 namespace TarvellGames::Sowmere {
 

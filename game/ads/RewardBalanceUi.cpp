@@ -6,10 +6,10 @@
 #include "game/analytics/AnalyticsManager.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/NumberText.h"
-#include "platform/Random.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Sowmere {
 

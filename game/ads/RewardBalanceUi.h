@@ -11,11 +11,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
-#include "platform/WebView.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Tween.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

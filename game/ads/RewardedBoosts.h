@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/presentation/menus/Menu.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/Console.h"
-#include "platform/Preferences.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Sowmere {
 

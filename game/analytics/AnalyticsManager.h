@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "game/simulation/ports/AnalyticsManagerPort.h"
-#include "platform/DateTime.h"
-#include "platform/Scene.h"
-#include "platform/Task.h"
+#include "platform/core/DateTime.h"
+#include "platform/scene/Scene.h"
+#include "platform/core/Task.h"
 #include "platform/sdk/AnalyticsSdks.h"
 
 namespace TarvellGames::Sowmere {

@@ -1,6 +1,6 @@
 #include "game/analytics/AnalyticsText.h"
 
-#include "platform/NumberText.h"
+#include "platform/core/NumberText.h"
 
 namespace TarvellGames::Sowmere {
 

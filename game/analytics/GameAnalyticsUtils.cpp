@@ -9,8 +9,8 @@
 #include "game/simulation/challenges/DailyChallengeUtils.h"
 #include "game/simulation/orders/IOrderProvider.h"
 #include "game/simulation/rules/PlayerUtils.h"
-#include "platform/Console.h"
-#include "platform/DateTime.h"
+#include "platform/core/Console.h"
+#include "platform/core/DateTime.h"
 
 namespace TarvellGames::Sowmere {
 

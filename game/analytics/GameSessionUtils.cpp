@@ -2,7 +2,7 @@
 
 #include "game/analytics/LevelTables.h"
 #include "game/simulation/rules/ConfigUtils.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

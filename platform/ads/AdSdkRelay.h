@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Event.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/Event.h"
+#include "platform/core/OrderedMap.h"
 
 namespace Platform::Ads {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform::Ads {
 

@@ -4,7 +4,7 @@
 // already linked is an error; Unlink frees it for the next entity.
 #include <cstdint>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ecs/Entity.h"
 
 namespace Platform::Ecs {

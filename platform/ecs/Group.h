@@ -15,7 +15,7 @@
 #include "platform/ecs/Entity.h"
 #include "platform/ecs/Matcher.h"
 #include "platform/ecs/OrderedEntities.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 
 namespace Platform::Ecs {
 

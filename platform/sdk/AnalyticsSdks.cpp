@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 
 namespace Platform::Sdk {
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace Platform::Sdk {
 

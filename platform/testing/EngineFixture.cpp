@@ -4,7 +4,7 @@
 #include <random>
 #include <unistd.h>
 
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 namespace Platform::Testing {
 

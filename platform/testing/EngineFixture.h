@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace Platform::Testing {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "platform/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
 
 namespace Platform::Testing {
 

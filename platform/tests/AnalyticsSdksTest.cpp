@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 #include "platform/sdk/AnalyticsSdks.h"
 #include "platform/testing/EngineFixture.h"
 

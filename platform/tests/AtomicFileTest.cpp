@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/ResourceLimits.h"
 

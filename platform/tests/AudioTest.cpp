@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/device/Audio.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace {

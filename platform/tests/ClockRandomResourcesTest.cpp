@@ -10,10 +10,10 @@
 #include <set>
 #include <thread>
 
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;
@@ -189,7 +189,7 @@ TEST_F(ResourcesTest, SettingsAndSprites) {
 
 }  // namespace
 
-#include "platform/NumberText.h"
+#include "platform/core/NumberText.h"
 
 namespace {
 

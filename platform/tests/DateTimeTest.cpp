@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
-#include "platform/DateTime.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/OrderedMap.h"
 
 using namespace Platform;
 

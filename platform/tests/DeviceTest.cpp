@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;

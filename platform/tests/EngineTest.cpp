@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
-#include "platform/Touch.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Touch.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Http.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/network/Http.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/LoopbackServer.h"
 

@@ -1,9 +1,9 @@
 // Pointer input as a frame reads it, and point hit tests against 2D colliders.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Physics2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/graphics/Physics2D.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;

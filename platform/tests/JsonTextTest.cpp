@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/JsonText.h"
+#include "platform/core/JsonText.h"
 
 using namespace Platform;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/ResourceLimits.h"
 

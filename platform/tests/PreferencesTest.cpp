@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Preferences.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/storage/Preferences.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/ResourceLimits.h"
 

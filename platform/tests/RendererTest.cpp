@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/Device.h"
-#include "platform/Renderer.h"
+#include "platform/device/Device.h"
+#include "platform/renderer/Renderer.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 

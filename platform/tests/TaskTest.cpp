@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
-#include "platform/Touch.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Touch.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 

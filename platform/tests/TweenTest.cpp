@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Tween.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 

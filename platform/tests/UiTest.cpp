@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Event.h"
-#include "platform/Graphics.h"
-#include "platform/Tween.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/Event.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/scene/Tween.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/Device.h"
-#include "platform/FrameCaches.h"
+#include "platform/device/Device.h"
+#include "platform/core/FrameCaches.h"
 
 namespace Platform::UI {
 

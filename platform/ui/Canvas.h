@@ -3,11 +3,11 @@
 // root canvas are screen pixels (origin at the lower-left corner), so the
 // world position of a UI element is its position on screen. The canvas's own
 // rectangle covers the screen (Device) in canvas units (pixels / scale factor).
-#include "platform/Event.h"
-#include "platform/Graphics.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/core/Event.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Tween.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Platform::UI {

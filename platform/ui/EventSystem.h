@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform::UI {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Selectable.h"
 
 namespace Platform::UI {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Font.h"
-#include "platform/Graphics.h"
-#include "platform/Math.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Tween.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 
@@ -73,7 +73,7 @@ class Text : public Graphic {
   enum class HorizontalWrapMode { Wrap, Overflow };
   enum class VerticalWrapMode { Truncate, Overflow };
 
-  // Stamped: a layout pass reads them (platform/Stamped.h).
+  // Stamped: a layout pass reads them (platform/core/Stamped.h).
   Stamped<std::string> text;
   Stamped<int> fontSize = 14;
   Stamped<std::shared_ptr<Font>> font = Font::Default();

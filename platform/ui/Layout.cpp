@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 #include <vector>
-#include "platform/Engine.h"
-#include "platform/FrameCaches.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/FrameCaches.h"
 
 #include "platform/ui/Graphic.h"
 

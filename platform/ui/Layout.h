@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/Stamped.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
+#include "platform/core/Stamped.h"
 #include "platform/ui/RectTransform.h"
 
 namespace Platform::UI {
 
-// The fields a layout pass reads are stamped (platform/Stamped.h): a pass is
+// The fields a layout pass reads are stamped (platform/core/Stamped.h): a pass is
 // checked against them only after one of them changed.
 struct RectOffset {
   Stamped<float> left = 0.0f;

@@ -1,5 +1,5 @@
 #include "platform/ui/RectTransform.h"
-#include "platform/FrameCaches.h"
+#include "platform/core/FrameCaches.h"
 
 #include <utility>
 #include <vector>

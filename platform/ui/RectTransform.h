@@ -7,8 +7,8 @@
 // anchors put the pivot inside the parent's rectangle. Changing a rectangle's
 // anchors, pivot or size keeps the anchored position of it and of every
 // rectangle below it, as a layout engine does.
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform::UI {
 

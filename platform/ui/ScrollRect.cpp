@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/FrameCaches.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/ui/Canvas.h"
 
 namespace Platform::UI {

@@ -2,9 +2,9 @@
 // A scroll view: dragging moves its content inside its viewport; on release
 // the content glides on with decaying velocity (inertia) and, with elastic
 // movement, springs back inside the viewport's bounds.
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 

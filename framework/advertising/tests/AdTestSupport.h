@@ -12,8 +12,8 @@
 #include "framework/core/logger/LogFormatter.h"
 #include "framework/core/logger/Plugin/TestPlugin.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Console.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace AdTests {

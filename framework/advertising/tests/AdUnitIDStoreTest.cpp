@@ -3,7 +3,7 @@
 
 #include "framework/advertising/AdUnitIDStore.h"
 #include "framework/advertising/tests/AdTestSupport.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 namespace AdTests {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "framework/advertising/NetworkAdAdapter.h"
 #include "framework/advertising/tests/AdTestSupport.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace AdTests {

@@ -9,8 +9,8 @@
 #include "framework/core/rest/TGRESTJson.h"
 #include "framework/core/rest/TGRESTUtils.h"
 #include "framework/core/utils/TimeUtils.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Framework::Services::ABTest {
 

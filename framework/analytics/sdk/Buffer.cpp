@@ -7,8 +7,8 @@
 #include "framework/core/crypto/LineFiles.h"
 #include "framework/core/events/ThreadUtils.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
 
 namespace TGAnalytics::SDK {
 

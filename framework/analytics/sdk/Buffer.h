@@ -37,7 +37,7 @@
 #include "framework/core/crypto/Crypter.h"
 #include "framework/core/events/ConcurrentQueue.h"
 #include "framework/core/logger/LogWriter.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace TGAnalytics::SDK {
 

@@ -8,7 +8,7 @@
 #include "framework/analytics/sdk/SdkSettings.h"
 #include "framework/core/crypto/LineFiles.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 namespace TGAnalytics::SDK {
 

@@ -4,7 +4,7 @@
 
 #include "framework/analytics/sdk/DictionaryFile.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace TGAnalytics::SDK {
 

@@ -13,7 +13,7 @@
 #include "framework/analytics/sdk/Util.h"
 #include "framework/core/analytics/IAnalyticsService.h"
 #include "framework/core/logger/LogWriter.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace TGAnalytics::SDK {
 

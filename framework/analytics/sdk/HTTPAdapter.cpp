@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "framework/core/http/HttpAdapterEngineImpl.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TGAnalytics::SDK {
 

@@ -1,6 +1,6 @@
 #include "framework/analytics/sdk/SceneAdapter.h"
 
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TGAnalytics::SDK {
 

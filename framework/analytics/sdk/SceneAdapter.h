@@ -8,8 +8,8 @@
 
 #include "framework/analytics/sdk/TAConfig.h"
 #include "framework/core/events/TaskController.h"
-#include "platform/Scene.h"
-#include "platform/Task.h"
+#include "platform/scene/Scene.h"
+#include "platform/core/Task.h"
 
 namespace TGAnalytics::SDK {
 

@@ -1,6 +1,6 @@
 #include "framework/analytics/sdk/SdkSettings.h"
 
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 
 namespace TGAnalytics::SDK {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Resources.h"
+#include "platform/core/Clock.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Resources.h"
 
 namespace TGAnalytics::SDK {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace TGAnalytics::SDK {
 

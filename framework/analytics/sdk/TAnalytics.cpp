@@ -6,8 +6,8 @@
 #include "framework/analytics/sdk/HTTPAdapter.h"
 #include "framework/core/logger/LogLevel.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
 
 namespace TGAnalytics::SDK {
 

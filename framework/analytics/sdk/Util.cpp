@@ -1,6 +1,6 @@
 #include "framework/analytics/sdk/Util.h"
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace TGAnalytics::SDK {
 

@@ -3,8 +3,8 @@
 // the rest is the SDK's general toolbox.
 #include <cstdint>
 
-#include "platform/DateTime.h"
-#include "platform/Math.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Math.h"
 
 namespace TGAnalytics::SDK {
 

@@ -7,7 +7,7 @@
 #include "framework/core/context/Context.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/IPersistencyService.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Services::Analytics {
 

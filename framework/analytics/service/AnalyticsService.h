@@ -16,7 +16,7 @@
 #include "framework/core/analytics/IAnalyticsService.h"
 #include "framework/core/app/TGEnums.h"
 #include "framework/core/services/AbstractService.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 
 namespace TarvellGames::Framework::Services::Database {
 class IPersistencyService;

@@ -10,7 +10,7 @@
 //   attribution custom event tokens   AttributionTokenMap
 #include <string>
 
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace TarvellGames::Framework::Services::Analytics {
 

@@ -7,8 +7,8 @@
 #include "framework/core/app/AppSettings.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/core/user/IUserService.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
 
 namespace TarvellGames::Framework::Services::Analytics {
 

@@ -12,7 +12,7 @@
 #include "framework/analytics/sdk/TAConfig.h"
 #include "framework/analytics/sdk/TAnalytics.h"
 #include "framework/analytics/service/AbstractAnalyticsAdapter.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 
 namespace TarvellGames::Framework::Services::Analytics {
 

@@ -15,8 +15,8 @@
 #include "framework/app/identity/UserService.h"
 #include "framework/app/tests/AppTestSupport.h"
 #include "framework/core/errors/TGErrors.h"
-#include "platform/Clock.h"
-#include "platform/Http.h"
+#include "platform/core/Clock.h"
+#include "platform/network/Http.h"
 #include "platform/testing/LoopbackServer.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/core/user/IUserService.h"
 #include "framework/persistence/IPersistencyService.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TarvellGames::Framework;

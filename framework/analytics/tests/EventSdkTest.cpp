@@ -20,9 +20,9 @@
 #include "framework/app/tests/AppTestSupport.h"
 #include "framework/core/crypto/Crypter.h"
 #include "framework/core/crypto/LineFiles.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Http.h"
+#include "platform/core/Clock.h"
+#include "platform/device/Device.h"
+#include "platform/network/Http.h"
 #include "platform/testing/LoopbackServer.h"
 
 namespace {

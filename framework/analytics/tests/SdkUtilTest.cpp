@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "framework/analytics/sdk/Util.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "framework/analytics/sdk/TAConfig.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Resources.h"
+#include "platform/core/Clock.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TGAnalytics::SDK;

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "platform/Console.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Audio.h"
+#include "platform/device/Audio.h"
 
 class AudioData {
  public:

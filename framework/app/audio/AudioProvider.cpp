@@ -2,7 +2,7 @@
 
 #include "framework/core/logger/TGLogger.h"
 #include "framework/core/services/ServiceLocator.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Framework::Services::AudioService {
 

@@ -17,9 +17,9 @@
 #include "framework/core/audio/IAudio.h"
 #include "framework/core/logger/LogWriter.h"
 #include "framework/persistence/IPersistencyService.h"
-#include "platform/Audio.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/device/Audio.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Framework::Services::AudioService {
 

@@ -3,8 +3,8 @@
 #include "framework/app/common/StoredText.h"
 #include "framework/core/context/Context.h"
 #include "framework/core/utils/MD5Tool.h"
-#include "platform/Console.h"
-#include "platform/Random.h"
+#include "platform/core/Console.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Framework::Services::User {
 

@@ -23,10 +23,10 @@
 #include "framework/persistence/IPersistencyService.h"
 #include "framework/persistence/PersistencyService.h"
 #include "framework/persistence/PlatformPrefsAdapter.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Http.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/network/Http.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace AppTests {

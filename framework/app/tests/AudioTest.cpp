@@ -4,8 +4,8 @@
 
 #include "framework/app/audio/AudioProvider.h"
 #include "framework/app/tests/AppTestSupport.h"
-#include "platform/Audio.h"
-#include "platform/Random.h"
+#include "platform/device/Audio.h"
+#include "platform/core/Random.h"
 
 using namespace AppTests;
 using TarvellGames::Framework::Services::ServiceBatch;

@@ -16,7 +16,7 @@
 #include "framework/core/datapolicy/IGDPRClientService.h"
 #include "framework/core/events/EventDispatcher.h"
 #include "framework/core/events/SceneAttachment.h"
-#include "platform/Task.h"
+#include "platform/core/Task.h"
 
 namespace AppTests {
 

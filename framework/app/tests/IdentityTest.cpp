@@ -8,8 +8,8 @@
 #include "framework/app/identity/IDService.h"
 #include "framework/app/identity/UserService.h"
 #include "framework/app/tests/AppTestSupport.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 
 using namespace AppTests;
 using TarvellGames::Framework::Services::ServiceBatch;

@@ -7,7 +7,7 @@
 #include "framework/app/tests/BootTestSupport.h"
 #include "framework/core/id/IIDService.h"
 #include "framework/core/user/IUserService.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 using namespace AppTests;
 using App::TGApp;

@@ -4,9 +4,9 @@
 
 #include "framework/app/tests/BootTestSupport.h"
 #include "framework/app/versiontracker/TGAppVersionTracker.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 
 using namespace AppTests;
 using App::EnumAction;

@@ -12,7 +12,7 @@
 #include "framework/core/user/IUserService.h"
 #include "framework/core/utils/TimeUtils.h"
 #include "framework/persistence/IPersistencyService.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Core::App {
 

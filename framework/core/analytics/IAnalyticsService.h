@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "framework/core/services/IService.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace TarvellGames::Framework::Services::Analytics {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

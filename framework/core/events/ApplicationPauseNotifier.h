@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/core/events/Signal.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 // A scene component that raises OnApplicationPauseStatus(true) when the
 // application is paused and (false) when it resumes. Adding and removing

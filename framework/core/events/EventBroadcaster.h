@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/core/events/ListenerKey.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 
 template <class TEventKey>
 class EventBroadcaster {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Framework::Core::EventSystem {
 

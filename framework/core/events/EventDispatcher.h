@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "framework/core/events/ListenerKey.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 
 namespace TarvellGames::Framework::Core::EventSystem {
 

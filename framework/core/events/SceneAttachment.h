@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "framework/core/events/ListenerKey.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/Task.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/core/Task.h"
 
 namespace TarvellGames::Framework::SceneAttach {
 

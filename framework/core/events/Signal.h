@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/core/events/ListenerKey.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 
 namespace TarvellGames::Framework::Core::EventSystem {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Starts and stops frame-stepped tasks for a service that must not know where
 // they run; the implementation runs them on the persistent "_SceneAttachment".
-#include "platform/Task.h"
+#include "platform/core/Task.h"
 
 namespace TarvellGames::Framework::TaskController {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/Engine.h"
-#include "platform/Http.h"
+#include "platform/scene/Engine.h"
+#include "platform/network/Http.h"
 
 namespace TarvellGames::Framework::Http {
 

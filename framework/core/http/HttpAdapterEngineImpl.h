@@ -13,7 +13,7 @@
 
 #include "framework/core/events/TaskController.h"
 #include "framework/core/http/IHttpAdapter.h"
-#include "platform/Task.h"
+#include "platform/core/Task.h"
 
 namespace TarvellGames::Framework::Http {
 

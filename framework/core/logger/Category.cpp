@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "framework/core/logger/LoggerRuleProcessor.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Logger {
 

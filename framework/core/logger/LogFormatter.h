@@ -6,7 +6,7 @@
 #include "framework/core/logger/Category.h"
 #include "framework/core/logger/Configuration.h"
 #include "framework/core/logger/LogLevel.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace TarvellGames::Framework::Logger {
 

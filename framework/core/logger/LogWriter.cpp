@@ -1,7 +1,7 @@
 #include "framework/core/logger/LogWriter.h"
 
 #include "framework/core/logger/LogFormatter.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace TarvellGames::Framework::Logger {
 

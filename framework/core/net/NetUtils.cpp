@@ -13,9 +13,9 @@
 
 #include "framework/core/logger/TGLogger.h"
 #include "framework/core/utils/TimeUtils.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Framework::Core::Net {
 

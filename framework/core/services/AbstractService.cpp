@@ -3,7 +3,7 @@
 #include "framework/core/errors/TGErrors.h"
 #include "framework/core/logger/TGLogger.h"
 #include "framework/core/services/ServiceLocator.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Services {
 

@@ -6,7 +6,7 @@
 #include "framework/core/errors/TGErrors.h"
 #include "framework/core/events/SceneAttachment.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Services {
 

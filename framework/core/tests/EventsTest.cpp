@@ -14,7 +14,7 @@
 #include "framework/core/events/SceneAttachment.h"
 #include "framework/core/events/TaskController.h"
 #include "framework/core/events/ThreadUtils.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TarvellGames::Framework::Core::EventSystem;

@@ -8,8 +8,8 @@
 #include "framework/core/events/SceneAttachment.h"
 #include "framework/core/events/TaskController.h"
 #include "framework/core/http/HttpAdapterEngineImpl.h"
-#include "platform/Engine.h"
-#include "platform/Http.h"
+#include "platform/scene/Engine.h"
+#include "platform/network/Http.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/LoopbackServer.h"
 

@@ -9,8 +9,8 @@
 #include "framework/core/logger/Plugin/PlatformNativeLogger.h"
 #include "framework/core/logger/Plugin/TestPlugin.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
 
 using namespace TarvellGames::Framework::Logger;
 using namespace TarvellGames::Framework::Logger::Plugin;

@@ -16,9 +16,9 @@
 #include "framework/core/rest/TGRESTAdapterHelper.h"
 #include "framework/core/rest/TGRESTMessages.h"
 #include "framework/core/rest/TGRESTUtils.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/Http.h"
+#include "platform/core/Clock.h"
+#include "platform/scene/Engine.h"
+#include "platform/network/Http.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/LoopbackServer.h"
 

@@ -10,7 +10,7 @@
 #include "framework/core/logger/Plugin/TestPlugin.h"
 #include "framework/core/logger/TGLogger.h"
 #include "framework/core/services/ServiceLocator.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TarvellGames::Framework;

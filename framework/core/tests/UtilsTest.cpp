@@ -24,8 +24,8 @@
 #include "framework/core/utils/MD5Tool.h"
 #include "framework/core/utils/StringUtils.h"
 #include "framework/core/utils/TimeUtils.h"
-#include "platform/Clock.h"
-#include "platform/Resources.h"
+#include "platform/core/Clock.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TarvellGames::Framework;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/core/utils/CommonUtils.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 namespace TarvellGames::Framework::Core {
 

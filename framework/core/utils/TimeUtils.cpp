@@ -1,6 +1,6 @@
 #include "framework/core/utils/TimeUtils.h"
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace TarvellGames::Framework::Core {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/DateTime.h"
+#include "platform/core/DateTime.h"
 
 namespace TarvellGames::Framework::Core {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/core/rest/TGRESTMessages.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/OrderedMap.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 

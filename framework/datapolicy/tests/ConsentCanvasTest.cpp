@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "framework/datapolicy/ui/GDPRCanvas.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 

@@ -17,9 +17,9 @@
 #include "framework/datapolicy/ui/GDPRCanvas.h"
 #include "framework/datapolicy/ui/Translator.h"
 #include "platform/ui/Find.h"
-#include "platform/Device.h"
-#include "platform/Http.h"
-#include "platform/Resources.h"
+#include "platform/device/Device.h"
+#include "platform/network/Http.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/LoopbackServer.h"
 
 namespace DataPolicyTests {

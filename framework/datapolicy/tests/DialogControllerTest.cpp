@@ -3,8 +3,8 @@
 
 #include "framework/datapolicy/ui/Dialogs.h"
 #include "framework/datapolicy/ui/GDPRDialogController.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"

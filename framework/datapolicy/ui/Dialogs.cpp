@@ -4,8 +4,8 @@
 
 #include "framework/datapolicy/GDPRClientServiceConsts.h"
 #include "framework/datapolicy/ui/Translator.h"
-#include "platform/Console.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
 

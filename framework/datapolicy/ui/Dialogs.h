@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/datapolicy/ui/GDPRDialogController.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 

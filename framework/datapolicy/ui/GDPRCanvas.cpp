@@ -4,7 +4,7 @@
 
 #include "framework/datapolicy/ui/Dialogs.h"
 #include "framework/datapolicy/ui/GDPRDialogController.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "framework/core/datapolicy/IGDPRClientService.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 

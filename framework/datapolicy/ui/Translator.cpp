@@ -4,7 +4,7 @@
 
 #include "framework/core/common/Format.h"
 #include "framework/core/logger/TGLogger.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 

@@ -8,10 +8,10 @@
 
 #include "framework/core/crypto/Crypter.h"
 #include "framework/core/crypto/LineFiles.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Preferences.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/storage/Preferences.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Prototype::Util {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace TarvellGames::Framework::Services::Database::QueryBuilder {
 

@@ -6,7 +6,7 @@
 
 #include "framework/core/common/Type.h"
 #include "framework/persistence/sqlite/SqliteUtilities.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

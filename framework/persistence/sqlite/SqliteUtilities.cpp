@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "platform/Console.h"
-#include "platform/Device.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

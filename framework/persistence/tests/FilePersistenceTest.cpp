@@ -7,10 +7,10 @@
 
 #include "framework/core/crypto/Crypter.h"
 #include "framework/persistence/legacy/FilePersistence.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Preferences.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/storage/Preferences.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "framework/core/logger/TGLogger.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/IDataStoreAdapter.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace PersistenceTests {

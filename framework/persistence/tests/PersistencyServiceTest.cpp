@@ -10,8 +10,8 @@
 #include "framework/persistence/PersistencyService.h"
 #include "framework/persistence/PlatformPrefsAdapter.h"
 #include "framework/persistence/tests/PersistenceTestSupport.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 #include "platform/testing/ResourceLimits.h"
 
 namespace PersistenceTests {

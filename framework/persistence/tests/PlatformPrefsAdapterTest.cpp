@@ -11,8 +11,8 @@
 #include "framework/persistence/PlatformPrefsAdapter.h"
 #include "framework/persistence/sqlite/SqliteTypes.h"
 #include "framework/persistence/tests/PersistenceTestSupport.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 
 using Platform::ConsoleCapture;
 using Platform::LogType;

@@ -8,8 +8,8 @@
 
 #include "framework/persistence/sqlite/SqliteDatabase.h"
 #include "framework/persistence/sqlite/SqliteUtilities.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TarvellGames::Framework::Services::Database;

@@ -13,9 +13,9 @@
 #include "framework/persistence/SqlitePrefsAdapter.h"
 #include "framework/persistence/sqlite/SqliteUtilities.h"
 #include "framework/persistence/tests/PersistenceTestSupport.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 
 using Platform::ConsoleCapture;
 using Platform::LogType;

@@ -6,7 +6,7 @@
 #include "framework/datapolicy/AdNetworkList.h"
 #include "framework/datapolicy/GDPRClientServiceConsts.h"
 #include "game/ads/AdPartners.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace {

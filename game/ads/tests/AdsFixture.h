@@ -17,7 +17,7 @@
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/presentation/ui/UiFacade.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 #include "platform/ads/MediationSdk.h"
 #include "platform/ui/UI.h"
 

@@ -8,8 +8,8 @@
 #include "game/ads/tests/AdsFixture.h"
 #include "game/presentation/menus/ItemPopups.h"
 #include "game/presentation/menus/MenuLayouts.h"
-#include "platform/Device.h"
-#include "platform/Http.h"
+#include "platform/device/Device.h"
+#include "platform/network/Http.h"
 #include "platform/testing/LoopbackServer.h"
 
 namespace AdsTesting {

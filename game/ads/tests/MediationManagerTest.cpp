@@ -4,7 +4,7 @@
 
 #include "game/ads/tests/AdsFixture.h"
 #include "game/simulation/tutorial/TutorialContext.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace AdsTesting {
 namespace {

@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "game/ads/RewardBalanceClient.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Http.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/network/Http.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/LoopbackServer.h"
 

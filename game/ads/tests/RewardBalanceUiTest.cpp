@@ -5,8 +5,8 @@
 #include "game/ads/AdsLayouts.h"
 #include "game/ads/RewardBalanceUi.h"
 #include "game/ads/tests/AdsFixture.h"
-#include "platform/Device.h"
-#include "platform/Http.h"
+#include "platform/device/Device.h"
+#include "platform/network/Http.h"
 #include "platform/testing/LoopbackServer.h"
 
 namespace AdsTesting {

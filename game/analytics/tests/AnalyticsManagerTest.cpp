@@ -7,11 +7,11 @@
 
 #include "game/analytics/AnalyticsManager.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Preferences.h"
-#include "platform/Resources.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/storage/Preferences.h"
+#include "platform/scene/Resources.h"
 #include "platform/sdk/AnalyticsSdks.h"
 #include "platform/testing/EngineFixture.h"
 

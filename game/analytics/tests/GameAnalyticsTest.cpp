@@ -6,8 +6,8 @@
 #include "game/analytics/AnalyticsText.h"
 #include "game/analytics/tests/GameFixture.h"
 #include "game/simulation/orders/IOrderProvider.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/binding/DataNode.h"
 #include "game/presentation/binding/Value.h"
-#include "platform/Console.h"
-#include "platform/Scene.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::DataBinding::Core {
 

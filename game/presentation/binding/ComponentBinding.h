@@ -21,8 +21,8 @@
 #include "game/presentation/binding/BindingObject.h"
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/binding/Value.h"
-#include "platform/Console.h"
-#include "platform/Scene.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::DataBinding::Components {
 

@@ -4,8 +4,8 @@
 #include "game/simulation/rules/BuildingUtils.h"
 #include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/rules/DecorationUtils.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::DataBinding::Components {
 

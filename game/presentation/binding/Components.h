@@ -7,9 +7,9 @@
 
 #include "game/presentation/binding/ComponentBinding.h"
 #include "game/simulation/tutorial/TutorialReference.h"
-#include "platform/Event.h"
-#include "platform/Graphics.h"
-#include "platform/Task.h"
+#include "platform/core/Event.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Task.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::DataBinding::Components {

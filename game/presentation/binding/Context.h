@@ -10,7 +10,7 @@
 
 #include "game/presentation/binding/DataNode.h"
 #include "game/presentation/binding/Value.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::DataBinding::Core {
 

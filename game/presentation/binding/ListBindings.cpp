@@ -1,7 +1,7 @@
 #include "game/presentation/binding/ListBindings.h"
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
 
 namespace TarvellGames::DataBinding::Components {
 

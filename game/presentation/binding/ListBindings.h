@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/presentation/binding/ComponentBinding.h"
-#include "platform/Event.h"
-#include "platform/Task.h"
+#include "platform/core/Event.h"
+#include "platform/core/Task.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::DataBinding::Components {

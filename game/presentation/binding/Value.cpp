@@ -1,6 +1,6 @@
 #include "game/presentation/binding/Value.h"
 
-#include "platform/NumberText.h"
+#include "platform/core/NumberText.h"
 
 #include <cxxabi.h>
 

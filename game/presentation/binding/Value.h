@@ -23,10 +23,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/Math.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::DataBinding::Core {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Graphics.h"
-#include "platform/Scene.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Animator.h"
 
 namespace TarvellGames::Sowmere {

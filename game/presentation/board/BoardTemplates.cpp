@@ -7,9 +7,9 @@
 #include "game/presentation/board/PenAndBuildingViews.h"
 #include "game/presentation/menus/Widgets.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Graphics.h"
-#include "platform/Physics2D.h"
-#include "platform/Scene.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Physics2D.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Animator.h"
 
 namespace TarvellGames::Sowmere {

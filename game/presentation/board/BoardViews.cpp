@@ -5,9 +5,9 @@
 #include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Console.h"
-#include "platform/Random.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -1,8 +1,8 @@
 #include "game/presentation/board/FloatingTextManager.h"
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Tween.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/Font.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/graphics/Font.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Layout.h"
 
 namespace TarvellGames::Sowmere {

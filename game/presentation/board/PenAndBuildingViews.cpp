@@ -7,8 +7,8 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Console.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -8,9 +8,9 @@
 
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/components/IViewController.h"
-#include "platform/Graphics.h"
-#include "platform/Physics2D.h"
-#include "platform/Scene.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Physics2D.h"
+#include "platform/scene/Scene.h"
 
 namespace Platform::Ecs {
 class EntityLink;

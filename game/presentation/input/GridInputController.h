@@ -6,9 +6,9 @@
 // creates it; it acts only when a scene object carries it, and a scene with
 // both it and InputController would react twice to every touch.
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

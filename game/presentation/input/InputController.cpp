@@ -16,11 +16,11 @@
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/graphics/Physics2D.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Tween.h"
 #include "platform/ecs/EntityLink.h"
 
 namespace TarvellGames::Sowmere {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Event.h"
-#include "platform/Graphics.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/Touch.h"
+#include "platform/core/Event.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
+#include "platform/input/Touch.h"
 #include "platform/ui/EventSystem.h"
 
 namespace TarvellGames::Sowmere {

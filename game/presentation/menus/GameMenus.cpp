@@ -15,11 +15,11 @@
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/world/SaveManager.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Graphics.h"
-#include "platform/Resources.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

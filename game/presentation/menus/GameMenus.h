@@ -14,7 +14,7 @@
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/MenuSupport.h"
 #include "game/presentation/menus/Widgets.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

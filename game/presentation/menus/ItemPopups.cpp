@@ -11,7 +11,7 @@
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

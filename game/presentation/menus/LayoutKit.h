@@ -3,7 +3,7 @@
 // their parent, fills, paint, labels, buttons and bindings, in the game's colours.
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere::LayoutKit {

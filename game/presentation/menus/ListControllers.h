@@ -9,9 +9,9 @@
 
 #include "game/presentation/binding/ListBindings.h"
 #include "game/simulation/records/SavedRecords.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
-#include "platform/Task.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
+#include "platform/core/Task.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Console.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
 
 namespace TarvellGames::Sowmere {
 

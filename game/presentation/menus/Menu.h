@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/simulation/ports/MenuType.h"
-#include "platform/Scene.h"
-#include "platform/Task.h"
+#include "platform/scene/Scene.h"
+#include "platform/core/Task.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

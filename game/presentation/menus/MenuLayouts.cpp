@@ -17,8 +17,8 @@
 #include "game/presentation/screenshot/Screenshot.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/presentation/menus/LayoutKit.h"
-#include "platform/Device.h"
-#include "platform/Graphics.h"
+#include "platform/device/Device.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere::MenuLayouts {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere::MenuLayouts {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/simulation/challenges/DailyChallengeProvider.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere::MenuSupport {

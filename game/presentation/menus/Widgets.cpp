@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "framework/core/utils/CommonUtils.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/NumberText.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/NumberText.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

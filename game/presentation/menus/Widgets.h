@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "framework/core/events/Signal.h"
-#include "platform/Event.h"
-#include "platform/Graphics.h"
-#include "platform/Math.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

@@ -9,10 +9,10 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Renderer.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/renderer/Renderer.h"
 
 namespace TarvellGames::Sowmere {
 

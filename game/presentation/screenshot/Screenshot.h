@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/Graphics.h"
-#include "platform/Scene.h"
-#include "platform/Texture.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/scene/Scene.h"
+#include "platform/graphics/Texture.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

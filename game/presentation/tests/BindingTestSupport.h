@@ -8,9 +8,9 @@
 #include "game/presentation/binding/Components.h"
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/binding/ListBindings.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 

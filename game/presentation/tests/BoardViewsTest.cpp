@@ -18,10 +18,10 @@
 #include "game/simulation/systems/BoardSystems.h"
 #include "game/simulation/systems/ViewSystems.h"
 #include "game/simulation/tests/RulesTestSupport.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 #include "platform/ecs/EntityLink.h"
-#include "platform/Tween.h"
+#include "platform/scene/Tween.h"
 #include "platform/ui/Animator.h"
 
 using namespace RulesTesting;

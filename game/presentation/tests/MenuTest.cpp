@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/presentation/menus/Menu.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/rules/PlayerUtils.h"
-#include "platform/Device.h"
-#include "platform/Touch.h"
+#include "platform/device/Device.h"
+#include "platform/input/Touch.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "game/presentation/screenshot/Screenshot.h"
 #include "game/presentation/tests/UiFacadeFixture.h"
-#include "platform/Device.h"
-#include "platform/Renderer.h"
+#include "platform/device/Device.h"
+#include "platform/renderer/Renderer.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
-#include "platform/Touch.h"
-#include "platform/Physics2D.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Touch.h"
+#include "platform/graphics/Physics2D.h"
 
 using namespace RulesTesting;
 using Platform::GameObject;

@@ -3,7 +3,7 @@
 
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/presentation/ui/TutorialJsonParser.h"
-#include "platform/Graphics.h"
+#include "platform/graphics/Graphics.h"
 
 namespace {
 

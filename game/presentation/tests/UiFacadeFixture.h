@@ -18,9 +18,9 @@
 #include "game/presentation/ui/UiFacade.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/ui/UI.h"
 

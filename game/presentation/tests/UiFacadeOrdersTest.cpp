@@ -9,7 +9,7 @@
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/presentation/ui/UiFormats.h"
 #include "game/simulation/orders/OrderProvider.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 using namespace UiFacadeTesting;
 using Sowmere::OrderData;

@@ -5,7 +5,7 @@
 #include "game/presentation/tests/UiFacadeFixture.h"
 #include "game/simulation/challenges/IDailyChallengeProvider.h"
 #include "game/simulation/rules/PlayerUtils.h"
-#include "platform/Tween.h"
+#include "platform/scene/Tween.h"
 
 namespace {
 

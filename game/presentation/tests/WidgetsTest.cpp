@@ -8,8 +8,8 @@
 #include "game/presentation/menus/ScrollRectSnapBackPositionBinding.h"
 #include "game/presentation/menus/Widgets.h"
 #include "game/presentation/tests/BindingTestSupport.h"
-#include "platform/Device.h"
-#include "platform/Tween.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Tween.h"
 
 namespace BindingTest {
 namespace {

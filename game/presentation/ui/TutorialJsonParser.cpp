@@ -5,8 +5,8 @@
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/menus/Widgets.h"
 #include "game/simulation/config/ConfigFactory.h"
-#include "platform/Console.h"
-#include "platform/NumberText.h"
+#include "platform/core/Console.h"
+#include "platform/core/NumberText.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/presentation/binding/Context.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -23,8 +23,8 @@
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Console.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Tween.h"
 #include "platform/ui/RectTransform.h"
 
 namespace TarvellGames::Sowmere {

@@ -22,8 +22,8 @@
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "platform/Event.h"
-#include "platform/Math.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "game/simulation/tasks/ComponentTaskController.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -9,8 +9,8 @@
 #include "framework/core/events/Signal.h"
 #include "framework/core/events/TaskController.h"
 #include "framework/core/services/IService.h"
-#include "platform/DateTime.h"
-#include "platform/Task.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Task.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -8,7 +8,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/challenges/DailyChallengeUtils.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -7,8 +7,8 @@
 
 #include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/rules/PlayerUtils.h"
-#include "platform/Console.h"
-#include "platform/Random.h"
+#include "platform/core/Console.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Sowmere {
 

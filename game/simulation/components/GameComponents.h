@@ -20,7 +20,7 @@
 #include "game/simulation/components/IViewController.h"
 #include "game/simulation/records/Array2D.h"
 #include "game/simulation/records/SavedRecords.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/ecs/Matcher.h"
 #include "platform/ecs/Pool.h"
 

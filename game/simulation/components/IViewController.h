@@ -4,8 +4,8 @@
 // simulation only calls these members.
 #include <string>
 
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -10,7 +10,7 @@
 #include "game/simulation/orders/OrderProvider.h"
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/config/ResourceLoader.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

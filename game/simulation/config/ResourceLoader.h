@@ -6,7 +6,7 @@
 
 #include "game/simulation/config/ConfigLoadError.h"
 #include "game/simulation/records/RecordJson.h"
-#include "platform/Resources.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Sowmere {
 

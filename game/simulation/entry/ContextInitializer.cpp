@@ -6,9 +6,9 @@
 #include "framework/analytics/sdk/TAConfig.h"
 #include "framework/analytics/service/AnalyticsServiceConsts.h"
 #include "framework/core/context/Context.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
+#include "platform/scene/Resources.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/world/SaveGate.h"
-#include "platform/Console.h"
-#include "platform/Device.h"
-#include "platform/Preferences.h"
+#include "platform/core/Console.h"
+#include "platform/device/Device.h"
+#include "platform/storage/Preferences.h"
 
 namespace TarvellGames::Sowmere {
 

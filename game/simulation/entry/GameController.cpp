@@ -13,11 +13,11 @@
 #include "game/simulation/systems/OfflineGrowth.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/NumberText.h"
-#include "platform/Task.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/Task.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

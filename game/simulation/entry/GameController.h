@@ -13,7 +13,7 @@
 
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/world/SaveManager.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ecs/Systems.h"
 
 namespace TarvellGames::Sowmere {

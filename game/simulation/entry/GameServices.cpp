@@ -17,8 +17,8 @@
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/world/SaveGate.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/world/GameFactory.h"
-#include "platform/Application.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
-#include "platform/Preferences.h"
-#include "platform/Task.h"
+#include "platform/core/Application.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/storage/Preferences.h"
+#include "platform/core/Task.h"
 
 namespace TarvellGames::Sowmere {
 

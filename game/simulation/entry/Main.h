@@ -13,8 +13,8 @@
 
 #include "framework/advertising/GDPRManager.h"
 #include "framework/core/events/EventDispatcher.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -17,7 +17,7 @@
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

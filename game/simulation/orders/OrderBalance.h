@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/simulation/values/ValueTypes.h"
-#include "platform/DateTime.h"
+#include "platform/core/DateTime.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -22,8 +22,8 @@
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "game/simulation/world/SaveManager.h"
-#include "platform/Console.h"
-#include "platform/Random.h"
+#include "platform/core/Console.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -17,8 +17,8 @@
 #include "game/simulation/orders/IOrderProvider.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"
-#include "platform/DateTime.h"
-#include "platform/Task.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Task.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -7,7 +7,7 @@
 #include "game/simulation/config/ConfigFactory.h"
 #include "game/simulation/config/ResourceLoader.h"
 #include "game/simulation/orders/OrderProvider.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere::StoredOrders {
 

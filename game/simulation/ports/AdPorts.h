@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace TarvellGames::Sowmere {
 

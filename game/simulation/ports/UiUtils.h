@@ -17,9 +17,9 @@
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"
-#include "platform/DateTime.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
+#include "platform/core/DateTime.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

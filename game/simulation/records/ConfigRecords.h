@@ -10,9 +10,9 @@
 #include "game/simulation/values/IntVector2.h"
 #include "game/simulation/records/Array2D.h"
 #include "game/simulation/records/RecordJson.h"
-#include "platform/Math.h"
-#include "platform/OrderedMap.h"
-#include "platform/Task.h"
+#include "platform/core/Math.h"
+#include "platform/core/OrderedMap.h"
+#include "platform/core/Task.h"
 #include "platform/ui/RectTransform.h"
 
 namespace TarvellGames::Sowmere {

@@ -1,6 +1,6 @@
 #include "game/simulation/records/RecordJson.h"
 
-#include "platform/JsonText.h"
+#include "platform/core/JsonText.h"
 
 #include <limits>
 #include <memory>

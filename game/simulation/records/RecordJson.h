@@ -21,9 +21,9 @@
 
 #include "game/simulation/values/IntVector2.h"
 #include "game/simulation/records/Array2D.h"
-#include "platform/DateTime.h"
-#include "platform/Math.h"
-#include "platform/OrderedMap.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Math.h"
+#include "platform/core/OrderedMap.h"
 #include "platform/ui/RectTransform.h"
 
 namespace TarvellGames::Sowmere {

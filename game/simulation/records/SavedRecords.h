@@ -13,7 +13,7 @@
 #include "game/simulation/values/ValueTypes.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/RecordJson.h"
-#include "platform/DateTime.h"
+#include "platform/core/DateTime.h"
 
 namespace TarvellGames::Sowmere {
 

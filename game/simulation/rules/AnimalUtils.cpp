@@ -14,7 +14,7 @@
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

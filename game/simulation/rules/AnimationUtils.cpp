@@ -9,9 +9,9 @@
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Console.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
+#include "platform/core/Console.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -8,7 +8,7 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -5,8 +5,8 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
-#include "platform/Console.h"
-#include "platform/Random.h"
+#include "platform/core/Console.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -11,7 +11,7 @@
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/records/Array2D.h"
 #include "game/simulation/records/ConfigRecords.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -6,7 +6,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere::ItemRules {
 

@@ -21,7 +21,7 @@
 #include "game/simulation/world/SaveGate.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/IPersistencyService.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/simulation/records/ConfigRecords.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 
 namespace TarvellGames::Sowmere {
 

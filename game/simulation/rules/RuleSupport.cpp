@@ -10,7 +10,7 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

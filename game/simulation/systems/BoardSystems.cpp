@@ -15,8 +15,8 @@
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/systems/ViewSystems.h"
-#include "platform/Console.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

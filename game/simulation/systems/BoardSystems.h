@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Event.h"
+#include "platform/core/Event.h"
 #include "platform/ecs/Collector.h"
 #include "platform/ecs/Systems.h"
 

@@ -4,10 +4,10 @@
 
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/SessionUtils.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
-#include "platform/Tween.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ecs/Systems.h"
 
 namespace TarvellGames::Sowmere {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ecs/Systems.h"
 
 namespace TarvellGames::Sowmere {

@@ -20,8 +20,8 @@
 #include "game/simulation/systems/OfflineGrowth.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/Console.h"
-#include "platform/NumberText.h"
+#include "platform/core/Console.h"
+#include "platform/core/NumberText.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -7,7 +7,7 @@
 #include "game/simulation/rules/BuildingUtils.h"
 #include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -14,8 +14,8 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
 
 namespace TarvellGames::Sowmere {
 

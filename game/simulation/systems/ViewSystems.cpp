@@ -6,9 +6,9 @@
 #include "game/simulation/components/IViewController.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Console.h"
-#include "platform/Graphics.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/scene/Tween.h"
 #include "platform/ecs/EntityLink.h"
 
 namespace TarvellGames::Sowmere {

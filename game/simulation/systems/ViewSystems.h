@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "game/simulation/components/GameComponents.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 #include "platform/ecs/Collector.h"
 #include "platform/ecs/Systems.h"
 

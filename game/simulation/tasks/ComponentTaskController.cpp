@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 

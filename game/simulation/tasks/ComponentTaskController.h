@@ -7,8 +7,8 @@
 #include <string>
 
 #include "framework/core/events/TaskController.h"
-#include "platform/Scene.h"
-#include "platform/Task.h"
+#include "platform/scene/Scene.h"
+#include "platform/core/Task.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -6,9 +6,9 @@
 #include "game/simulation/challenges/AlarmProvider.h"
 #include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/tests/OrdersTestSupport.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/core/Clock.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
 
 using namespace TarvellGames::Sowmere;
 using Platform::DateTime;

@@ -15,8 +15,8 @@
 #include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/tests/OrdersTestSupport.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
-#include "platform/Console.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
 
 using namespace TarvellGames::Sowmere;
 

@@ -13,7 +13,7 @@
 #include "game/simulation/tests/ProbeView.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/ecs/EntityLink.h"
 
 using namespace RulesTesting;

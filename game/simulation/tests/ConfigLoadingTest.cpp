@@ -6,7 +6,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/config/ConfigFactory.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 using namespace TarvellGames::Sowmere;
 using SimulationTesting::AssetCopy;

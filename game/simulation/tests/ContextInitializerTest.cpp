@@ -11,8 +11,8 @@
 #include "framework/core/logger/TGLogger.h"
 #include "game/simulation/entry/ContextInitializer.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 
 namespace {
 

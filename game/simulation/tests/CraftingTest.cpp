@@ -5,7 +5,7 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/rules/ProductUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 using namespace RulesTesting;
 

@@ -7,7 +7,7 @@
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/challenges/DailyChallengeUtils.h"
 #include "game/simulation/tests/OrdersTestSupport.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 using namespace TarvellGames::Sowmere;
 using Platform::DateTime;

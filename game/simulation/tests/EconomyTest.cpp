@@ -10,9 +10,9 @@
 
 #include "game/simulation/rules/ProductUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Preferences.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
+#include "platform/storage/Preferences.h"
 
 using namespace RulesTesting;
 

@@ -6,8 +6,8 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
 
 #include <map>
 

@@ -18,7 +18,7 @@
 #include "framework/persistence/IPersistencyService.h"
 #include "game/simulation/entry/ContextInitializer.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
-#include "platform/Task.h"
+#include "platform/core/Task.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Preferences.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
+#include "platform/storage/Preferences.h"
 #include "platform/ads/MediationSdk.h"
 #include "platform/testing/EngineFixture.h"
 

@@ -6,7 +6,7 @@
 #include "game/simulation/systems/FlyingSeedSystem.h"
 #include "game/simulation/systems/TimerSystems.h"
 #include "game/simulation/tests/GameLoopTestSupport.h"
-#include "platform/Tween.h"
+#include "platform/scene/Tween.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
+#include "platform/core/Clock.h"
+#include "platform/scene/Engine.h"
 
 namespace GameLoopTesting {
 

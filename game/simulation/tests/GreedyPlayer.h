@@ -60,12 +60,12 @@
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Graphics.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Scene.h"
 
 namespace GreedyPlay {
 

@@ -5,7 +5,7 @@
 
 #include "game/simulation/orders/OrderBalance.h"
 #include "game/simulation/tests/OrdersTestSupport.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 using namespace TarvellGames::Sowmere;
 

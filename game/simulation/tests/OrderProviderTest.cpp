@@ -9,10 +9,10 @@
 #include "game/simulation/rules/ProductUtils.h"
 #include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/tests/OrdersTestSupport.h"
-#include "platform/Clock.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
 
 using namespace TarvellGames::Sowmere;
 using Platform::DateTime;

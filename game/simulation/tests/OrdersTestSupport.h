@@ -30,8 +30,8 @@
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/tutorial/TutorialContext.h"
-#include "platform/Clock.h"
-#include "platform/Random.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Random.h"
 
 namespace OrdersTesting {
 

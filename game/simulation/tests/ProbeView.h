@@ -6,8 +6,8 @@
 
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/components/IViewController.h"
-#include "platform/Graphics.h"
-#include "platform/Scene.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/scene/Scene.h"
 #include "platform/ecs/EntityLink.h"
 
 namespace RulesTesting {

@@ -8,7 +8,7 @@
 
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 using namespace TarvellGames::Sowmere;
 

@@ -33,9 +33,9 @@
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
 #include "game/simulation/visuals/ObjectPool.h"
-#include "platform/Console.h"
-#include "platform/Random.h"
-#include "platform/Scene.h"
+#include "platform/core/Console.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Scene.h"
 
 
 namespace RulesTesting {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "framework/core/context/Context.h"
-#include "platform/Console.h"
-#include "platform/Resources.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace SimulationTesting {

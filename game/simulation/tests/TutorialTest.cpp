@@ -9,7 +9,7 @@
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "platform/ui/UI.h"
 
 namespace {

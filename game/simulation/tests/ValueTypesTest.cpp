@@ -6,9 +6,9 @@
 #include "game/simulation/values/IntVector2.h"
 #include "game/simulation/values/Util.h"
 #include "game/simulation/values/ValueTypes.h"
-#include "platform/Clock.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
+#include "platform/core/Clock.h"
+#include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TarvellGames::Sowmere;

@@ -4,8 +4,8 @@
 #include "game/simulation/tests/SimulationTestSupport.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
-#include "platform/Random.h"
-#include "platform/Console.h"
+#include "platform/core/Random.h"
+#include "platform/core/Console.h"
 
 #include <algorithm>
 

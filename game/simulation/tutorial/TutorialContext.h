@@ -14,8 +14,8 @@
 
 #include "framework/core/events/Signal.h"
 #include "game/simulation/records/ConfigRecords.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -13,9 +13,9 @@
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/world/SaveManager.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Tween.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

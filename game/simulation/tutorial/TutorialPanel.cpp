@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/Console.h"
-#include "platform/Resources.h"
-#include "platform/Tween.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Resources.h"
+#include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/simulation/records/ConfigRecords.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
-#include "platform/Texture.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
+#include "platform/graphics/Texture.h"
 #include "platform/ui/UI.h"
 
 namespace TarvellGames::Sowmere {

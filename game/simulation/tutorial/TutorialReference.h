@@ -4,7 +4,7 @@
 // binding context under "tutorialref." + ID, where the tutorial reads it back.
 #include <string>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "game/simulation/tutorial/TutorialContext.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "framework/core/events/SceneAttachment.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -6,12 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/DateTime.h"
-#include "platform/Graphics.h"
-#include "platform/Math.h"
-#include "platform/OrderedMap.h"
-#include "platform/Random.h"
-#include "platform/Task.h"
+#include "platform/core/DateTime.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/core/Math.h"
+#include "platform/core/OrderedMap.h"
+#include "platform/core/Random.h"
+#include "platform/core/Task.h"
 #include "platform/ui/RectTransform.h"
 
 namespace TarvellGames::Sowmere {

@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace TarvellGames::Sowmere {
 

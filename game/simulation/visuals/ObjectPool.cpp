@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/Console.h"
-#include "platform/Graphics.h"
+#include "platform/core/Console.h"
+#include "platform/graphics/Graphics.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -1,12 +1,12 @@
 #include "game/simulation/visuals/VisualCatalogues.h"
 
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 #include <map>
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "game/simulation/records/RecordJson.h"
-#include "platform/Graphics.h"
-#include "platform/Resources.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/scene/Resources.h"
 
 namespace TarvellGames::Sowmere {
 

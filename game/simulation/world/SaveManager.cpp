@@ -7,8 +7,8 @@
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
-#include "platform/Console.h"
-#include "platform/Engine.h"
+#include "platform/core/Console.h"
+#include "platform/scene/Engine.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -6,7 +6,7 @@
 // ended.
 #include <memory>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ecs/Group.h"
 
 namespace TarvellGames::Sowmere {

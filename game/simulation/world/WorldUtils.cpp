@@ -11,7 +11,7 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/records/RecordJson.h"
 #include "game/simulation/world/SaveGate.h"
-#include "platform/Console.h"
+#include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 
