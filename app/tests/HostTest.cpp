@@ -31,7 +31,7 @@
 #include "platform/Graphics.h"
 #include "platform/Preferences.h"
 #include "platform/ui/RectTransform.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
