@@ -19,7 +19,7 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/entry/Main.h"
 #include "game/simulation/entry/GameController.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/tutorial/TutorialRunner.h"
 #include "platform/device/Device.h"

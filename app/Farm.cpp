@@ -23,7 +23,7 @@
 #include "game/simulation/entry/GameServices.h"
 #include "game/simulation/orders/OrderBalance.h"
 #include "game/simulation/systems/GameSchedule.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/world/SaveGate.h"
 #include "platform/scene/Engine.h"

@@ -9,7 +9,7 @@
 #include "app/Host.h"
 #include "app/Script.h"
 #include "game/presentation/menus/Menu.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/presentation/ui/UiFacade.h"
 #include "game/simulation/rules/AnimalUtils.h"
 #include "game/simulation/rules/BuildingUtils.h"

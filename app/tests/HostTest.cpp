@@ -31,7 +31,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/storage/Preferences.h"
 #include "platform/ui/RectTransform.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "platform/core/Clock.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"

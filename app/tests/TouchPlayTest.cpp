@@ -16,7 +16,7 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "platform/scene/Engine.h"
 #include "platform/graphics/Graphics.h"

@@ -4,7 +4,7 @@
 #include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {

@@ -5,7 +5,7 @@
 #include "game/ads/AdManager.h"
 #include "game/ads/tests/AdsFixture.h"
 #include "game/simulation/config/ConfigFactory.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "platform/testing/EngineFixture.h"
 
 #include <filesystem>

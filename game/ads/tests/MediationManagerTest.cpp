@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ads/tests/AdsFixture.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "platform/core/Console.h"
 
 namespace AdsTesting {

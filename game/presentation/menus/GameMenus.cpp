@@ -13,7 +13,7 @@
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/world/SaveManager.h"
 #include "platform/core/Console.h"
 #include "platform/device/Device.h"

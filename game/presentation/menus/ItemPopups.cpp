@@ -10,7 +10,7 @@
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {

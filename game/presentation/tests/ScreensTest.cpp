@@ -19,7 +19,7 @@
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/orders/OrderProvider.h"
 #include "game/simulation/rules/ConfigUtils.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/rules/PlayerUtils.h"
 #include "platform/device/Device.h"

@@ -17,7 +17,7 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/world/SaveGate.h"
 #include "platform/core/Console.h"
 #include "platform/device/Device.h"

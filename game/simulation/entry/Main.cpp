@@ -15,7 +15,7 @@
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/world/GameFactory.h"

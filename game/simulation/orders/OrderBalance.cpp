@@ -15,7 +15,7 @@
 #include "game/simulation/orders/ProductSources.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "platform/core/Console.h"
 

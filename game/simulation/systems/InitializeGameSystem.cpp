@@ -18,7 +18,7 @@
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/systems/OfflineGrowth.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/world/WorldUtils.h"
 #include "platform/core/Console.h"
 #include "platform/core/NumberText.h"

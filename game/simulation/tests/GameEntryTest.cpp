@@ -25,7 +25,7 @@
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/systems/GameSchedule.h"
 #include "game/simulation/tests/PortReset.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"

@@ -11,7 +11,7 @@
 #include "game/simulation/systems/GameSchedule.h"
 #include "game/simulation/systems/InitializeGameSystem.h"
 #include "game/simulation/tests/RulesTestSupport.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
 #include "platform/core/Clock.h"

@@ -56,7 +56,7 @@
 #include "game/simulation/systems/GameSchedule.h"
 #include "game/simulation/systems/ViewSystems.h"
 #include "game/simulation/tasks/ComponentTaskController.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/world/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"

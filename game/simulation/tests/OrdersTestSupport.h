@@ -29,7 +29,7 @@
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/components/GameComponents.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Random.h"
 

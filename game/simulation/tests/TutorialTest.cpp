@@ -7,7 +7,7 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/systems/BoardSystems.h"
 #include "game/simulation/tests/RulesTestSupport.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UI.h"

@@ -1,4 +1,4 @@
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/systems/BoardSystems.h"
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/world/SaveManager.h"
 #include "platform/core/Console.h"

@@ -3,7 +3,7 @@
 // does from its own frame step).
 #include <memory>
 
-#include "game/simulation/tutorial/TutorialContext.h"
+#include "game/simulation/tutorial/TutorialController.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 
