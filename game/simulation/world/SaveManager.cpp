@@ -5,7 +5,7 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/SessionUtils.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
