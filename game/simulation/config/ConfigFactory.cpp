@@ -9,18 +9,12 @@
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/orders/OrderProvider.h"
 #include "game/simulation/rules/PlayerUtils.h"
-#include "game/simulation/config/ResourceLoader.h"
+#include "game/simulation/records/ResourceLoader.h"
 #include "platform/Console.h"
 
 namespace TarvellGames::Sowmere {
 
 using FrameworkContext = Framework::Context::Context;
-
-std::string LoadResourceText(const std::string& name) {
-  auto text = Platform::Resources::LoadText(name);
-  if (!text) throw ConfigLoadError(name, "", "the resource is missing");
-  return *text;
-}
 
 const std::vector<std::string>& ConfigFactory::FileNames() {
   static const std::vector<std::string> names = {"crop",    "unidentifiedCrop", "building", "grid",

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/simulation/config/ConfigLoadError.h"
+#include "game/simulation/records/ConfigLoadError.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"
 
