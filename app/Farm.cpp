@@ -25,7 +25,7 @@
 #include "game/simulation/systems/GameSchedule.h"
 #include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/visuals/ObjectPool.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 

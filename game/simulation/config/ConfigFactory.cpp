@@ -7,20 +7,13 @@
 #include "framework/core/context/Context.h"
 #include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/rules/GridUtils.h"
-#include "game/simulation/orders/OrderProvider.h"
 #include "game/simulation/rules/PlayerUtils.h"
-#include "game/simulation/config/ResourceLoader.h"
+#include "game/simulation/records/ResourceLoader.h"
 #include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
 
 using FrameworkContext = Framework::Context::Context;
-
-std::string LoadResourceText(const std::string& name) {
-  auto text = Platform::Resources::LoadText(name);
-  if (!text) throw ConfigLoadError(name, "", "the resource is missing");
-  return *text;
-}
 
 const std::vector<std::string>& ConfigFactory::FileNames() {
   static const std::vector<std::string> names = {"crop",    "unidentifiedCrop", "building", "grid",
@@ -65,7 +58,7 @@ std::shared_ptr<ConfigData> ConfigFactory::Create(const std::string& varientKey)
   config->unidentifiedCrop = UnidentifiedCropFactory::CreateDefault(path("unidentifiedCrop"));
   config->buildings = BuildingFactory::CreateDefault(path("building"));
   config->grid = GridUtils::CreateGridConfigData(path("grid"));
-  config->orders = OrderProvider::CreateConfigData(path("orders"));
+  config->orders = OrdersConfigFactory::CreateDefault(path("orders"));
   config->products = ProductFactory::CreateDefault(path("product"));
   config->decoration = DecorationFactory::CreateDefault(path("decoration"));
   config->animals = AnimalFactory::CreateDefault(path("animal"));
@@ -143,11 +136,11 @@ std::shared_ptr<AdsConfigData> AdsConfigFactory::CreateDefault(const std::string
 std::shared_ptr<GridConfigData> GridUtils::CreateGridConfigData(const std::string& path) {
   return LoadRecord<GridConfigData>(path);
 }
-std::shared_ptr<OrdersConfigData> OrderProvider::CreateConfigData(const std::string& path) {
+std::shared_ptr<OrdersConfigData> OrdersConfigFactory::CreateDefault(const std::string& path) {
   return LoadRecord<OrdersConfigData>(path);
 }
 
-std::shared_ptr<OrdersData> OrderProvider::newOrdersData() {
+std::shared_ptr<OrdersData> OrdersDataFactory::CreateDefault() {
   auto orders = std::make_shared<OrdersData>();
   orders->version = 2;
   orders->lastGivenOrderId = 0;
@@ -180,7 +173,7 @@ std::shared_ptr<PlayerData> PlayerFactory::CreateDefault() {
   player->crops = {};
   player->products = {};
   player->animals = {};
-  player->orders = OrderProvider::newOrdersData();
+  player->orders = OrdersDataFactory::CreateDefault();
   Platform::Console::Log("Player Debug: " + ToJson(*player));
   return player;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/simulation/config/ConfigLoadError.h"
+#include "game/simulation/records/ConfigLoadError.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"
 
@@ -51,6 +51,15 @@ struct AnimalFactory {
 };
 struct DailyChallengeConfigFactory {
   static std::shared_ptr<DailyChallengeConfigData> CreateDefault(const std::string& path);
+};
+// The orders configuration ("orders").
+struct OrdersConfigFactory {
+  static std::shared_ptr<OrdersConfigData> CreateDefault(const std::string& path);
+};
+// A new player's orders record: version 2, no active orders, last order id 0,
+// none completed, next generation now (UTC).
+struct OrdersDataFactory {
+  static std::shared_ptr<OrdersData> CreateDefault();
 };
 struct AdsConfigFactory {
   static std::shared_ptr<AdsConfigData> CreateDefault(const std::string& path);

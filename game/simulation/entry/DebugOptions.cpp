@@ -18,7 +18,7 @@
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/tutorial/TutorialController.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "platform/core/Console.h"
 #include "platform/device/Device.h"
 #include "platform/storage/Preferences.h"

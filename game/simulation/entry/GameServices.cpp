@@ -16,7 +16,7 @@
 #include "game/simulation/challenges/DailyChallengeProvider.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/tasks/ComponentTaskController.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "platform/core/Console.h"
 #include "platform/storage/Preferences.h"
 

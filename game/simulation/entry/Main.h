@@ -13,6 +13,7 @@
 
 #include "framework/advertising/GDPRManager.h"
 #include "framework/core/events/EventDispatcher.h"
+#include "game/simulation/values/DebugMode.h"
 #include "platform/core/Event.h"
 #include "platform/scene/Scene.h"
 
@@ -23,9 +24,8 @@ class TutorialController;
 
 class Main : public Platform::Component {
  public:
-  // False at start; only the debug options switch it. While it is on, growth
-  // runs faster and the order cooldown is always 10 seconds.
-  static inline bool DEBUG_MODE = false;
+  // The game's debug switch (values/DebugMode.h), reachable by its old name.
+  static inline bool& DEBUG_MODE = Sowmere::DEBUG_MODE;
 
   static inline const char* GAME_MODULE = "Modules/GameModule";
   static inline const char* CONSENT_STATUS_KEY = "gdpr-consent-change-payload-concent-status";

@@ -9,7 +9,7 @@
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/IPersistencyService.h"
 #include "game/simulation/rules/ConfigUtils.h"
-#include "game/simulation/entry/Main.h"
+#include "game/simulation/values/DebugMode.h"
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/orders/ProductSources.h"
@@ -214,7 +214,7 @@ uint64_t OrderBalance::GetRewardXp() {
 Platform::TimeSpan OrderBalance::GetCooldownForActiveOrdersCount(int count) {
   const ProductConfigData& eggplant = ProductConfig(CooldownProduct);
   const int lastGivenOrderId = PlayerUtils::game()->player->orders->lastGivenOrderId;
-  if (!Main::DEBUG_MODE && lastGivenOrderId > eggplant.unlockForOrdersAtOrderNumber) {
+  if (!DEBUG_MODE && lastGivenOrderId > eggplant.unlockForOrdersAtOrderNumber) {
     const auto& cooldowns = ConfigUtils::config()->orders->cooldowns;
     if (cooldowns.empty()) throw std::out_of_range("[OrderBalance] The orders configuration has no cooldowns.");
     const size_t index = std::min(static_cast<size_t>(std::max(count, 0)), cooldowns.size() - 1);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "game/simulation/config/ConfigFactory.h"
 #include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/rules/GameAudio.h"
 #include "game/simulation/rules/PlayerUtils.h"
@@ -73,6 +74,12 @@ OrderProvider::OrderProvider(std::shared_ptr<Framework::TaskController::ITaskCon
     : tasks_(std::move(tasks)) {}
 
 OrderProvider::~OrderProvider() { Destroy(); }
+
+std::shared_ptr<OrdersConfigData> OrderProvider::CreateConfigData(const std::string& path) {
+  return OrdersConfigFactory::CreateDefault(path);
+}
+
+std::shared_ptr<OrdersData> OrderProvider::newOrdersData() { return OrdersDataFactory::CreateDefault(); }
 
 void OrderProvider::Destroy() {
   if (tasks_ && updateTask_) tasks_->Stop(updateTask_);

@@ -93,10 +93,11 @@ class OrderProvider : public IOrderProvider, public virtual Framework::Services:
   std::optional<Platform::TimeSpan> getCooldownUntilFullOrNull();
   void save();
 
-  // Parses a named text resource as the orders configuration.
+  // Parses a named text resource as the orders configuration (the config
+  // room's OrdersConfigFactory).
   static std::shared_ptr<OrdersConfigData> CreateConfigData(const std::string& path);
-  // Version 2, no active orders, last order id 0, none completed, next
-  // generation now (UTC).
+  // A new orders record (the config room's OrdersDataFactory): version 2, no
+  // active orders, last order id 0, none completed, next generation now (UTC).
   static std::shared_ptr<OrdersData> newOrdersData();
 
  private:

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "game/simulation/config/ConfigFactory.h"
-#include "game/simulation/config/ResourceLoader.h"
+#include "game/simulation/records/ResourceLoader.h"
 #include "game/simulation/orders/OrderProvider.h"
 #include "platform/core/Console.h"
 

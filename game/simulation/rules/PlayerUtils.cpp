@@ -18,7 +18,7 @@
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/IPersistencyService.h"
 #include "platform/core/Console.h"

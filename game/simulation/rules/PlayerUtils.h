@@ -34,7 +34,7 @@ class PlayerUtils {
   // A write that does not reach the disk is logged and goes out with the next save.
   static std::shared_ptr<PlayerData> Load();
   // Stores the player record under "player", written through at once;
-  // nothing once the save gate is closed (world/SaveGate.h). A save that does
+  // nothing once the save gate is closed (values/SaveGate.h). A save that does
   // not reach the disk is logged as an error (Platform::Preferences counts it).
   // Without `flush` the record is only handed to the store, for a save that
   // writes it together with the world (SaveManager::SavePlayerAndWorld).

@@ -9,7 +9,7 @@
 #include "game/simulation/rules/BuildingUtils.h"
 #include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/rules/CropUtils.h"
-#include "game/simulation/entry/Main.h"
+#include "game/simulation/values/DebugMode.h"
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/challenges/DailyChallengeProvider.h"
@@ -21,7 +21,7 @@ namespace TarvellGames::Sowmere {
 
 float ScaledGrowthStep() {
   float dt = Platform::Time::deltaTime();
-  if (Main::DEBUG_MODE) dt *= 25.0f;
+  if (DEBUG_MODE) dt *= 25.0f;
   return dt * static_cast<float>(PlayerUtils::game()->player->permanentTimeBoost);
 }
 

@@ -12,7 +12,7 @@
 #include "game/simulation/systems/InitializeGameSystem.h"
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/tutorial/TutorialController.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
 #include "platform/core/Clock.h"
 #include "platform/scene/Engine.h"

@@ -58,7 +58,7 @@
 #include "game/simulation/tasks/ComponentTaskController.h"
 #include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/visuals/ObjectPool.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Console.h"

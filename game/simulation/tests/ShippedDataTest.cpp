@@ -5,7 +5,7 @@
 #include <set>
 
 #include "game/simulation/config/ConfigFactory.h"
-#include "game/simulation/config/ResourceLoader.h"
+#include "game/simulation/records/ResourceLoader.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
 
 using namespace TarvellGames::Sowmere;

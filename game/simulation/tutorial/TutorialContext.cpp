@@ -1,6 +1,8 @@
-#include "game/simulation/tutorial/TutorialController.h"
+#include "game/simulation/tutorial/TutorialContext.h"
 
 #include <memory>
+
+#include "game/simulation/tutorial/TutorialController.h"
 
 namespace TarvellGames::Sowmere {
 

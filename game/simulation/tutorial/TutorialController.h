@@ -1,37 +1,24 @@
 #pragma once
-// The tutorial: the run's set of trigger names (TutorialContext), which game
-// code anywhere adds to, and the controller that starts the first pending step
-// whose conditions are all active, shows it as an overlay until what dismisses
-// it happens, and completes it then or when a further trigger arrives.
-// Triggers are never saved; completion flags are, with the player.
+// The tutorial's controller: it starts the first pending step whose
+// conditions are all active in the run's trigger set (TutorialContext.h),
+// shows it as an overlay until what dismisses it happens, and completes it
+// then or when a further trigger arrives. Completion flags are saved with the
+// player.
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "framework/core/events/Signal.h"
 #include "game/simulation/records/ConfigRecords.h"
+#include "game/simulation/tutorial/TutorialContext.h"
 #include "platform/core/Event.h"
 #include "platform/scene/Scene.h"
 
 namespace TarvellGames::Sowmere {
 
 class TutorialPanel;
-
-class TutorialContext {
- public:
-  std::set<std::string> activeTriggers;
-  // Raised on every AddTrigger, also when the name was already present.
-  Framework::Core::EventSystem::Signal<const std::string&> TriggerAdded;
-  Framework::Core::EventSystem::Signal<const std::string&> TriggerRemoved;
-
-  void AddTrigger(const std::string& triggerName);
-  void RemoveTrigger(const std::string& triggerName);
-  bool HasTrigger(const std::string& triggerName) const;
-};
 
 class TutorialController {
  public:

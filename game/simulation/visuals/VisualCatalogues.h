@@ -193,7 +193,7 @@ Self& VisualCatalogue<Self>::Instance() {
 
 }  // namespace TarvellGames::Sowmere
 
-#include "game/simulation/config/ResourceLoader.h"
+#include "game/simulation/records/ResourceLoader.h"
 
 namespace TarvellGames::Sowmere {
 template <class T>

@@ -5,7 +5,7 @@
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/SessionUtils.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "game/simulation/world/WorldUtils.h"
 #include "platform/core/Console.h"
 #include "platform/scene/Engine.h"

@@ -10,7 +10,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/records/RecordJson.h"
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 #include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {

@@ -6,7 +6,7 @@
 // records, not copies), makes it the saved game's world and writes it through
 // at once. It writes nothing while the board (grid entity) does not exist, so
 // a save before the board is set up never replaces a farm with an empty one,
-// and nothing once the save gate is closed (see SaveGate.h).
+// and nothing once the save gate is closed (see values/SaveGate.h).
 //
 // Load reads the stored world and fits it to the configured board size. A
 // stored world without its mark "didWorldDataMigrateToV2" is read all the

@@ -1,4 +1,4 @@
-#include "game/simulation/world/SaveGate.h"
+#include "game/simulation/values/SaveGate.h"
 
 #include <atomic>
 

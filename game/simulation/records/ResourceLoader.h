@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "game/simulation/config/ConfigLoadError.h"
+#include "game/simulation/records/ConfigLoadError.h"
 #include "game/simulation/records/RecordJson.h"
 #include "platform/scene/Resources.h"
 
