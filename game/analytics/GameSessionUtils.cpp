@@ -1,7 +1,7 @@
 #include "game/analytics/GameSessionUtils.h"
 
-#include "game/analytics/LevelTables.h"
 #include "game/simulation/rules/ConfigUtils.h"
+#include "game/simulation/rules/LevelTable.h"
 #include "platform/core/Console.h"
 
 namespace TarvellGames::Sowmere {
@@ -46,7 +46,7 @@ float GameSessionUtils::GetCpmForPlantType(const std::string& id) {
       Platform::Console::LogError("Crop \"" + id + "\" is not configured; it counts no crops per minute.");
       return cpm;
     }
-    const int* interval = LevelEntry(it->second.yieldInterval, crop->level);
+    const int* interval = LevelTableEntry(it->second.yieldInterval, crop->level);
     // A missing or zero interval produces nothing per minute.
     if (!interval || *interval <= 0) continue;
     cpm += 60.0f / static_cast<float>(*interval);
@@ -99,7 +99,7 @@ void GameSessionUtils::HarvestItem(const Entity& entity) {
   if (it == config->crops.end()) {
     Platform::Console::LogError("Crop \"" + crop.id + "\" is not configured; its ripeness is not counted.");
   } else {
-    const int* capacity = LevelEntry(it->second.capacity, crop.level);
+    const int* capacity = LevelTableEntry(it->second.capacity, crop.level);
     // A plant without capacity adds no ripeness (never a division by zero).
     if (capacity && *capacity > 0)
       harvestData_->ripeness += static_cast<float>(crop.fruitAmount) / static_cast<float>(*capacity);

@@ -4,20 +4,17 @@
 #include <cmath>
 
 #include "game/presentation/input/InputController.h"
-#include "game/simulation/rules/AnimationUtils.h"
-#include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/rules/GameAudio.h"
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
-#include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
+#include "game/simulation/tutorial/TutorialDrop.h"
+#include "game/simulation/tutorial/TutorialMilestones.h"
 #include "platform/device/Device.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Input.h"
 #include "platform/graphics/Physics2D.h"
-#include "platform/core/Random.h"
 #include "platform/input/Touch.h"
-#include "platform/scene/Tween.h"
 #include "platform/ecs/EntityLink.h"
 #include "platform/ui/EventSystem.h"
 
@@ -109,7 +106,7 @@ void GridInputController::Step(Phase phase, const Vector3& p, bool overUi) {
   switch (phase) {
     case Phase::Began:
       isStartedOverUI = overUi;
-      if (!isStartedOverUI || !InputUtils::TutorialDone(3)) {
+      if (!isStartedOverUI || TutorialMilestones::HoldsInput(TutorialStep::Plant1)) {
         OnTapDown(p);
         dragStartPosition = p;
       }
@@ -126,8 +123,8 @@ void GridInputController::Step(Phase phase, const Vector3& p, bool overUi) {
         OnTapUp(p + kCarry);
       } else if (!selectedEntity.valid()) {
         // A touch that began on the UI is no tap on a cell.
-        if (!isStartedOverUI || !InputUtils::TutorialDone(3)) OnTapUp(p);
-      } else if (InputUtils::TutorialDone(3)) {
+        if (!isStartedOverUI || TutorialMilestones::HoldsInput(TutorialStep::Plant1)) OnTapUp(p);
+      } else if (!TutorialMilestones::HoldsInput(TutorialStep::Plant1)) {
         if (selectedEntity.hasCrop() || selectedEntity.hasUnidentifiedCrop()) UiUtils::Crop::EnableItemInfoPanel(selectedEntity);
         else if (selectedEntity.hasBuilding()) UiUtils::Building::EnableBuildingPanel(selectedEntity);
       }
@@ -139,10 +136,11 @@ void GridInputController::Step(Phase phase, const Vector3& p, bool overUi) {
 void GridInputController::OnTapDown(const Vector3& p) {
   didActionOnTapDown = false;
   cameraStartPositionX = CameraX();
+  tiles.cameraStartPositionX = cameraStartPositionX;
   const Entity e = GetEntity(p);
   if (!e.valid()) return;
   if (e.hasFlyingSeed()) {
-    ActivateFlyingSeed(e);
+    FloatingInputController::ActivateFlyingSeed(e);
     didActionOnTapDown = true;
     DeSelectTileEntity();
   } else if (e.hasTile()) {
@@ -185,85 +183,21 @@ void GridInputController::OnTapUp(const Vector3& p) {
   if (item.hasGridElement()) {
     Entity toGrid = item.gridElement().gridEntity;
     IntVector2 toCell = item.gridElement().origin;
-    if (target.valid() && target.hasTile() && target.tile().data && target.tile().data->isBought &&
-        InputUtils::TutorialDone(0)) {
-      const IntVector2 cell = target.tile().position;
-      bool allowed = InputUtils::TutorialDone(1);
-      if (!allowed && gamePool) {
-        const Entity grid = RuleSupport::GridEntityOf(*gamePool);
-        if (grid.valid() && grid.hasGridConfig()) {
-          const IntVector2 n = grid.gridConfig().gridSize;
-          allowed = cell == IntVector2(n.x / 2, n.y / 2) || cell == IntVector2(n.x / 2 + 1, n.y / 2 - 1);
-        }
-      }
-      if (allowed) {
-        toGrid = target.tile().gridEntity;
-        toCell = cell;
-      }
+    if (TutorialDrop::TakesDrop(target, kMergePartner)) {
+      toGrid = target.tile().gridEntity;
+      toCell = target.tile().position;
     }
     item.ReplacePlacement(toGrid, toCell);
   }
   selectedEntity = Entity();
 }
 
-void GridInputController::BuyTile(const Vector3& p) {
-  if (!InputUtils::TutorialDone(3) || std::fabs(CameraX() - cameraStartPositionX) >= kDragThreshold) return;
-  const Entity a = GetEntity(dragStartPosition);
-  const Entity b = GetEntity(p);
-  if (!a.valid() || !b.valid() || !a.hasTile() || !b.hasTile() || !(a.tile().position == b.tile().position)) return;
-  if (selectedTileEntity.valid()) {
-    if (selectedTileEntity.tile().position == b.tile().position) {
-      GridUtils::PurchaseTile(b);
-      DeSelectTileEntity();
-      return;
-    }
-    DeSelectTileEntity();
-  }
-  selectedTileEntity = b;
-  if (b.tile().data) b.tile().data->isSelected = true;
-  RuleSupport::UpdateVisual(b);
-}
+void GridInputController::BuyTile(const Vector3& p) { tiles.Release(GetEntity(dragStartPosition), GetEntity(p)); }
 
-void GridInputController::DeSelectTileEntity() {
-  if (selectedTileEntity.valid() && selectedTileEntity.hasTile()) {
-    if (selectedTileEntity.tile().data) selectedTileEntity.tile().data->isSelected = false;
-    RuleSupport::UpdateVisual(selectedTileEntity);
-  }
-  selectedTileEntity = Entity();
-}
-
-void GridInputController::ActivateFlyingSeed(Entity seed) {
-  if (!gamePool) return;
-  const Entity grid = RuleSupport::GridEntityOf(*gamePool);
-  if (!InputUtils::TutorialDone(3) || !grid.valid() || !GridUtils::HasEmptyTile(grid)) return;
-  const IntVector2 cell = GridUtils::GetRandomEmptyTileFrom(grid);
-  Entity crop = CropUtils::CreateUnidentifiedCropEntity(*gamePool, cell, CropUtils::CreateUnidentifiedCropData(1), false);
-  SessionUtils::IncreaseLeavesCaught();
-  const Vector3 to = GridUtils::GetWorldGridPosition(grid.gridConfig(), cell);
-  auto land = [seed, crop]() mutable {
-    if (seed.valid()) seed.isDestroy(true);
-    if (crop.valid() && crop.hasUnidentifiedCrop()) {
-      crop.unidentifiedCrop().isVisible = true;
-      if (crop.hasView()) RuleSupport::UpdateVisual(crop);
-    }
-  };
-  if (auto* view = RuleSupport::ViewOf(seed)) {
-    auto& go = view->gameObject();
-    Platform::Tweens::Kill(go);
-    const Vector3 from = go.transform().position();
-    const auto path = AnimationUtils::CreateBezierPath(Vector2(from.x, from.y), Vector2(to.x, to.y),
-                                                       Platform::Random::Range(0, 2));
-    Platform::Tweens::MovePath(go, path, Vector3::Distance(from, to) / 30.0f)
-        .SetEase(Platform::Ease::OutQuad)
-        .OnComplete(land);
-  } else {
-    land();
-  }
-  if (seed.valid() && seed.hasFlyingSeed()) seed.RemoveFlyingSeed();
-}
+void GridInputController::DeSelectTileEntity() { tiles.DeSelectTileEntity(); }
 
 void GridInputController::OnSoloDrag(const Vector2& pixels) {
-  if (InputUtils::InputStatus() != "gridSelecting" || !InputUtils::TutorialDone(3) || selectedEntity.valid() ||
+  if (InputUtils::InputStatus() != "gridSelecting" || TutorialMilestones::HoldsInput(TutorialStep::Plant1) || selectedEntity.valid() ||
       isStartedOverUI)
     return;
   // The screen width over 15 is a whole-number division.

@@ -1,10 +1,11 @@
 #pragma once
 // An older, single-class input path for the board: it polls the raw touches
-// every frame and does everything itself (pick, carry and drop with the
-// tutorial drop rule, the panels of crops and buildings, two-tap purchase,
-// the seed catch) and pans the camera on the single-finger drag. Nothing
+// every frame (pick, carry and drop, the panels of crops and buildings) and
+// pans the camera on the single-finger drag; the drop rule, the two-tap
+// purchase and the seed catch are the gesture path's own. Nothing
 // creates it; it acts only when a scene object carries it, and a scene with
 // both it and InputController would react twice to every touch.
+#include "game/presentation/input/InputController.h"
 #include "game/simulation/components/GameComponents.h"
 #include "platform/core/Event.h"
 #include "platform/core/Math.h"
@@ -18,8 +19,12 @@ class GridInputController : public Platform::Component {
   static constexpr float kCarryOffset = 0.75f;
   static constexpr float kCameraLimit = 11.0f;
 
+  // The older board layout's partner of the centre cell in the first merge.
+  static constexpr IntVector2 kMergePartner{1, -1};
+
   Entity selectedEntity;
-  Entity selectedTileEntity;
+  // The cell selected for purchase and its two-tap rule, as the gesture path has them.
+  TileInputController tiles;
   Platform::Vector3 dragStartPosition{};
   bool isStartedOverUI = false;
   float cameraStartPositionX = 0.0f;
@@ -49,7 +54,6 @@ class GridInputController : public Platform::Component {
   void OnTapUp(const Platform::Vector3& p);
   void BuyTile(const Platform::Vector3& p);
   void DeSelectTileEntity();
-  void ActivateFlyingSeed(Entity seed);
 
   Platform::Subscription soloDrag_;
 };

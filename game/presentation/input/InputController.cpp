@@ -13,6 +13,7 @@
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
+#include "game/simulation/tutorial/TutorialDrop.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
@@ -93,8 +94,6 @@ Entity InputUtils::GetItem(const Vector3& worldPoint) {
   return GridUtils::ItemAt(tile.tile().gridEntity, tile.tile().position);
 }
 
-bool InputUtils::TutorialDone(size_t index) { return TutorialMilestones::IsCompleted(index).value_or(true); }
-
 std::string InputUtils::InputStatus() {
   auto* pool = GamePoolOrNull();
   return pool && pool->hasInputStatus() ? pool->inputStatus().status : std::string();
@@ -107,13 +106,19 @@ void TileInputController::OnFingerDown(const Finger&) {
 }
 
 void TileInputController::OnFingerUp(const Finger& finger) {
+  Release(InputUtils::GetTile(InputUtils::GetWorldPosition(finger.startScreenPosition)),
+          InputUtils::GetTile(InputUtils::GetWorldPosition(finger)));
+}
+
+void TileInputController::Release(const Entity& start, const Entity& end) {
   auto* cam = MainCamera();
   const float cx = cam ? cam->transform().position().x : 0.0f;
-  if (!InputUtils::TutorialDone(3) || std::fabs(cx - cameraStartPositionX) >= CameraInputController::kMoveThreshold)
+  if (TutorialMilestones::HoldsInput(TutorialStep::Plant1) ||
+      std::fabs(cx - cameraStartPositionX) >= CameraInputController::kMoveThreshold)
     return;
-  const Entity start = InputUtils::GetTile(InputUtils::GetWorldPosition(finger.startScreenPosition));
-  const Entity end = InputUtils::GetTile(InputUtils::GetWorldPosition(finger));
-  if (!start.valid() || !end.valid() || !(start.tile().position == end.tile().position)) return;
+  if (!start.valid() || !end.valid() || !start.hasTile() || !end.hasTile() ||
+      !(start.tile().position == end.tile().position))
+    return;
   TapTile(end);
 }
 
@@ -170,7 +175,7 @@ void CameraInputController::OnFingerDown(const Finger& finger) {
 void CameraInputController::OnFingerDrag(const Finger& finger) {
   auto* cam = MainCamera();
   const std::string status = InputUtils::InputStatus();
-  if (cam && status == "gridSelecting" && InputUtils::TutorialDone(3)) {
+  if (cam && status == "gridSelecting" && !TutorialMilestones::HoldsInput(TutorialStep::Plant1)) {
     if (std::fabs(cam->transform().position().x - cameraStartPositionX) > kMoveThreshold && tileInputController)
       tileInputController->DeSelectTileEntity();
     fingerMoved = false;
@@ -180,7 +185,7 @@ void CameraInputController::OnFingerDrag(const Finger& finger) {
     p.x -= worldDelta.x;
     cam->transform().setPosition(p);
     BoundsCheck();
-  } else if (status == "harvester" && InputUtils::TutorialDone(1)) {
+  } else if (status == "harvester" && !TutorialMilestones::HoldsInput(TutorialStep::Merge2)) {
     EdgeScroll(InputUtils::GetWorldPosition(finger) + Vector3(0.0f, GridDraggingController::kCarryOffset, 0.0f));
   }
   if (tileInputController) tileInputController->OnFingerDrag(finger);
@@ -204,7 +209,7 @@ void CameraInputController::Update() {
 
 void CameraInputController::EdgeScroll(const Vector3& point) {
   auto* cam = MainCamera();
-  if (!cam || !InputUtils::TutorialDone(3)) return;
+  if (!cam || TutorialMilestones::HoldsInput(TutorialStep::Plant1)) return;
   const float cx = cam->transform().position().x;
   const float h = cam->orthographicSize * static_cast<float>(Platform::Device::screenWidth()) /
                   static_cast<float>(std::max(1, Platform::Device::screenHeight()));
@@ -248,7 +253,7 @@ void GridDraggingController::OnFingerDrag(const Finger& finger) {
 void GridDraggingController::OnFingerUp(const Finger& finger) {
   if (!isEnabled) return;
   if (dragging && selectedEntity.valid()) Drop(InputUtils::GetWorldPosition(finger) + Vector3(0.0f, kCarryOffset, 0.0f));
-  else if (!dragging && selectedEntity.valid() && InputUtils::TutorialDone(3)) OpenPanel();
+  else if (!dragging && selectedEntity.valid() && !TutorialMilestones::HoldsInput(TutorialStep::Plant1)) OpenPanel();
   dragging = false;
   selectedEntity = Entity();
 }
@@ -267,22 +272,9 @@ void GridDraggingController::Drop(const Vector3& p) {
   const Entity target = InputUtils::GetTile(p - c);
   Entity toGrid = home;
   IntVector2 toCell = origin;
-  const bool onBoughtCell = target.valid() && target.tile().data && target.tile().data->isBought;
-  if (onBoughtCell && InputUtils::TutorialDone(0)) {
-    const IntVector2 cell = target.tile().position;
-    bool allowed = InputUtils::TutorialDone(1);
-    if (!allowed) {
-      // During the first steps only the two cells the tutorial points at take a drop.
-      const Entity grid = GridOf(GamePoolOrNull());
-      if (grid.valid() && grid.hasGridConfig()) {
-        const IntVector2 n = grid.gridConfig().gridSize;
-        allowed = cell == IntVector2(n.x / 2, n.y / 2) || cell == IntVector2(n.x / 2 - 1, n.y / 2 - 1);
-      }
-    }
-    if (allowed) {
-      toGrid = target.tile().gridEntity;
-      toCell = cell;
-    }
+  if (TutorialDrop::TakesDrop(target)) {
+    toGrid = target.tile().gridEntity;
+    toCell = target.tile().position;
   }
   item.ReplacePlacement(toGrid, toCell);
 }
@@ -305,7 +297,7 @@ void FloatingInputController::OnFingerDown(const Finger& finger) {
 void FloatingInputController::ActivateFlyingSeed(Entity seed) {
   Pool* pool = GamePoolOrNull();
   const Entity grid = GridOf(pool);
-  if (!InputUtils::TutorialDone(3) || !grid.valid() || !GridUtils::HasEmptyTile(grid)) return;
+  if (TutorialMilestones::HoldsInput(TutorialStep::Plant1) || !grid.valid() || !GridUtils::HasEmptyTile(grid)) return;
   const IntVector2 cell = GridUtils::GetRandomEmptyTileFrom(grid);
   auto data = CropUtils::CreateUnidentifiedCropData(1);
   Entity crop = CropUtils::CreateUnidentifiedCropEntity(*pool, cell, data, false);
@@ -464,7 +456,7 @@ InputType InputController::GetInputType(const Finger& finger) const {
     for (const auto& hit : hits)
       if (hit.gameObject && hit.gameObject->GetComponent<HarvesterButton>() && hud) return InputType::HARVESTER;
   }
-  if (finger.isOverGui && InputUtils::TutorialDone(1)) return InputType::NONE;
+  if (finger.isOverGui && !TutorialMilestones::HoldsInput(TutorialStep::Merge2)) return InputType::NONE;
   const auto entities = InputUtils::GetEntities(InputUtils::GetWorldPosition(finger));
   for (const auto& e : entities)
     if (e.hasFlyingSeed()) return InputType::FLOATING_OBJ;

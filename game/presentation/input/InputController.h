@@ -52,9 +52,6 @@ class InputUtils {
   static Entity GetTile(const Finger& finger) { return GetTile(GetWorldPosition(finger)); }
   static Entity GetItem(const Finger& finger) { return GetItem(GetWorldPosition(finger)); }
 
-  // Whether the configured tutorial at that index is completed (with no
-  // tutorial script loaded nothing waits for one).
-  static bool TutorialDone(size_t index);
   // The game pool's input status ("" without one).
   static std::string InputStatus();
 };
@@ -68,6 +65,9 @@ class TileInputController : public IInputController {
   void OnFingerDrag(const Finger&) override {}
   void OnFingerUp(const Finger& finger) override;
   void DeSelectTileEntity();
+  // A touch let go: a tap when it began and ended on the same cell and the
+  // camera stayed, once the catalogue's step is done.
+  void Release(const Entity& start, const Entity& end);
   // A tap on a cell: the second tap on the selected cell buys it.
   void TapTile(const Entity& tile);
 };

@@ -7,6 +7,7 @@
 #include "game/simulation/rules/BuildingUtils.h"
 #include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/rules/DecorationUtils.h"
+#include "game/simulation/rules/LevelTable.h"
 #include "game/simulation/components/GameComponents.h"
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/UiUtils.h"
@@ -56,9 +57,10 @@ std::string SellText(int amount) {
   return "SELL<sprite name=\"coin\"><color=#FCDB52FF>+" + std::to_string(amount) + "</color>";
 }
 
-int LevelEntry(const std::vector<int>& table, int level) {
-  if (table.empty()) return 0;
-  return table[static_cast<size_t>(std::clamp(level - 1, 0, static_cast<int>(table.size()) - 1))];
+// No cost configured: nothing to afford.
+int QuickGrowCost(const CropGridData& crop) {
+  const int* cost = LevelTableEntry(CropUtils::GetCropConfig(crop.id).quickGrowCost, crop.level);
+  return cost ? *cost : 0;
 }
 
 }  // namespace
@@ -111,7 +113,7 @@ void ItemInfoMenu::OnAccelerate() {
   // The rules refuse a speed-up the player cannot cover: refused before any video.
   const auto& data = *crop.crop().data;
   auto player = Player();
-  if (player && player->softCurrency < LevelEntry(CropUtils::GetCropConfig(data.id).quickGrowCost, data.level)) {
+  if (player && player->softCurrency < QuickGrowCost(data)) {
     CropUtils::AccelerateCrop(crop);
     return;
   }

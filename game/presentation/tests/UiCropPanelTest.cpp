@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/presentation/tests/UiFacadeFixture.h"
+#include "game/simulation/rules/CropUtils.h"
 
 namespace {
 
@@ -116,6 +117,33 @@ TEST_F(UiCropPanelTest, TheTimeToFullCountsWholeYields) {
   // A plant past full shows the time with minus signs.
   Open(AddCrop("tomato", 2, 4, 5.0f));
   EXPECT_EQ(Text("itemInfoPanel.timer"), "00:-05");
+}
+
+TEST_F(UiCropPanelTest, TheTimeToFullCountsTheYieldsTheMissingFruitNeeds) {
+  // Level 3: yield 2, capacity 5, every 45 s. The panel shows what the rule
+  // counts, and a partial last yield still takes a whole interval.
+  struct Case {
+    int fruit;
+    float timer;
+    float seconds;
+    const char* shown;
+  };
+  for (const Case& c : {Case{0, 10.0f, 125.0f, "02:05"}, Case{2, 0.0f, 90.0f, "01:30"}, Case{4, 5.0f, 40.0f, "00:40"},
+                        Case{3, 10.0f, 35.0f, "00:35"}, Case{5, 0.0f, 0.0f, "00:00"}}) {
+    SCOPED_TRACE(c.fruit);
+    const auto crop = AddCrop("tomato", 3, c.fruit, c.timer);
+    Open(crop);
+    EXPECT_EQ(Text("itemInfoPanel.timer"), c.shown);
+    EXPECT_FLOAT_EQ(Sowmere::CropUtils::GetRemainingFillTime(*crop.crop().data), c.seconds);
+  }
+}
+
+TEST_F(UiCropPanelTest, APlantPastItsTablesShowsTheirLastEntriesAsItGrowsOnThem) {
+  // The tables end at level 5; the rules grow a level-7 plant on level 5's entries.
+  Open(AddCrop("tomato", 7, 0, 0.0f));
+  EXPECT_EQ(Text("itemInfoPanel.title"), "Tomato Giant");
+  EXPECT_EQ(*At("itemInfoPanel.reward").AsInt(), 60);
+  EXPECT_EQ(Text("itemInfoPanel.fruitInfo"), "0/7");
 }
 
 TEST_F(UiCropPanelTest, AYieldOfZeroShowsNoTimeInsteadOfDividingByZero) {

@@ -11,7 +11,6 @@
 #include "game/presentation/ui/TutorialJsonParser.h"
 #include "game/simulation/config/ConfigFactory.h"
 #include "game/presentation/ui/UiFormats.h"
-#include "game/presentation/ui/UiLevels.h"
 #include "game/presentation/ui/UiWriter.h"
 #include "game/simulation/rules/AnimalUtils.h"
 #include "game/simulation/rules/BuildingUtils.h"
@@ -21,6 +20,7 @@
 #include "game/simulation/challenges/IDailyChallengeProvider.h"
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/ports/AdPorts.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/core/Console.h"
@@ -96,7 +96,7 @@ void UiFacade::Present(MenuType type) {
 
 bool UiFacade::IsRewardedReady() { return MediationManagerPort::IsRewardedReady(); }
 
-bool UiFacade::BoostTutorialCompleted() { return TutorialMilestones::IsCompleted(4).value_or(false); }
+bool UiFacade::BoostTutorialCompleted() { return TutorialMilestones::Reached(TutorialStep::Order1); }
 
 namespace {
 
@@ -298,7 +298,7 @@ void UiFacade::UpdateDailyChallengeMenu(const std::shared_ptr<DailyChallenge>& d
       const bool found = CropUtils::GetCrop(order.type, order.level).valid();
       const auto& config = CropUtils::GetCropConfig(order.type);
       ui.Set(item + ".image", CropVisualFactory::Instance().GetCropImage(order.type, order.level, false));
-      ui.Set(item + ".name", LevelAt(config.plantNames, order.level, "crop \"" + order.type + "\" plantNames"));
+      ui.Set(item + ".name", RuleSupport::LevelEntry(config.plantNames, order.level, "crop \"" + order.type + "\" plantNames"));
       ui.Set(item + ".checkmark.enabled", found);
       ui.Set(item + ".product.material", materials.GetMaterial(found ? "default" : "greyscale"));
       ui.Set(item + ".bg.material", materials.GetMaterial(found ? "default" : "greyscale"));

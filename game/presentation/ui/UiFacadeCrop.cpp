@@ -5,11 +5,11 @@
 
 #include "game/presentation/ui/UiFacade.h"
 #include "game/presentation/ui/UiFormats.h"
-#include "game/presentation/ui/UiLevels.h"
 #include "game/presentation/ui/UiWriter.h"
 #include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/rules/CropUtils.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 
 namespace TarvellGames::Sowmere {
@@ -49,7 +49,7 @@ void UiFacade::CropUpdateItemInfoPanelForCrop() {
     const CropConfigData& config = CropUtils::GetCropConfig(crop.id);
     const int level = crop.level;
     const bool seed = currentCrop.isUnidentifiedSeed();
-    const int capacity = LevelAt(config.capacity, level, Table(crop.id, "capacity"));
+    const int capacity = RuleSupport::LevelEntry(config.capacity, level, Table(crop.id, "capacity"));
     UiWriter ui("Crop.UpdateItemInfoPanelForCrop");
 
     std::shared_ptr<Platform::Sprite> image;
@@ -81,12 +81,12 @@ void UiFacade::CropUpdateItemInfoPanelForCrop() {
       ui.Set("itemInfoPanel.fruitInfo", "A budding, unknown plant. What could it be?");
       ui.Set("itemInfoPanel.yieldInfo", "\t");
     } else {
-      ui.Set("itemInfoPanel.title", LevelAt(config.plantNames, level, Table(crop.id, "plantNames")));
+      ui.Set("itemInfoPanel.title", RuleSupport::LevelEntry(config.plantNames, level, Table(crop.id, "plantNames")));
       ui.Set("itemInfoPanel.fruitInfo",
              level > 1 ? std::to_string(crop.fruitAmount) + "/" + std::to_string(capacity) : std::string(" "));
-      ui.Set("itemInfoPanel.yieldInfo", std::to_string(LevelAt(config.yield, level, Table(crop.id, "yield"))) + " " +
+      ui.Set("itemInfoPanel.yieldInfo", std::to_string(RuleSupport::LevelEntry(config.yield, level, Table(crop.id, "yield"))) + " " +
                                             crop.id + " per " +
-                                            std::to_string(LevelAt(config.yieldInterval, level,
+                                            std::to_string(RuleSupport::LevelEntry(config.yieldInterval, level,
                                                                    Table(crop.id, "yieldInterval"))) +
                                             " sec");
     }
@@ -110,7 +110,7 @@ void UiFacade::CropUpdateItemInfoPanelForCrop() {
     ui.Set("itemInfoPanel.rewardInfo", true);
     ui.Set("itemInfoPanel.plantImage", image);
     ui.Set("itemInfoPanel.reward",
-           static_cast<int32_t>(LevelAt(config.sellReward, level, Table(crop.id, "sellReward"))));
+           static_cast<int32_t>(RuleSupport::LevelEntry(config.sellReward, level, Table(crop.id, "sellReward"))));
     CropUpdateCropLevelsForInfoPanel();
   });
 }
@@ -127,7 +127,7 @@ void UiFacade::CropUpdateItemInfoPanelForUnidentifiedCrop() {
     ui.Set("itemInfoPanel.timerContainer", currentCrop.isUnidentifiedSeed());
     ui.Set("itemInfoPanel.imageContainer.single", true);
     ui.Set("itemInfoPanel.imageContainer.multiple", false);
-    ui.Set("itemInfoPanel.title", LevelAt(config->plantNames, data.level, "the unidentified crop's plantNames"));
+    ui.Set("itemInfoPanel.title", RuleSupport::LevelEntry(config->plantNames, data.level, "the unidentified crop's plantNames"));
     ui.Set("itemInfoPanel.plantImage", CropVisualFactory::Instance().GetCropImage(data.id, data.level, false));
     ui.Set("itemInfoPanel.sellButtonContainer", true);
     ui.Set("itemInfoPanel.sellText", "destroy");
@@ -144,22 +144,7 @@ void UiFacade::CropUpdateItemInfoPanelForUnidentifiedCrop() {
 void UiFacade::CropUpdateItemInfoPanelTimer() {
   Guarded("Crop.UpdateItemInfoPanelTimer", [this] {
     if (!currentCrop.valid() || !currentCrop.hasCrop() || !currentCrop.crop().data) return;
-    const CropGridData crop = *currentCrop.crop().data;
-    const CropConfigData& config = CropUtils::GetCropConfig(crop.id);
-    const int level = crop.level;
-    const int64_t t = LevelAt(config.yieldInterval, level, Table(crop.id, "yieldInterval"));
-    float seconds = 0.0f;
-    if (level <= 1) {
-      // Until the seed becomes a plant.
-      seconds = static_cast<float>(t) - crop.timer;
-    } else {
-      // Until the plant is full, in whole yields (integer divisions, as the
-      // growth counts them). A yield of 0 would never fill: shown as 0.
-      const int64_t y = LevelAt(config.yield, level, Table(crop.id, "yield"));
-      const int64_t c = LevelAt(config.capacity, level, Table(crop.id, "capacity"));
-      if (y > 0)
-        seconds = static_cast<float>(c / y * t) - (crop.timer + static_cast<float>(crop.fruitAmount / y * t));
-    }
+    const float seconds = CropUtils::GetRemainingFillTime(*currentCrop.crop().data);
     UiWriter ui("Crop.UpdateItemInfoPanelTimer");
     ui.Set("itemInfoPanel.timer", UiFormats::FormatTime(UiFormats::SecondsToTimeSpan(seconds)));
   });
@@ -234,14 +219,14 @@ void UiFacade::CropUpdateCropCatalogue() {
       ui.Set(item + ".image", visuals.GetFruitImage(id));
       ui.Set(item + ".type", "crop");
       if (CropUtils::IsCropInStock(id)) {
-        ui.Set(item + ".price", static_cast<int32_t>(LevelAt(config.purchaseCost, 1, Table(id, "purchaseCost"))));
+        ui.Set(item + ".price", static_cast<int32_t>(RuleSupport::LevelEntry(config.purchaseCost, 1, Table(id, "purchaseCost"))));
         ui.Set(item + ".state", "unlocked");
         ui.Set(item + ".image.color", kWhite);
       } else {
         ui.Set(item + ".desc", "locked");
         ui.Set(item + ".state", "locked");
         ui.Set(item + ".image.color", lockedImageColor);
-        ui.Set(item + ".unlockLevel", static_cast<int32_t>(LevelAt(config.stockLevel, 1, Table(id, "stockLevel"))));
+        ui.Set(item + ".unlockLevel", static_cast<int32_t>(RuleSupport::LevelEntry(config.stockLevel, 1, Table(id, "stockLevel"))));
       }
       ui.Set(item + ".data", std::vector<std::string>{"crop", id});
     }

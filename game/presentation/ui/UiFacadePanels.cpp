@@ -4,7 +4,6 @@
 
 #include "game/presentation/ui/UiFacade.h"
 #include "game/presentation/ui/UiFormats.h"
-#include "game/presentation/ui/UiLevels.h"
 #include "game/presentation/ui/UiWriter.h"
 #include "game/simulation/rules/AnimalUtils.h"
 #include "game/simulation/rules/BuildingUtils.h"
@@ -12,6 +11,7 @@
 #include "game/simulation/rules/DecorationUtils.h"
 #include "game/simulation/rules/ProductUtils.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
+#include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 
 namespace TarvellGames::Sowmere {
@@ -51,9 +51,9 @@ void UiFacade::AnimalUpdateInfoPanel() {
     const AnimalGridData pen = *currentAnimal.animal().data;
     const AnimalConfigData& config = AnimalUtils::GetAnimalConfig(pen.id);
     const int level = pen.level;
-    const int a = LevelAt(config.activeInterval, level, Table("animal", pen.id, "activeInterval"));
-    const int p = LevelAt(config.productInterval, level, Table("animal", pen.id, "productInterval"));
-    const int c = LevelAt(config.capacity, level, Table("animal", pen.id, "capacity"));
+    const int a = RuleSupport::LevelEntry(config.activeInterval, level, Table("animal", pen.id, "activeInterval"));
+    const int p = RuleSupport::LevelEntry(config.productInterval, level, Table("animal", pen.id, "productInterval"));
+    const int c = RuleSupport::LevelEntry(config.capacity, level, Table("animal", pen.id, "capacity"));
 
     // Food left; a pen that is not eating (timer at 0) shows an empty meter.
     const float foodLeft = static_cast<float>(a) - pen.generalTimer;
@@ -82,7 +82,7 @@ void UiFacade::AnimalUpdateInfoPanel() {
       ui.Set("animalInfoPanel.accelerateButtonContainer", false);
     }
     ui.Set("animalInfoPanel.backgroundSize", Platform::Vector2(599.0f, static_cast<float>(height)));
-    ui.Set("animalInfoPanel.title", LevelAt(config.penNames, level, Table("animal", pen.id, "penNames")));
+    ui.Set("animalInfoPanel.title", RuleSupport::LevelEntry(config.penNames, level, Table("animal", pen.id, "penNames")));
 
     std::string yieldText = sentence;
     if (pen.isUnderConstruction) {
@@ -105,14 +105,14 @@ void UiFacade::AnimalUpdateInfoPanel() {
     auto& products = ProductVisualFactory::Instance();
     ui.Set("animalInfoPanel.image", AnimalVisualFactory::Instance().GetPreviewSprite(pen.id, level));
     ui.Set("animalInfoPanel.reward",
-           "+" + std::to_string(LevelAt(config.sellReward, level, Table("animal", pen.id, "sellReward"))));
+           "+" + std::to_string(RuleSupport::LevelEntry(config.sellReward, level, Table("animal", pen.id, "sellReward"))));
     ui.Set("animalInfoPanel.infotext", config.description);
     ui.Set("animalInfoPanel.productAmountText", std::to_string(pen.productAmount) + "/" + std::to_string(c));
     ui.Set("animalInfoPanel.yieldInfo", yieldText);
     ui.Set("animalInfoPanel.foodTypeImage", products.GetProductImage(config.animalFeed));
     ui.Set("animalInfoPanel.productTypeImage", products.GetProductImage(config.productId));
     ui.Set("animalInfoPanel.foodCostText",
-           static_cast<int32_t>(LevelAt(config.feedCost, level, Table("animal", pen.id, "feedCost"))));
+           static_cast<int32_t>(RuleSupport::LevelEntry(config.feedCost, level, Table("animal", pen.id, "feedCost"))));
     ui.Set("animalInfoPanel.foodMeter", meter);
   });
 }
@@ -135,8 +135,8 @@ void UiFacade::BuildingUpdateBuildingMenu(const Entity& building) {
     const int level = data.level;
     UiWriter ui("Building.UpdateBuildingMenu");
     ui.Set("building.reward",
-           static_cast<int32_t>(LevelAt(config.sellPrice, level, Table("building", data.id, "sellPrice"))));
-    ui.Set("building.popup.title", LevelAt(config.names, level, Table("building", data.id, "names")));
+           static_cast<int32_t>(RuleSupport::LevelEntry(config.sellPrice, level, Table("building", data.id, "sellPrice"))));
+    ui.Set("building.popup.title", RuleSupport::LevelEntry(config.names, level, Table("building", data.id, "names")));
     ui.Set("building.accelerateButtonContainer",
            IsRewardedReady() && (data.isUnderConstruction || data.activeRecipe != nullptr));
 
@@ -173,10 +173,10 @@ void UiFacade::BuildingUpdateBuildingMenu(const Entity& building) {
       bool selectable = true;
       if (listed[static_cast<size_t>(k)]) {
         const std::string what = "recipe " + std::to_string(recipe.id) + " of building \"" + data.id + "\"";
-        const std::string& input = LevelAt(recipe.inputId, 1, what + " inputId");
-        const std::string& output = LevelAt(recipe.outputId, 1, what + " outputId");
-        const int inputAmount = LevelAt(recipe.inputAmount, 1, what + " inputAmount");
-        const int outputAmount = LevelAt(recipe.outputAmount, 1, what + " outputAmount");
+        const std::string& input = RuleSupport::LevelEntry(recipe.inputId, 1, what + " inputId");
+        const std::string& output = RuleSupport::LevelEntry(recipe.outputId, 1, what + " outputId");
+        const int inputAmount = RuleSupport::LevelEntry(recipe.inputAmount, 1, what + " inputAmount");
+        const int outputAmount = RuleSupport::LevelEntry(recipe.outputAmount, 1, what + " outputAmount");
         ui.Set(item + ".title", ProductUtils::GetProductConfig(output).name);
         ui.Set(item + ".inputAmount", static_cast<int32_t>(inputAmount));
         ui.Set(item + ".createText", "Create x" + std::to_string(outputAmount));

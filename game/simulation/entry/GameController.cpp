@@ -121,7 +121,7 @@ void GameController::Resume() {
   if (pool.hasHarvestAccelerate()) pool.ReplaceHarvestAccelerate(pool.harvestAccelerate().timer - timeDiff);
   if (pool.hasSeedBoost()) pool.ReplaceSeedBoost(pool.seedBoost().timer - timeDiff);
 
-  if (TutorialMilestones::IsCompleted(4).value_or(false)) UiUtils::UpdateContext();
+  if (TutorialMilestones::Reached(TutorialStep::Order1)) UiUtils::UpdateContext();
   SessionUtils::InitSessionData();
 }
 

@@ -176,11 +176,11 @@ void Main::Play() {
   // A flag that is not saved reads as not done.
   const bool order1Done = order1 != player.tutorialData.end() && order1->second;
   const bool tomatoCase = !player.tutorialData.empty() && !order1Done && CropUtils::GetDiscoveredLevel("tomato") > 2;
-  const bool milestoneCase = TutorialMilestones::IsCompleted(3).value_or(false) &&
-                             !TutorialMilestones::IsCompleted(4).value_or(false);
+  const bool milestoneCase = TutorialMilestones::Reached(TutorialStep::Plant1) &&
+                             !TutorialMilestones::Reached(TutorialStep::Order1);
   if (tomatoCase || milestoneCase) TutorialController::context().AddTrigger("discovered_level2_tomato");
 
-  if (TutorialMilestones::IsCompleted(4).value_or(false)) {
+  if (TutorialMilestones::Reached(TutorialStep::Order1)) {
     AdManagerPort::ShowBanner();
     return;
   }

@@ -153,7 +153,7 @@ int OrderBalance::GetRequirementsForCraftComponent(const std::string& itemType) 
     if (!recipe || recipe->inputId.empty() || recipe->inputAmount.empty())
       throw std::out_of_range("[OrderBalance] No recipe makes " + itemType + ".");
     q = DivideOrZero(GetRequirementItemAmount(recipe->inputId[0]), recipe->inputAmount[0]);
-    if (recipe->outputId[0] == BreadProduct && !TutorialMilestones::IsCompleted(BreadTutorialIndex).value_or(false))
+    if (recipe->outputId[0] == BreadProduct && !TutorialMilestones::Reached(BreadStep))
       OnBreadOrderDuringTutorial();
   } else if (product.type == "animal") {
     const AnimalConfigData* animal = ProductSources::Animal(*config, itemType);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/simulation/tutorial/TutorialMilestones.h"
 #include "game/simulation/values/ValueTypes.h"
 #include "platform/core/DateTime.h"
 
@@ -34,7 +35,7 @@ class OrderBalance {
   static inline const std::string CooldownProduct = "eggplant";
   static constexpr float DegreesToRadians = 0.017453292f;
   static inline const std::string BreadProduct = "bread";
-  static constexpr size_t BreadTutorialIndex = 5;
+  static constexpr TutorialStep BreadStep = TutorialStep::Bread1;
   static inline const std::string BreadTrigger = "received_first_order_for_bread";
   static inline const std::string BreadShopCategory = "building";
 

@@ -96,7 +96,7 @@ OrdersData& OrderProvider::Orders() {
 int OrderProvider::ActiveCount() { return static_cast<int>(Orders().activeOrders.size()); }
 
 bool OrderProvider::GenerationGateOpen() {
-  return TutorialMilestones::IsCompleted(GenerationTutorialIndex).value_or(false);
+  return TutorialMilestones::Reached(GenerationStep);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -451,7 +451,7 @@ bool OrderProvider::tryCompleteQuest(int orderId) {
 
 std::optional<Platform::TimeSpan> OrderProvider::getCooldownUntilNextOrNull() {
   if (ActiveCount() >= MaxOrders) return std::nullopt;
-  const std::optional<bool> gate = TutorialMilestones::IsCompleted(GenerationTutorialIndex);
+  const std::optional<bool> gate = TutorialMilestones::IsCompleted(GenerationStep);
   if (gate.has_value() && !*gate) return std::nullopt;
   const Platform::TimeSpan d = Orders().nextGenerationTime - Platform::DateTime::UtcNow();
   if (d < Platform::TimeSpan()) return std::nullopt;

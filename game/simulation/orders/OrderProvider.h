@@ -17,6 +17,7 @@
 #include "game/simulation/orders/IOrderProvider.h"
 #include "game/simulation/records/ConfigRecords.h"
 #include "game/simulation/records/SavedRecords.h"
+#include "game/simulation/tutorial/TutorialMilestones.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Task.h"
 
@@ -35,7 +36,8 @@ class OrderProvider : public IOrderProvider, public virtual Framework::Services:
   static inline const std::string MigratedStory = "'s order";
   static inline const std::string FailsafeProduct = "tomato";
   // The tutorial step that must be completed before orders arrive over time.
-  static constexpr size_t GenerationTutorialIndex = 4;
+  static constexpr TutorialStep GenerationStep = TutorialStep::Order1;
+  static constexpr size_t GenerationTutorialIndex = static_cast<size_t>(GenerationStep);
   static constexpr float UpdatePeriodSeconds = 1.0f;
 
   // Raised after orders were generated (once per batch), after an order was

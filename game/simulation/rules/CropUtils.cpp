@@ -1,6 +1,7 @@
 #include "game/simulation/rules/ItemRules.h"
 #include "game/simulation/rules/CropUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -348,27 +349,26 @@ Entity CropUtils::GetCrop(const std::string& id, int level) {
   return Entity();
 }
 
+float CropUtils::GetRemainingFillTime(const CropGridData& crop) {
+  const CropConfigData& config = GetCropConfig(crop.id);
+  const long long interval = Entry(config, config.yieldInterval, crop.level, "yieldInterval");
+  if (crop.level <= 1) return static_cast<float>(interval) - crop.timer;
+  const long long yield = Entry(config, config.yield, crop.level, "yield");
+  const long long capacity = Entry(config, config.capacity, crop.level, "capacity");
+  if (yield < 1) return 0.0f;
+  // The yields still to come; the last one may be partial (the growth caps it).
+  const long long missing = capacity - crop.fruitAmount;
+  const long long steps = missing / yield + (missing % yield > 0 ? 1 : 0);
+  return static_cast<float>(steps * interval) - crop.timer;
+}
+
 float CropUtils::GetLongestRemainingFillTime() {
   float longest = 0.0f;
+  const auto& crops = ConfigUtils::config()->crops;
   for (Entity e : RuleSupport::GamePool().GetGroup(GameMatcher::Crop())->GetEntities()) {
     auto data = e.crop().data;
-    if (!data) continue;
-    const auto& crops = ConfigUtils::config()->crops;
-    auto it = crops.find(data->id);
-    if (it == crops.end()) continue;
-    const CropConfigData& config = it->second;
-    float interval = static_cast<float>(Entry(config, config.yieldInterval, data->level, "yieldInterval"));
-    float remaining;
-    if (data->level <= 1) {
-      remaining = static_cast<float>(Entry(config, config.yieldInterval, 1, "yieldInterval")) - data->timer;
-    } else {
-      int yield = Entry(config, config.yield, data->level, "yield");
-      int capacity = Entry(config, config.capacity, data->level, "capacity");
-      float steps = yield == 0 ? 0.0f : std::ceil(static_cast<float>(capacity) / static_cast<float>(yield));
-      int done = yield == 0 ? 0 : data->fruitAmount / yield;
-      remaining = steps * interval - (data->timer + static_cast<float>(done) * interval);
-    }
-    if (remaining > longest) longest = remaining;
+    if (!data || crops.find(data->id) == crops.end()) continue;
+    longest = std::max(longest, GetRemainingFillTime(*data));
   }
   return longest;
 }

@@ -76,6 +76,12 @@ class CropUtils {
   static CropConfigData GetUnlockedCrop(int level);
   // Refreshes the crop catalogue.
   static void UpdateCropLocks();
+  // The time a crop still needs until full, in seconds: for a seed its level's
+  // interval less its timer; for a plant the yields the missing fruit still
+  // needs (a last partial yield counts whole, as the growth caps it at the
+  // capacity) less its timer. Negative once full; 0 for a yield below 1, which
+  // never fills.
+  static float GetRemainingFillTime(const CropGridData& crop);
   // The longest time any crop on the board still needs until full.
   static float GetLongestRemainingFillTime();
   // The summed capacity of that crop type on the board (a seed counts as level 2).

@@ -10,6 +10,7 @@
 
 #include "framework/persistence/IPersistencyService.h"
 #include "game/simulation/components/GameComponents.h"
+#include "game/simulation/rules/LevelTable.h"
 
 namespace TarvellGames::Sowmere {
 
@@ -35,13 +36,10 @@ void LogLevelBeyondTable(const std::string& what, int level, size_t size);
 
 template <class T>
 const T& LevelEntry(const std::vector<T>& table, int level, const std::string& what) {
-  if (table.empty()) ThrowEmptyTable(what);
-  if (level < 1) return table.front();
-  if (static_cast<size_t>(level) > table.size()) {
-    LogLevelBeyondTable(what, level, table.size());
-    return table.back();
-  }
-  return table[static_cast<size_t>(level - 1)];
+  const T* entry = LevelTableEntry(table, level);
+  if (!entry) ThrowEmptyTable(what);
+  if (PastLevelTable(table, level)) LogLevelBeyondTable(what, level, table.size());
+  return *entry;
 }
 
 // The shared game pool; std::logic_error before the pools are set up.

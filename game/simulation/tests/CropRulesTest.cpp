@@ -405,6 +405,10 @@ TEST_F(CropRulesTest, LevelsOutsideTheTablesReadTheNearestEntryAndAnEmptyTableRe
   RuleSupport::LevelEntry(table, 9, "t");
   EXPECT_EQ(capture->Count(Platform::LogType::Error), 1u);  // once per table and level
   EXPECT_THROW(RuleSupport::LevelEntry(std::vector<int>{}, 1, "t"), ConfigurationError);
+  // The same entries for the layers that only show or count (null for none).
+  for (const auto& [level, entry] : std::vector<std::pair<int, int>>{{-7, 4}, {0, 4}, {1, 4}, {3, 6}, {4, 6}, {99, 6}})
+    EXPECT_EQ(*LevelTableEntry(table, level), entry) << level;
+  EXPECT_EQ(LevelTableEntry(std::vector<int>{}, 1), nullptr);
 
   // A crop saved at a level the tables do not reach grows on their last entry.
   Entity high = Crop("tomato", 9, {0, 0});

@@ -246,9 +246,9 @@ void ClampToTables(WorldData& world) {
     auto it = config->crops.find(crop->id);
     if (it == config->crops.end()) continue;
     ClampLevel(*crop, 1, it->second.maxLevel, "crop");
-    const auto& capacity = it->second.capacity;
-    if (capacity.empty()) continue;
-    const int most = std::max(capacity[static_cast<size_t>(std::min<int>(crop->level, capacity.size()) - 1)], 0);
+    const int* capacity = LevelTableEntry(it->second.capacity, crop->level);
+    if (!capacity) continue;
+    const int most = std::max(*capacity, 0);
     const int fruit = std::clamp(crop->fruitAmount, 0, most);
     if (fruit == crop->fruitAmount) continue;
     Platform::Console::LogError("[WorldUtils] The saved crop \"" + crop->id + "\" holds " +
