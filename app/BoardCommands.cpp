@@ -18,7 +18,6 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/rules/RuleSupport.h"
 #include "game/simulation/entry/Main.h"
-#include "game/simulation/entry/GameController.h"
 #include "game/simulation/tutorial/TutorialContext.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/tutorial/TutorialRunner.h"
@@ -38,44 +37,7 @@ using Platform::Vector3;
 
 namespace {
 
-constexpr float kCameraSize = 8.0f;  // a 7-cell board across a portrait screen
 constexpr int kDragFrames = 8;
-
-// Runs the board's systems over the game pool while no game module does;
-// once a game module runs the schedule (with these systems in it) it steps
-// aside, leaving the views bound.
-class BoardHost : public Platform::Component {
- public:
-  void Start() override {
-    auto& pools = Sim::Pools::sharedInstance();
-    if (!pools.game || GameModuleRuns()) return;
-    systems_ = std::make_unique<Platform::Ecs::Systems>();
-    for (auto& s : Sim::BoardPresentation::MakeSystems(gameObject())) systems_->Add(*pools.game, s);
-    systems_->Initialize();
-    // What was on the board before the systems came is shown now.
-    for (Sim::Entity e : pools.game->GetGroup(Sim::GameMatcher::Template())->GetEntities())
-      if (e.valid()) e.ReplaceTemplate(e.template_().name);
-  }
-  void Update() override {
-    if (!systems_) return;
-    if (Platform::Time::frameCount() % 30 == 0 && GameModuleRuns()) {
-      systems_.reset();
-      return;
-    }
-    systems_->Execute();
-    systems_->Cleanup();
-  }
-  void OnDestroy() override {
-    if (systems_ && Sim::Pools::sharedInstance().game) systems_->TearDown();
-    systems_.reset();
-  }
-
- private:
-  static bool GameModuleRuns() {
-    return Platform::Engine::Current().scene().FindObjectOfType<Sim::GameController>() != nullptr;
-  }
-  std::unique_ptr<Platform::Ecs::Systems> systems_;
-};
 
 Sim::Entity Board() {
   auto& pool = Sim::Pools::sharedInstance().game;
@@ -156,54 +118,7 @@ Sim::InputController* Input() {
   return Platform::Engine::Current().scene().FindObjectOfType<Sim::InputController>();
 }
 
-// The full-screen blocker the game shows while its tutorial blocks input:
-// while it is shown the board's items cannot be carried.
-class InputBlocker : public Platform::Component {
- public:
-  void OnEnable() override { AllowDragging(false); }
-  void OnDisable() override { AllowDragging(true); }
-
- private:
-  static void AllowDragging(bool allowed) {
-    if (auto* input = Input(); input && input->gridDraggingController) input->gridDraggingController->SetActive(allowed);
-  }
-};
-
 }  // namespace
-
-void StartBoard(Host&) {
-  auto& scene = Platform::Engine::Current().scene();
-  auto& pool = Sim::Pools::sharedInstance().game;
-  if (pool && !pool->hasInputStatus()) pool->ReplaceInputStatus("gridSelecting");
-  if (!Platform::Camera::main()) {
-    auto& cam = Platform::GameObject::Create("Main Camera");
-    cam.setTag("MainCamera");
-    cam.transform().setPosition(Vector3(0, 0, -10));
-    cam.AddComponent<Platform::Camera>().orthographicSize = kCameraSize;
-  }
-  if (!Platform::UI::EventSystem::current())
-    Platform::GameObject::Create("EventSystem").AddComponent<Platform::UI::EventSystem>();
-  if (!scene.FindObjectOfType<Sim::InputController>())
-    Platform::GameObject::Create("InputController").AddComponent<Sim::InputController>();
-  // The touch input asks the running tutorial which step is on, and the
-  // tutorial blocks the carrying of items while a step wants the board still.
-  Sim::InputController::activeTutorialId = [] {
-    const auto& tutorial = Sim::Main::tutorialController();
-    return tutorial ? tutorial->GetActiveTutorial().value_or(std::string()) : std::string();
-  };
-  // A blocker shown before the touch input came holds it too.
-  if (auto* main = Sim::Main::GetInstance(); main && main->inputDisabler.get() && main->inputDisabler->activeSelf())
-    if (auto* input = Input(); input && input->gridDraggingController) input->gridDraggingController->SetActive(false);
-  // The views come with the first frame.
-  if (!scene.FindObjectOfType<BoardHost>()) Platform::GameObject::Create("Board").AddComponent<BoardHost>();
-}
-
-Platform::GameObject& CreateInputBlocker() {
-  auto& blocker = Platform::GameObject::Create("InputDisabler");
-  blocker.AddComponent<InputBlocker>();
-  blocker.SetActive(false);
-  return blocker;
-}
 
 void AddBoardCommands(Host& host) {
   host.AddCommand("tap-cell", [](Host& h, const ScriptLine& l) {

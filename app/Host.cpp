@@ -7,7 +7,7 @@
 
 #include "app/Farm.h"
 #include "framework/analytics/service/TarvellAnalyticsAdapter.h"
-#include "game/presentation/board/BoardPresentation.h"
+#include "game/start/StartScene.h"
 #include "framework/app/TGApp.h"
 #include "platform/Console.h"
 #include "platform/Device.h"
@@ -185,14 +185,14 @@ bool Host::Start() {
   RegisterTemplates();
   farm_ = std::make_unique<Farm>();
   if (!farm_->Start(*this)) return false;
-  StartBoard(*this);
+  TarvellGames::Sowmere::StartScene::StartBoard();
   WatchPopups(*this);
   return true;
 }
 
 void Host::RegisterTemplates() {
   // The board's templates and systems, and the consent dialogs.
-  TarvellGames::Sowmere::BoardPresentation::Register();
+  TarvellGames::Sowmere::StartScene::RegisterTemplates();
   RegisterConsentDialogs();
 }
 
@@ -347,7 +347,7 @@ bool Host::Restart() {
   // As at the first start: the templates and systems, then the game, then the touch input.
   RegisterTemplates();
   if (!farm_->Start(*this)) return false;
-  StartBoard(*this);
+  TarvellGames::Sowmere::StartScene::StartBoard();
   WatchPopups(*this);
   return true;
 }

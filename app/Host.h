@@ -125,12 +125,7 @@ class Host {
   bool ran_ = false;      // the host held the data folder and started the game
 };
 
-// The board's camera, event system, touch input and systems, after the farm
-// started, and the board's script commands (BoardCommands.cpp).
-void StartBoard(Host& host);
-// The object the game shows while its tutorial blocks input; while shown, the
-// board's items cannot be carried.
-Platform::GameObject& CreateInputBlocker();
+// The board's script commands (BoardCommands.cpp).
 void AddBoardCommands(Host& host);
 // Prints the game's popups ("popup: ...") as they open (Popups.cpp); after the farm started.
 void WatchPopups(Host& host);
