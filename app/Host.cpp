@@ -7,6 +7,7 @@
 
 #include "app/Farm.h"
 #include "framework/analytics/service/TarvellAnalyticsAdapter.h"
+#include "game/start/PopupWatch.h"
 #include "game/start/StartScene.h"
 #include "framework/app/TGApp.h"
 #include "platform/Console.h"
@@ -186,8 +187,12 @@ bool Host::Start() {
   farm_ = std::make_unique<Farm>();
   if (!farm_->Start(*this)) return false;
   TarvellGames::Sowmere::StartScene::StartBoard();
-  WatchPopups(*this);
+  WatchPopups();
   return true;
+}
+
+void Host::WatchPopups() {
+  TarvellGames::Sowmere::PopupWatch::Watch([this](const std::string& line) { Print(line); });
 }
 
 void Host::RegisterTemplates() {
@@ -254,7 +259,7 @@ int Host::RunLine(const ScriptLine& line) {
     inRefusingCommand_ = refusing_.count(line.command) > 0;
     it->second(*this, line);
     inRefusingCommand_ = false;
-    CheckPopups();
+    TarvellGames::Sowmere::PopupWatch::Check();
   } catch (const ScriptError& e) {
     Print("sowmere: script line " + std::to_string(e.line) + ": " + e.message + " (" + line.text + ")");
     return 2;
@@ -324,7 +329,7 @@ void Host::Stop() {
   Platform::Engine::Current().Shutdown();
   failedAtStop_ = Platform::Preferences::failedSaves();
   if (farm_) farm_->Stop();
-  UnwatchPopups();
+  TarvellGames::Sowmere::PopupWatch::Unwatch();
   Platform::Console::SetSink({});
   if (log_) log_->Flush();
   dataLock_.Release();
@@ -348,7 +353,7 @@ bool Host::Restart() {
   RegisterTemplates();
   if (!farm_->Start(*this)) return false;
   TarvellGames::Sowmere::StartScene::StartBoard();
-  WatchPopups(*this);
+  WatchPopups();
   return true;
 }
 

@@ -111,6 +111,8 @@ class Host {
   int RunLine(const ScriptLine& line);
   // The templates the game instantiates, handed over before each start.
   static void RegisterTemplates();
+  // Prints the game's popups ("popup: ...") as they open; after the farm started.
+  void WatchPopups();
   // True once the output can no longer be written (its reader went away).
   bool OutputClosed();
   void OnConsole(Platform::LogType type, const std::string& text);
@@ -127,11 +129,6 @@ class Host {
 
 // The board's script commands (BoardCommands.cpp).
 void AddBoardCommands(Host& host);
-// Prints the game's popups ("popup: ...") as they open (Popups.cpp); after the farm started.
-void WatchPopups(Host& host);
-// Checks for a popup opened since the last check (after each frame and command).
-void CheckPopups();
-void UnwatchPopups();
 // Touch input from the script (TouchCommands.cpp).
 // Steps frames until every reported touch was applied (at least one frame).
 void StepUntilTouchesApplied(Host& host);
