@@ -6,6 +6,7 @@
 #include "game/analytics/AnalyticsManager.h"
 #include "game/simulation/orders/OrderProvider.h"
 #include "game/simulation/rules/RuleSupport.h"
+#include "game/start/FarmReadout.h"
 #include "game/start/StartScene.h"
 
 namespace Sowmere::Host {
@@ -43,7 +44,7 @@ bool Farm::Start(Host& host) {
     commandsAdded_ = true;
     AddCommands(host);
     AddStateSections(host);
-    AddAdCommands(host);
+    host.AddStateSection("ads", [] { return TarvellGames::Sowmere::FarmReadout::Ads(); });
     // How often the game was opened, as the analytics manager counts it, and
     // whether its remote configuration shows the reward balance.
     host.AddStateSection("analyticsManager", [] {

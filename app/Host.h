@@ -140,8 +140,6 @@ void AddConsentCommands(Host& host);
 // The consent dialogs' template, which ships with the host as the engine's
 // assets would; registered at every start (a process's templates go with it).
 void RegisterConsentDialogs();
-// The ads' state section ("ads": consent, readiness, boosts, balance) (AdCommands.cpp).
-void AddAdCommands(Host& host);
 // Sets the locale ("de_DE") and the system language of its language part;
 // false for a text of another form or a language the host does not know.
 bool ApplyLanguage(const std::string& locale);
