@@ -3,10 +3,6 @@
 #include "app/Host.h"
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/datapolicy/GDPRClientService.h"
-#include "game/analytics/AnalyticsManager.h"
-#include "game/simulation/orders/OrderProvider.h"
-#include "game/simulation/rules/RuleSupport.h"
-#include "game/start/FarmReadout.h"
 #include "game/start/StartScene.h"
 
 namespace Sowmere::Host {
@@ -29,31 +25,14 @@ bool ConsentDialogShown() {
 Farm::Farm() = default;
 Farm::~Farm() { Stop(); }
 
-Sim::Entity Farm::board() const {
-  if (!Sim::Pools::sharedInstance().game) return Sim::Entity();
-  return Sim::RuleSupport::GridEntityOf(*Sim::Pools::sharedInstance().game);
-}
-
-std::shared_ptr<Sim::OrderProvider> Farm::orders() const {
-  return Fw::Services::ServiceLocator::Instance().TryGetService<Sim::OrderProvider>();
-}
-
 bool Farm::Start(Host& host) {
   started_ = true;
   if (!commandsAdded_) {
     commandsAdded_ = true;
     AddCommands(host);
     AddStateSections(host);
-    host.AddStateSection("ads", [] { return TarvellGames::Sowmere::FarmReadout::Ads(); });
-    // How often the game was opened, as the analytics manager counts it, and
-    // whether its remote configuration shows the reward balance.
-    host.AddStateSection("analyticsManager", [] {
-      auto* m = Sim::AnalyticsManager::instance();
-      if (!m) return nlohmann::ordered_json(nullptr);
-      return nlohmann::ordered_json{{"openGameCount", m->openGameCount()}, {"showBalance", m->isShowBalance()}};
-    });
   }
-  TarvellGames::Sowmere::StartScene::Load();
+  Sim::StartScene::Load();
 
   // Until the game module runs, or a consent dialog waits for the player (it
   // stays up for a second; the script answers it, and the start goes on in

@@ -9,7 +9,7 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
-#include "game/simulation/tutorial/TutorialPanel.h"
+#include "game/start/FarmReadout.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Renderer.h"
@@ -78,8 +78,7 @@ std::optional<Platform::Vector2> TouchPixel(const Platform::UI::Selectable& cont
 std::string CoveredBy(const Platform::UI::Selectable& control, const Platform::Vector2& pixel) {
   const auto hits = Platform::UI::EventSystem::RaycastAll(pixel);
   for (const auto& hit : hits) {
-    auto* panel = hit.gameObject->GetComponent<TarvellGames::Sowmere::TutorialPanel>();
-    if (panel && panel->HoleAt(pixel)) continue;
+    if (TarvellGames::Sowmere::FarmReadout::TutorialHoleAt(*hit.gameObject, pixel)) continue;
     Platform::GameObject* receiver = nullptr;
     Platform::UI::FindHandler<Platform::UI::IPointerClickHandler>(hit.gameObject, &receiver);
     if (receiver == &control.gameObject()) return {};
