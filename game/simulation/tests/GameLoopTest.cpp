@@ -97,6 +97,29 @@ TEST_F(GameLoopTest, EveryPassRunsThePlacesInScheduleOrder) {
   EXPECT_EQ(GameController::createSystems(Pools::sharedInstance(), object)->count(), 22u);
 }
 
+// A scene that plays a board without the game module runs the schedule's own
+// board places, with whatever maker fills them now.
+TEST_F(GameLoopTest, TheBoardAloneRunsTheSchedulesBoardPlaces) {
+  Calls calls;
+  for (int i = 1; i <= GameSchedule::PlaceCount; ++i) {
+    const auto place = static_cast<Place>(i);
+    GameSchedule::Provide(place, [&calls, place](Platform::GameObject&) {
+      return std::make_shared<RecordingSystem>(calls, GameSchedule::PlaceName(place));
+    });
+  }
+  GameSchedule::Provide(Place::Composter, nullptr);
+  auto& object = Platform::GameObject::Create("Board");
+  Platform::Ecs::Systems systems;
+  for (auto& s : GameSchedule::MakeBoardSystems(object)) systems.Add(*Pools::sharedInstance().game, s);
+  systems.Initialize();
+  EXPECT_EQ(calls.lines,
+            (std::vector<std::string>{"I ViewSystem", "I AddObjectNameSystem", "I SelectionSystem",
+                                      "I MergeHighlightSystem", "I PositionSystem", "I ScaleSystem", "I AngleSystem",
+                                      "I PlacementSystem", "I MergeSystem", "I HarvestSystem",
+                                      "I HarvestParticleSystem", "I ParticleDestroySystem", "I DestroyEntitySystem"}));
+  systems.TearDown();
+}
+
 TEST_F(GameLoopTest, CropsGrowWithTheFramesAtTheBoostedAndDebugRates) {
   struct Case {
     const char* name;
