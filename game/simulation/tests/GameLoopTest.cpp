@@ -66,16 +66,20 @@ class GameLoopTest : public GameLoopFixture {
     tomato.capacity.at(2) = 5;
   }
   std::shared_ptr<BoostUi> boostUi = std::make_shared<BoostUi>();
+  // Every place filled with a system that records its passes under the place's name.
+  static void ProvideRecorders(Calls& calls) {
+    for (int i = 1; i <= GameSchedule::PlaceCount; ++i) {
+      const auto place = static_cast<Place>(i);
+      GameSchedule::Provide(place, [&calls, place](Platform::GameObject&) {
+        return std::make_shared<RecordingSystem>(calls, GameSchedule::PlaceName(place));
+      });
+    }
+  }
 };
 
 TEST_F(GameLoopTest, EveryPassRunsThePlacesInScheduleOrder) {
   Calls calls;
-  for (int i = 1; i <= GameSchedule::PlaceCount; ++i) {
-    const auto place = static_cast<Place>(i);
-    GameSchedule::Provide(place, [&calls, place](Platform::GameObject&) {
-      return std::make_shared<RecordingSystem>(calls, GameSchedule::PlaceName(place));
-    });
-  }
+  ProvideRecorders(calls);
   auto& object = Platform::GameObject::Create("GameModule");
   auto systems = GameController::createSystems(Pools::sharedInstance(), object);
   systems->Initialize();
@@ -101,12 +105,7 @@ TEST_F(GameLoopTest, EveryPassRunsThePlacesInScheduleOrder) {
 // board places, with whatever maker fills them now.
 TEST_F(GameLoopTest, TheBoardAloneRunsTheSchedulesBoardPlaces) {
   Calls calls;
-  for (int i = 1; i <= GameSchedule::PlaceCount; ++i) {
-    const auto place = static_cast<Place>(i);
-    GameSchedule::Provide(place, [&calls, place](Platform::GameObject&) {
-      return std::make_shared<RecordingSystem>(calls, GameSchedule::PlaceName(place));
-    });
-  }
+  ProvideRecorders(calls);
   GameSchedule::Provide(Place::Composter, nullptr);
   auto& object = Platform::GameObject::Create("Board");
   Platform::Ecs::Systems systems;
