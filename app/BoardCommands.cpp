@@ -1,213 +1,43 @@
-// The board on the host's screen and under its finger: the main camera, the UI
-// event system, the touch input, the board's view and interaction systems,
-// and the cell-level commands a person types (tap-cell, drag-cell, sweep,
-// views, tutorial-done).
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <sstream>
+// The board under the host's finger: the cell-level commands a person types
+// (tap-cell, drag-cell, sweep, views, tutorial-done), each made of touches
+// through the engine's input, and the "input" section of the state line.
 #include <string>
 #include <vector>
 
 #include "app/Host.h"
 #include "app/Script.h"
-#include "game/presentation/board/BoardPresentation.h"
-#include "game/presentation/input/InputController.h"
-#include "game/simulation/rules/ConfigUtils.h"
-#include "game/simulation/rules/GridUtils.h"
-#include "game/simulation/rules/PlayerUtils.h"
-#include "game/simulation/rules/RuleSupport.h"
-#include "game/simulation/entry/Main.h"
-#include "game/simulation/entry/GameController.h"
-#include "game/simulation/tutorial/TutorialController.h"
-#include "game/simulation/tutorial/TutorialPanel.h"
-#include "game/simulation/tutorial/TutorialRunner.h"
-#include "platform/device/Device.h"
+#include "game/start/FarmActions.h"
+#include "game/start/FarmReadout.h"
 #include "platform/scene/Engine.h"
-#include "platform/graphics/Graphics.h"
 #include "platform/input/Touch.h"
-#include "platform/ecs/EntityLink.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/RectTransform.h"
 
 namespace Sowmere::Host {
 
-namespace Sim = TarvellGames::Sowmere;
+namespace Actions = TarvellGames::Sowmere::FarmActions;
 using Platform::Vector2;
 using Platform::Vector3;
 
 namespace {
 
-constexpr float kCameraSize = 8.0f;  // a 7-cell board across a portrait screen
 constexpr int kDragFrames = 8;
 
-// Runs the board's systems over the game pool while no game module does;
-// once a game module runs the schedule (with these systems in it) it steps
-// aside, leaving the views bound.
-class BoardHost : public Platform::Component {
- public:
-  void Start() override {
-    auto& pools = Sim::Pools::sharedInstance();
-    if (!pools.game || GameModuleRuns()) return;
-    systems_ = std::make_unique<Platform::Ecs::Systems>();
-    for (auto& s : Sim::BoardPresentation::MakeSystems(gameObject())) systems_->Add(*pools.game, s);
-    systems_->Initialize();
-    // What was on the board before the systems came is shown now.
-    for (Sim::Entity e : pools.game->GetGroup(Sim::GameMatcher::Template())->GetEntities())
-      if (e.valid()) e.ReplaceTemplate(e.template_().name);
-  }
-  void Update() override {
-    if (!systems_) return;
-    if (Platform::Time::frameCount() % 30 == 0 && GameModuleRuns()) {
-      systems_.reset();
-      return;
-    }
-    systems_->Execute();
-    systems_->Cleanup();
-  }
-  void OnDestroy() override {
-    if (systems_ && Sim::Pools::sharedInstance().game) systems_->TearDown();
-    systems_.reset();
-  }
-
- private:
-  static bool GameModuleRuns() {
-    return Platform::Engine::Current().scene().FindObjectOfType<Sim::GameController>() != nullptr;
-  }
-  std::unique_ptr<Platform::Ecs::Systems> systems_;
-};
-
-Sim::Entity Board() {
-  auto& pool = Sim::Pools::sharedInstance().game;
-  return pool ? Sim::RuleSupport::GridEntityOf(*pool) : Sim::Entity();
+Actions::Cell Cell(const ScriptLine& line, size_t index) {
+  if (!Actions::HasBoard()) throw ScriptError{line.number, "there is no board"};
+  const Actions::Cell n = Actions::BoardSize();
+  return Actions::Cell{IntArg(line, index, 0, n.x - 1), IntArg(line, index + 1, 0, n.y - 1)};
 }
 
-Sim::IntVector2 Cell(const ScriptLine& line, size_t index) {
-  const Sim::Entity board = Board();
-  if (!board.valid() || !board.hasGridConfig()) throw ScriptError{line.number, "there is no board"};
-  const auto& n = board.gridConfig().gridSize;
-  return Sim::IntVector2(IntArg(line, index, 0, n.x - 1), IntArg(line, index + 1, 0, n.y - 1));
-}
-
-Vector2 ToScreen(const Vector3& world) {
-  auto* cam = Platform::Camera::main();
-  if (!cam) return Vector2(world.x, world.y);
-  const Vector3 s = cam->WorldToScreenPoint(world);
-  return Vector2(s.x, s.y);
-}
-
-Vector3 CellWorld(const Sim::IntVector2& cell) {
-  return Sim::GridUtils::GetWorldGridPosition(Board().gridConfig(), cell);
-}
+Vector2 OnScreen(const Actions::Cell& cell) { return Actions::ScreenPoint(Actions::CellWorld(cell)); }
 
 void Step(Host& host, int frames) {
   for (int i = 0; i < frames && !host.quit(); ++i) Platform::Engine::Current().Step(Host::kFrameSeconds);
 }
 
-// Where a carried item's view rides relative to the finger at a screen point, in world units.
-Vector3 RideOffset(const Sim::Entity& item, const Vector2& finger) {
-  auto* cam = Platform::Camera::main();
-  if (!cam) return Vector3();
-  const Vector3 f = cam->ScreenToWorldPoint(Vector3(finger.x, finger.y, 0));
-  const Vector3 v = Sim::RuleSupport::ViewPositionOf(item);
-  return Vector3(v.x - f.x, v.y - f.y, 0);
-}
-
-std::string Int(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
-
-// One line per visible view: entity, template, sprite, layer, order, the screen rectangle of what is on the screen.
-std::string ViewLine(Platform::GameObject& view) {
-  auto* link = view.GetComponent<Platform::Ecs::EntityLink>();
-  Sim::Entity e = link && link->entity().valid() ? Sim::Entity(link->entity()) : Sim::Entity();
-  Platform::SpriteRenderer* sprite = nullptr;
-  // The first sprite that is drawn (a finished building's clear scaffold is not).
-  for (auto* r : view.GetComponentsInChildren<Platform::SpriteRenderer>(false))
-    if (r->enabled() && r->sprite && r->color.a > 0.0f) {
-      sprite = r;
-      break;
-    }
-  std::ostringstream line;
-  line << "view #" << (e.valid() ? std::to_string(e.creationIndex()) : std::string("-")) << " "
-       << (e.valid() && e.hasTemplate() ? e.template_().name : view.name());
-  if (e.valid() && e.hasCrop()) line << " " << e.crop().data->id << "@" << e.crop().data->level;
-  if (e.valid() && e.hasGridElement()) line << " cell " << e.gridElement().origin.x << "," << e.gridElement().origin.y;
-  if (sprite) {
-    const Vector3 c = sprite->transform().position();
-    const Vector2 half = sprite->worldSize() * 0.5f;
-    Vector2 lo = ToScreen(Vector3(c.x - half.x, c.y - half.y, 0));
-    Vector2 hi = ToScreen(Vector3(c.x + half.x, c.y + half.y, 0));
-    // A player sees only what lies on the screen: a leaf still above it or
-    // blown past its side is not there yet, one half in shows its half.
-    const float w = static_cast<float>(Platform::Device::screenWidth());
-    const float hgt = static_cast<float>(Platform::Device::screenHeight());
-    lo = Vector2(std::max(lo.x, 0.0f), std::max(lo.y, 0.0f));
-    hi = Vector2(std::min(hi.x, w), std::min(hi.y, hgt));
-    if (hi.x - lo.x < 0.5f || hi.y - lo.y < 0.5f) return "";
-    line << " sprite " << sprite->sprite->name << " layer " << sprite->sortingLayerName << " order "
-         << sprite->sortingOrder << " rect " << Int(lo.x) << "," << Int(lo.y) << " " << Int(hi.x - lo.x) << "x"
-         << Int(hi.y - lo.y);
-  } else {
-    return "";  // nothing of it is drawn
-  }
-  return line.str();
-}
-
-Sim::InputController* Input() {
-  return Platform::Engine::Current().scene().FindObjectOfType<Sim::InputController>();
-}
-
-// The full-screen blocker the game shows while its tutorial blocks input:
-// while it is shown the board's items cannot be carried.
-class InputBlocker : public Platform::Component {
- public:
-  void OnEnable() override { AllowDragging(false); }
-  void OnDisable() override { AllowDragging(true); }
-
- private:
-  static void AllowDragging(bool allowed) {
-    if (auto* input = Input(); input && input->gridDraggingController) input->gridDraggingController->SetActive(allowed);
-  }
-};
-
 }  // namespace
-
-void StartBoard(Host&) {
-  auto& scene = Platform::Engine::Current().scene();
-  auto& pool = Sim::Pools::sharedInstance().game;
-  if (pool && !pool->hasInputStatus()) pool->ReplaceInputStatus("gridSelecting");
-  if (!Platform::Camera::main()) {
-    auto& cam = Platform::GameObject::Create("Main Camera");
-    cam.setTag("MainCamera");
-    cam.transform().setPosition(Vector3(0, 0, -10));
-    cam.AddComponent<Platform::Camera>().orthographicSize = kCameraSize;
-  }
-  if (!Platform::UI::EventSystem::current())
-    Platform::GameObject::Create("EventSystem").AddComponent<Platform::UI::EventSystem>();
-  if (!scene.FindObjectOfType<Sim::InputController>())
-    Platform::GameObject::Create("InputController").AddComponent<Sim::InputController>();
-  // The touch input asks the running tutorial which step is on, and the
-  // tutorial blocks the carrying of items while a step wants the board still.
-  Sim::InputController::activeTutorialId = [] {
-    const auto& tutorial = Sim::Main::tutorialController();
-    return tutorial ? tutorial->GetActiveTutorial().value_or(std::string()) : std::string();
-  };
-  // A blocker shown before the touch input came holds it too.
-  if (auto* main = Sim::Main::GetInstance(); main && main->inputDisabler.get() && main->inputDisabler->activeSelf())
-    if (auto* input = Input(); input && input->gridDraggingController) input->gridDraggingController->SetActive(false);
-  // The views come with the first frame.
-  if (!scene.FindObjectOfType<BoardHost>()) Platform::GameObject::Create("Board").AddComponent<BoardHost>();
-}
-
-Platform::GameObject& CreateInputBlocker() {
-  auto& blocker = Platform::GameObject::Create("InputDisabler");
-  blocker.AddComponent<InputBlocker>();
-  blocker.SetActive(false);
-  return blocker;
-}
 
 void AddBoardCommands(Host& host) {
   host.AddCommand("tap-cell", [](Host& h, const ScriptLine& l) {
-    const Vector2 p = ToScreen(CellWorld(Cell(l, 0)));
+    const Vector2 p = OnScreen(Cell(l, 0));
     Platform::Touches::Down(0, p);
     Step(h, 1);
     Platform::Touches::Up(0, p);
@@ -217,16 +47,12 @@ void AddBoardCommands(Host& host) {
   // that its origin lands on the second. The carried item may ride off the
   // finger: where it rides is read from the carried view, not assumed.
   host.AddCommand("drag-cell", [](Host& h, const ScriptLine& l) {
-    const Sim::IntVector2 from = Cell(l, 0), to = Cell(l, 2);
-    const Sim::Entity board = Board();
-    Sim::Entity item = Sim::GridUtils::ItemAt(board, from);
-    Vector3 c;  // from the item's origin cell to its centre, which the carried view shows
-    if (item.valid() && item.hasGridElement())
-      c = Sim::GridUtils::GetLocalCenterOfNodes(board.gridConfig(), item.gridElement().origin, item.gridElement().size) -
-          Sim::GridUtils::GetLocalGridPosition(board.gridConfig(), item.gridElement().origin);
-    const Vector2 start = ToScreen(CellWorld(from));
+    const Actions::Cell from = Cell(l, 0), to = Cell(l, 2);
+    const Actions::CarriedItem item(from);
+    const Vector3 c = item.centreOffset();  // from the item's origin cell to its centre, which the carried view shows
+    const Vector2 start = OnScreen(from);
     Vector3 ride;  // the carried view's offset from the finger, once it is carried
-    auto target = [&] { return ToScreen(CellWorld(to) + c - ride); };
+    auto target = [&] { return Actions::ScreenPoint(Actions::CellWorld(to) + c - ride); };
     Platform::Touches::Down(0, start);
     Step(h, 1);
     Vector2 at = start;
@@ -235,7 +61,7 @@ void AddBoardCommands(Host& host) {
       at = start + (target() - start) * t;
       Platform::Touches::Move(0, at);
       Step(h, 1);
-      if (item.valid() && item.isSelected()) ride = RideOffset(item, at);
+      if (item.carried()) ride = item.rideOffset(at);
     }
     at = target();
     Platform::Touches::Move(0, at);
@@ -248,16 +74,10 @@ void AddBoardCommands(Host& host) {
   host.AddCommand("sweep", [](Host& h, const ScriptLine& l) {
     if (l.args.size() < 2 || l.args.size() % 2) throw ScriptError{l.number, "sweep takes cells: X1 Y1 [X2 Y2 ...]"};
     std::vector<Vector2> cells;
-    for (size_t i = 0; i < l.args.size(); i += 2) cells.push_back(ToScreen(CellWorld(Cell(l, i))));
-    Sim::HarvesterButton* button = nullptr;
-    for (auto* b : Platform::Engine::Current().scene().FindObjectsOfType<Sim::HarvesterButton>())
-      if (b->gameObject().activeInHierarchy()) button = b;
-    auto* rt = button ? button->gameObject().GetComponent<Platform::UI::RectTransform>() : nullptr;
-    if (!rt) throw ScriptError{l.number, "sweep: the HUD shows no harvester button"};
-    Vector3 corners[4];
-    rt->GetWorldCorners(corners);
-    const Vector2 start((corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2);
-    Platform::Touches::Down(0, start);
+    for (size_t i = 0; i < l.args.size(); i += 2) cells.push_back(OnScreen(Cell(l, i)));
+    const auto start = Actions::HarvesterButtonCentre();
+    if (!start) throw ScriptError{l.number, "sweep: the HUD shows no harvester button"};
+    Platform::Touches::Down(0, *start);
     Step(h, 1);
     for (const Vector2& p : cells) {
       Platform::Touches::Move(0, p);
@@ -267,52 +87,16 @@ void AddBoardCommands(Host& host) {
     Step(h, 3);
   });
   host.AddCommand("views", [](Host& h, const ScriptLine&) {
-    auto* container = Platform::GameObject::Find("Game Views");
-    if (!container) {
+    const auto lines = TarvellGames::Sowmere::FarmReadout::ViewLines();
+    if (!lines) {
       h.out() << "views: none\n";
       return;
     }
-    for (auto* view : container->children())
-      if (view->activeInHierarchy())
-        if (const std::string line = ViewLine(*view); !line.empty()) h.out() << line << "\n";
+    for (const auto& line : *lines) h.out() << line << "\n";
   });
   // tutorial-done [ID ...]: marks tutorial steps completed (all without ids).
-  host.AddCommand("tutorial-done", [](Host&, const ScriptLine& l) {
-    auto player = Sim::PlayerUtils::game()->player;
-    for (const auto& step : Sim::ConfigUtils::config()->tutorials) {
-      if (!step) continue;
-      bool named = l.args.empty();
-      for (const auto& a : l.args) named = named || a == step->id;
-      if (!named) continue;
-      step->isCompleted = true;
-      if (player) player->tutorialData[step->id] = true;
-    }
-    // The step that was selected goes too: one waiting for its delay never
-    // shows, and one on screen ends as a tap ends it, so a step that paused
-    // the game lets it run again.
-    const auto& tutorial = Sim::Main::tutorialController();
-    if (!tutorial || !tutorial->activeTutorial || !tutorial->activeTutorial->isCompleted) return;
-    if (auto* panel = tutorial->overlay()) {
-      panel->OnClickOther.Invoke();
-      panel->OnClickHighlight.Invoke();
-      panel->OnButtonClick.Invoke();
-      panel->OnFingerDown.Invoke();
-    } else if (!tutorial->isRunning) {
-      // Its delay never ends now, so the input it blocked is let go here.
-      tutorial->activeTutorial = nullptr;
-      if (tutorial->inputDisabler) tutorial->inputDisabler(false);
-    }
-  });
-  host.AddStateSection("input", [] {
-    nlohmann::ordered_json j;
-    auto& pool = Sim::Pools::sharedInstance().game;
-    j["status"] = pool && pool->hasInputStatus() ? pool->inputStatus().status : std::string();
-    auto* cam = Platform::Camera::main();
-    j["cameraX"] = cam ? std::round(cam->transform().position().x * 1000.0f) / 1000.0f : 0.0f;
-    auto* input = Input();
-    j["gesture"] = input ? static_cast<int>(input->currentInputType) : 0;
-    return j;
-  });
+  host.AddCommand("tutorial-done", [](Host&, const ScriptLine& l) { Actions::CompleteTutorialSteps(l.args); });
+  host.AddStateSection("input", [] { return TarvellGames::Sowmere::FarmReadout::Input(); });
 }
 
 }  // namespace Sowmere::Host

@@ -1,25 +1,14 @@
 #pragma once
 // The game behind the headless host, started as an engine starts it: the
-// start scene holds the "UI" object with the binding context "ui" (the UI
-// facade and the game's analytics registered) and the object "Main" carrying
-// the game's entry, which runs everything else through the real path (the
-// framework's bootstrap with the consent boot, the game's services, the
-// configuration and the saved game, the game module with its systems). Start
-// steps frames until the game module runs.
+// game's start scene (game/start/StartScene.h) is loaded and the host steps
+// frames until the game module runs.
 //
-// Stop comes after the engine shut down (which saved the game): it forgets
-// every process-wide part of the game, as the end of a process does, so that
-// a restart in the same run starts as a new process would. A consent dialog
-// that waits for the player's answer holds the start: Start returns with it
-// shown, and the game starts in the frames after the script answered it.
-#include <memory>
-
-#include "game/simulation/components/GameComponents.h"
-
-namespace TarvellGames::Sowmere {
-class OrderProvider;
-}
-
+// Stop comes after the engine shut down (which saved the game): the scene is
+// unloaded with every process-wide part of the game, as the end of a process
+// does, so that a restart in the same run starts as a new process would. A
+// consent dialog that waits for the player's answer holds the start: Start
+// returns with it shown, and the game starts in the frames after the script
+// answered it.
 namespace Sowmere::Host {
 
 class Host;
@@ -38,11 +27,6 @@ class Farm {
   // line on `host.out()`) when it does neither.
   bool Start(Host& host);
   void Stop();
-
-  // The board entity of the game pool (none before the game runs).
-  TarvellGames::Sowmere::Entity board() const;
-  // The orders service of the running game, or null.
-  std::shared_ptr<TarvellGames::Sowmere::OrderProvider> orders() const;
 
  private:
   void AddCommands(Host& host);

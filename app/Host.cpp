@@ -7,7 +7,8 @@
 
 #include "app/Farm.h"
 #include "framework/analytics/service/TarvellAnalyticsAdapter.h"
-#include "game/presentation/board/BoardPresentation.h"
+#include "game/start/PopupWatch.h"
+#include "game/start/StartScene.h"
 #include "framework/app/TGApp.h"
 #include "platform/core/Console.h"
 #include "platform/device/Device.h"
@@ -185,14 +186,18 @@ bool Host::Start() {
   RegisterTemplates();
   farm_ = std::make_unique<Farm>();
   if (!farm_->Start(*this)) return false;
-  StartBoard(*this);
-  WatchPopups(*this);
+  TarvellGames::Sowmere::StartScene::StartBoard();
+  WatchPopups();
   return true;
+}
+
+void Host::WatchPopups() {
+  TarvellGames::Sowmere::PopupWatch::Watch([this](const std::string& line) { Print(line); });
 }
 
 void Host::RegisterTemplates() {
   // The board's templates and systems, and the consent dialogs.
-  TarvellGames::Sowmere::BoardPresentation::Register();
+  TarvellGames::Sowmere::StartScene::RegisterTemplates();
   RegisterConsentDialogs();
 }
 
@@ -254,7 +259,7 @@ int Host::RunLine(const ScriptLine& line) {
     inRefusingCommand_ = refusing_.count(line.command) > 0;
     it->second(*this, line);
     inRefusingCommand_ = false;
-    CheckPopups();
+    TarvellGames::Sowmere::PopupWatch::Check();
   } catch (const ScriptError& e) {
     Print("sowmere: script line " + std::to_string(e.line) + ": " + e.message + " (" + line.text + ")");
     return 2;
@@ -324,7 +329,7 @@ void Host::Stop() {
   Platform::Engine::Current().Shutdown();
   failedAtStop_ = Platform::Preferences::failedSaves();
   if (farm_) farm_->Stop();
-  UnwatchPopups();
+  TarvellGames::Sowmere::PopupWatch::Unwatch();
   Platform::Console::SetSink({});
   if (log_) log_->Flush();
   dataLock_.Release();
@@ -347,8 +352,8 @@ bool Host::Restart() {
   // As at the first start: the templates and systems, then the game, then the touch input.
   RegisterTemplates();
   if (!farm_->Start(*this)) return false;
-  StartBoard(*this);
-  WatchPopups(*this);
+  TarvellGames::Sowmere::StartScene::StartBoard();
+  WatchPopups();
   return true;
 }
 

@@ -111,6 +111,8 @@ class Host {
   int RunLine(const ScriptLine& line);
   // The templates the game instantiates, handed over before each start.
   static void RegisterTemplates();
+  // Prints the game's popups ("popup: ...") as they open; after the farm started.
+  void WatchPopups();
   // True once the output can no longer be written (its reader went away).
   bool OutputClosed();
   void OnConsole(Platform::LogType type, const std::string& text);
@@ -125,18 +127,8 @@ class Host {
   bool ran_ = false;      // the host held the data folder and started the game
 };
 
-// The board's camera, event system, touch input and systems, after the farm
-// started, and the board's script commands (BoardCommands.cpp).
-void StartBoard(Host& host);
-// The object the game shows while its tutorial blocks input; while shown, the
-// board's items cannot be carried.
-Platform::GameObject& CreateInputBlocker();
+// The board's script commands (BoardCommands.cpp).
 void AddBoardCommands(Host& host);
-// Prints the game's popups ("popup: ...") as they open (Popups.cpp); after the farm started.
-void WatchPopups(Host& host);
-// Checks for a popup opened since the last check (after each frame and command).
-void CheckPopups();
-void UnwatchPopups();
 // Touch input from the script (TouchCommands.cpp).
 // Steps frames until every reported touch was applied (at least one frame).
 void StepUntilTouchesApplied(Host& host);
@@ -148,8 +140,6 @@ void AddConsentCommands(Host& host);
 // The consent dialogs' template, which ships with the host as the engine's
 // assets would; registered at every start (a process's templates go with it).
 void RegisterConsentDialogs();
-// The ads' state section ("ads": consent, readiness, boosts, balance) (AdCommands.cpp).
-void AddAdCommands(Host& host);
 // Sets the locale ("de_DE") and the system language of its language part;
 // false for a text of another form or a language the host does not know.
 bool ApplyLanguage(const std::string& locale);

@@ -9,7 +9,7 @@
 
 #include "app/Host.h"
 #include "app/Script.h"
-#include "game/simulation/tutorial/TutorialPanel.h"
+#include "game/start/FarmReadout.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/renderer/Renderer.h"
@@ -78,8 +78,7 @@ std::optional<Platform::Vector2> TouchPixel(const Platform::UI::Selectable& cont
 std::string CoveredBy(const Platform::UI::Selectable& control, const Platform::Vector2& pixel) {
   const auto hits = Platform::UI::EventSystem::RaycastAll(pixel);
   for (const auto& hit : hits) {
-    auto* panel = hit.gameObject->GetComponent<TarvellGames::Sowmere::TutorialPanel>();
-    if (panel && panel->HoleAt(pixel)) continue;
+    if (TarvellGames::Sowmere::FarmReadout::TutorialHoleAt(*hit.gameObject, pixel)) continue;
     Platform::GameObject* receiver = nullptr;
     Platform::UI::FindHandler<Platform::UI::IPointerClickHandler>(hit.gameObject, &receiver);
     if (receiver == &control.gameObject()) return {};

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "framework/core/context/Context.h"
-#include "game/presentation/board/BoardPresentation.h"
+#include "game/simulation/systems/GameSchedule.h"
 #include "game/presentation/board/BoardTemplates.h"
 #include "game/simulation/rules/ConfigUtils.h"
 #include "game/simulation/rules/GridUtils.h"
@@ -58,7 +58,7 @@ struct Board {
     ObjectPool::GetInstance().RegisterObject("Crop", "Crop", kSide * kSide);
     auto& game = Platform::GameObject::Create("GameController");
     systems = std::make_unique<Platform::Ecs::Systems>();
-    for (auto& s : BoardPresentation::MakeSystems(game)) systems->Add(*pool, s);
+    for (auto& s : GameSchedule::MakeBoardSystems(game)) systems->Add(*pool, s);
     systems->Initialize();
     Entity grid = pool->SetGrid(Array2D<Entity>(kSide, kSide), Array2D<Entity>(kSide, kSide));
     grid.AddGridConfig(IntVector2(kSide, kSide), {1, 1}, {0.05f, 0.05f}, {0, 0});

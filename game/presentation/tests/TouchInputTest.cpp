@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/presentation/board/BoardPresentation.h"
+#include "game/simulation/systems/GameSchedule.h"
 #include "game/presentation/board/BoardViews.h"
 #include "game/presentation/board/FloatingTextManager.h"
 #include "game/presentation/input/GridInputController.h"
@@ -61,7 +62,7 @@ class TouchInputTest : public RulesFixture {
   void Start(IntVector2 n, bool bought = true, bool legacy = false) {
     auto& game = GameObject::Create("GameController");
     systems = std::make_unique<Platform::Ecs::Systems>();
-    for (auto& s : BoardPresentation::MakeSystems(game)) systems->Add(*pool, s);
+    for (auto& s : GameSchedule::MakeBoardSystems(game)) systems->Add(*pool, s);
     systems->Initialize();
     grid = MakeGrid(n, bought, 100);
     for (int x = 0; x < n.x; ++x)

@@ -77,6 +77,18 @@ std::shared_ptr<Platform::Ecs::Systems> GameSchedule::CreateSystems(Pools& pools
   return systems;
 }
 
+std::vector<std::shared_ptr<Platform::Ecs::ISystem>> GameSchedule::MakeBoardSystems(Platform::GameObject& parent) {
+  using P = Place;
+  static constexpr P board[] = {P::View,      P::AddObjectName, P::Selection,       P::MergeHighlight, P::Position,
+                                P::Scale,     P::Angle,         P::Placement,       P::Merge,          P::Harvest,
+                                P::Composter, P::HarvestParticle, P::ParticleDestroy, P::DestroyEntity};
+  std::vector<std::shared_ptr<Platform::Ecs::ISystem>> out;
+  for (P place : board)
+    if (const auto& maker = Table()[Index(place)])
+      if (auto system = maker(parent)) out.push_back(std::move(system));
+  return out;
+}
+
 std::string GameSchedule::PlaceName(Place place) {
   static const char* names[] = {"IncrementTickSystem", "InitializeGameSystem", "ViewSystem", "AddObjectNameSystem",
                                 "SelectionSystem", "MergeHighlightSystem", "PositionSystem", "ScaleSystem",

@@ -64,6 +64,10 @@ class GameSchedule {
   // The feature "Systems" over the game pool: every filled place in order,
   // each given the pool (reactive ones wrapped).
   static std::shared_ptr<Platform::Ecs::Systems> CreateSystems(Pools& pools, Platform::GameObject& parent);
+  // The board's places alone (its views and interaction, harvest, compost,
+  // particles and destruction), filled ones in schedule order: for a scene
+  // that shows and plays a board without the game module.
+  static std::vector<std::shared_ptr<Platform::Ecs::ISystem>> MakeBoardSystems(Platform::GameObject& parent);
   static std::string PlaceName(Place place);
 };
 

@@ -66,16 +66,20 @@ class GameLoopTest : public GameLoopFixture {
     tomato.capacity.at(2) = 5;
   }
   std::shared_ptr<BoostUi> boostUi = std::make_shared<BoostUi>();
+  // Every place filled with a system that records its passes under the place's name.
+  static void ProvideRecorders(Calls& calls) {
+    for (int i = 1; i <= GameSchedule::PlaceCount; ++i) {
+      const auto place = static_cast<Place>(i);
+      GameSchedule::Provide(place, [&calls, place](Platform::GameObject&) {
+        return std::make_shared<RecordingSystem>(calls, GameSchedule::PlaceName(place));
+      });
+    }
+  }
 };
 
 TEST_F(GameLoopTest, EveryPassRunsThePlacesInScheduleOrder) {
   Calls calls;
-  for (int i = 1; i <= GameSchedule::PlaceCount; ++i) {
-    const auto place = static_cast<Place>(i);
-    GameSchedule::Provide(place, [&calls, place](Platform::GameObject&) {
-      return std::make_shared<RecordingSystem>(calls, GameSchedule::PlaceName(place));
-    });
-  }
+  ProvideRecorders(calls);
   auto& object = Platform::GameObject::Create("GameModule");
   auto systems = GameController::createSystems(Pools::sharedInstance(), object);
   systems->Initialize();
@@ -95,6 +99,24 @@ TEST_F(GameLoopTest, EveryPassRunsThePlacesInScheduleOrder) {
   GameSchedule::Provide(Place::View, nullptr);
   EXPECT_FALSE(GameSchedule::IsProvided(Place::View));
   EXPECT_EQ(GameController::createSystems(Pools::sharedInstance(), object)->count(), 22u);
+}
+
+// A scene that plays a board without the game module runs the schedule's own
+// board places, with whatever maker fills them now.
+TEST_F(GameLoopTest, TheBoardAloneRunsTheSchedulesBoardPlaces) {
+  Calls calls;
+  ProvideRecorders(calls);
+  GameSchedule::Provide(Place::Composter, nullptr);
+  auto& object = Platform::GameObject::Create("Board");
+  Platform::Ecs::Systems systems;
+  for (auto& s : GameSchedule::MakeBoardSystems(object)) systems.Add(*Pools::sharedInstance().game, s);
+  systems.Initialize();
+  EXPECT_EQ(calls.lines,
+            (std::vector<std::string>{"I ViewSystem", "I AddObjectNameSystem", "I SelectionSystem",
+                                      "I MergeHighlightSystem", "I PositionSystem", "I ScaleSystem", "I AngleSystem",
+                                      "I PlacementSystem", "I MergeSystem", "I HarvestSystem",
+                                      "I HarvestParticleSystem", "I ParticleDestroySystem", "I DestroyEntitySystem"}));
+  systems.TearDown();
 }
 
 TEST_F(GameLoopTest, CropsGrowWithTheFramesAtTheBoostedAndDebugRates) {

@@ -1,17 +1,15 @@
-// The game's popups on the host's output, as a player reads them: the info
-// popup of a refusal ("popup: Info: not enough gold!") and the new-item popup.
-// A text written for a popup prints at once; a popup shown again with the text
-// it had prints when it opens.
-#include <string>
+#include "game/start/PopupWatch.h"
 
-#include "app/Host.h"
+#include <string>
+#include <vector>
+
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/ui/UiFacade.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 
-namespace Sowmere::Host {
+namespace TarvellGames::Sowmere::PopupWatch {
 
 namespace {
 
@@ -24,14 +22,14 @@ struct Popup {
   bool printed = false;  // since it last closed
 };
 
-struct Watch {
-  Host* host = nullptr;
+struct Watched {
+  std::function<void(const std::string&)> print;
   Popup popups[2] = {{"CustomPopupMenu", "custompopup.text"}, {"ItemDiscoveredMenu", "itemdiscovered.text"}};
   std::vector<Binding::ValueListener> listeners;
 };
 
-Watch& State() {
-  static Watch watch;
+Watched& State() {
+  static Watched watch;
   return watch;
 }
 
@@ -45,13 +43,13 @@ std::string Text(const std::string& path) {
 
 void PrintPopup(Popup& popup) {
   auto& w = State();
-  if (!w.host) return;
+  if (!w.print) return;
   popup.printed = true;
   const std::string text = Text(popup.textPath);
   if (std::string(popup.menu) == "CustomPopupMenu")
-    w.host->Print("popup: " + Text("custompopup.title") + ": " + text);
+    w.print("popup: " + Text("custompopup.title") + ": " + text);
   else
-    w.host->Print("popup: New item! " + text);
+    w.print("popup: New item! " + text);
 }
 
 bool Open(const char* name) {
@@ -62,16 +60,16 @@ bool Open(const char* name) {
 }
 
 // Looks once a frame, after the game's own updates.
-class PopupWatch : public Platform::Component {
+class PopupWatcher : public Platform::Component {
  public:
-  void LateUpdate() override { CheckPopups(); }
+  void LateUpdate() override { Check(); }
 };
 
 }  // namespace
 
-void CheckPopups() {
+void Check() {
   auto* manager = Sim::MenuManager::instance();
-  if (!manager || !State().host) return;
+  if (!manager || !State().print) return;
   for (auto& popup : State().popups) {
     if (Open(popup.menu)) {
       if (!popup.printed) PrintPopup(popup);
@@ -81,14 +79,14 @@ void CheckPopups() {
   }
 }
 
-void UnwatchPopups() {
-  State().host = nullptr;
+void Unwatch() {
+  State().print = nullptr;
   State().listeners.clear();
 }
 
-void WatchPopups(Host& host) {
+void Watch(std::function<void(const std::string&)> print) {
   auto& w = State();
-  w.host = &host;
+  w.print = std::move(print);
   w.listeners.clear();
   for (auto& popup : w.popups) popup.printed = false;
   if (auto* context = Sim::UiFacade::uiContext()) {
@@ -100,7 +98,7 @@ void WatchPopups(Host& host) {
     }
   }
   auto& scene = Platform::Engine::Current().scene();
-  if (!scene.FindObjectOfType<PopupWatch>()) Platform::GameObject::Create("PopupWatch").AddComponent<PopupWatch>();
+  if (!scene.FindObjectOfType<PopupWatcher>()) Platform::GameObject::Create("PopupWatch").AddComponent<PopupWatcher>();
 }
 
-}  // namespace Sowmere::Host
+}  // namespace TarvellGames::Sowmere::PopupWatch
