@@ -725,7 +725,7 @@ TEST(EcsGroup, EachSeesComponentsReplacedOrRemovedBetweenAndDuringWalks) {
       Entity other = group->entities()[200];
       later = pool->CreateComponent<Speed>(kSpeed);
       other.ReplaceComponent(kSpeed, later);
-      e.ReplaceComponent(kPosition, NewPosition(*pool, -5));
+      Entity(e).ReplaceComponent(kPosition, NewPosition(*pool, -5));
     });
     EXPECT_EQ(seen[200].second, later);
     for (size_t i = 6; i < seen.size(); ++i) EXPECT_EQ(seen[i].first, group->entities()[i].GetComponent(kPosition));

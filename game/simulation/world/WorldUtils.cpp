@@ -39,7 +39,9 @@ void SyncOrigin(const Entity& e, Record& record) {
 
 template <class Record, class Get>
 void Collect(Pool& pool, const Platform::Ecs::Matcher& matcher, std::vector<std::shared_ptr<Record>>& out, Get get) {
-  for (Entity e : pool.GetGroup(matcher)->entities()) {
+  const auto& members = pool.GetGroup(matcher)->entities();
+  out.reserve(out.size() + members.size());
+  for (Entity e : members) {
     if (e.isDestroy()) continue;
     const std::shared_ptr<Record>& data = get(e);
     if (!data) continue;
