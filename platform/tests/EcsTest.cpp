@@ -732,7 +732,7 @@ TEST(EcsGroup, EachSeesComponentsReplacedOrRemovedBetweenAndDuringWalks) {
     walk(nothing);
     expectSlots("after a replace during the walk");
     late.RemoveComponent(kPosition);
-    pool->DestroyEntity(made[0]);
+    pool->DestroyEntity(group->entities().front());
   }
 }
 

@@ -193,7 +193,9 @@ TEST_F(WorldTest, TheStoredWorldIsTheDumpOfTheSavedWorldsTreeSaveAfterSave) {
     EXPECT_TRUE(Logged("Saving World Data: " + stored));
     for (const auto& list : {"crops", "unidentifiedCrops", "buildings", "decorations", "animals"})
       EXPECT_FALSE(nlohmann::json::parse(stored)[list].empty()) << list;
-    for (size_t i = 0; i < added.size(); i += 2) pool->DestroyEntity(added[i]);
+    if (save == 0)
+      for (size_t i = 0; i < added.size(); i += 2)
+        if (added[i].valid()) pool->DestroyEntity(added[i]);
   }
 }
 
