@@ -34,9 +34,41 @@ void Group::HandleEntity(const Entity& e, int index, IComponent* component) {
 
 void Group::UpdateEntity(const Entity& e, int index, IComponent* previous, IComponent* next) {
   if (!members_.Contains(e)) return;
+  ++replaces_;
   removed_.Invoke(*this, e, index, previous);
   added_.Invoke(*this, e, index, next);
   updated_.Invoke(*this, e, index, previous, next);
+}
+
+std::shared_ptr<Group::Walk> Group::WalkFor(const int* ids, size_t n) const {
+  auto it = std::find_if(walks_.begin(), walks_.end(),
+                         [&](const auto& w) { return std::equal(ids, ids + n, w->ids.begin(), w->ids.end()); });
+  std::shared_ptr<Walk> walk;
+  if (it != walks_.end()) {
+    walk = *it;
+    walks_.erase(it);
+    if (walk->version != members_.version() || walk->replaces != replaces_) Fill(*walk);
+  } else {
+    if (walks_.size() == kWalks) walks_.erase(walks_.begin());
+    walk = std::make_shared<Walk>();
+    walk->ids.assign(ids, ids + n);
+    Fill(*walk);
+  }
+  walks_.push_back(walk);  // the most recent last
+  return walk;
+}
+
+void Group::Fill(Walk& walk) const {
+  const auto& members = members_.Items();
+  const size_t n = walk.ids.size();
+  walk.rows.resize(members.size() * n);
+  IComponent** row = walk.rows.data();
+  for (const Entity& e : members) {
+    IComponent** slots = e.block().slots() + e.place_;
+    for (size_t k = 0; k < n; ++k) *row++ = slots[static_cast<size_t>(walk.ids[k]) * Detail::kBlockEntities];
+  }
+  walk.version = members_.version();
+  walk.replaces = replaces_;
 }
 
 }  // namespace Platform::Ecs

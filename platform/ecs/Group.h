@@ -49,10 +49,14 @@ class Group {
   // Calls f(entity, c1, c2, ...), or f(c1, c2, ...), on every member in order,
   // with the components of the given ids as T1&, T2&, ...: the ids are checked
   // once against the group's all-of ids (EcsError when one is not among them),
-  // since membership then says each slot is filled. Do not change the group
-  // while walking it.
+  // since membership then says each slot is filled. The components are read
+  // from a list of the members' component pointers the group keeps per id
+  // list, made again when the members change or a member's component is
+  // replaced; a component f replaces is seen by the members after it. Do not
+  // add or remove members while walking.
   template <class... T, class F>
   void Each(const std::array<int, sizeof...(T)>& ids, F&& f) const {
+    constexpr size_t N = sizeof...(T);
     const auto& members = members_.Items();
     if (members.empty()) return;
     const auto& all = matcher_.allOfIndices();
@@ -61,22 +65,18 @@ class Group {
           static_cast<uint32_t>(id) >= members.front().block().totalComponents)
         throw EcsError("Group::Each: id " + std::to_string(id) + " is not an all-of id of " + ToString(),
                        "walk only the ids the group's matcher requires");
-    std::array<size_t, sizeof...(T)> offsets;
-    for (size_t i = 0; i < ids.size(); ++i) offsets[i] = static_cast<size_t>(ids[i]) * Detail::kBlockEntities;
-    if constexpr (std::is_invocable_v<F&, const Entity&, T&...>) {
-      for (const Entity& e : members) {
-        IComponent** slots = e.block().slots() + e.place_;
-        CallAt<T...>(f, &e, slots, offsets, std::index_sequence_for<T...>{});
+    // Held for the walk: a walk of other ids inside f may drop it from the list.
+    const std::shared_ptr<Walk> walk = WalkFor(ids.data(), N);
+    uint64_t seen = replaces_;
+    IComponent* const* row = walk->rows.data();
+    for (size_t i = 0, n = members.size(); i < n; ++i, row += N) {
+      if (replaces_ != seen) [[unlikely]] {
+        // f replaced a component: the pointers are read again.
+        Fill(*walk);
+        seen = replaces_;
+        row = walk->rows.data() + i * N;
       }
-    } else {
-      // Without the handles: each member's first slot, kept until the members change.
-      if (slotsVersion_ != members_.version() || slots_.size() != members.size()) {
-        slots_.clear();
-        slots_.reserve(members.size());
-        for (const Entity& e : members) slots_.push_back(e.block().slots() + e.place_);
-        slotsVersion_ = members_.version();
-      }
-      for (IComponent** slots : slots_) CallAt<T...>(f, nullptr, slots, offsets, std::index_sequence_for<T...>{});
+      CallAt<T...>(f, members[i], row, std::index_sequence_for<T...>{});
     }
   }
 
@@ -101,19 +101,30 @@ class Group {
     if (!members_.empty()) ++departures_;
     members_.Clear();
   }
-  template <class... T, class F, size_t N, size_t... I>
-  static void CallAt(F& f, const Entity* e, IComponent** slots, const std::array<size_t, N>& offsets,
-                     std::index_sequence<I...>) {
+  template <class... T, class F, size_t... I>
+  static void CallAt(F& f, const Entity& e, IComponent* const* row, std::index_sequence<I...>) {
     if constexpr (std::is_invocable_v<F&, const Entity&, T&...>)
-      f(*e, static_cast<T&>(*slots[offsets[I]])...);
+      f(e, static_cast<T&>(*row[I])...);
     else
-      f(static_cast<T&>(*slots[offsets[I]])...);
+      f(static_cast<T&>(*row[I])...);
   }
+  // The component pointers of the members for one list of ids, member by
+  // member: rows[i * ids.size() + k] is member i's component of ids[k].
+  struct Walk {
+    std::vector<int> ids;
+    std::vector<IComponent*> rows;
+    uint64_t version = 0;   // of the members when filled
+    uint64_t replaces = 0;  // replaces_ when filled
+  };
+  // The walk of these ids, filled again when stale.
+  std::shared_ptr<Walk> WalkFor(const int* ids, size_t n) const;
+  void Fill(Walk& walk) const;
 
   Matcher matcher_;
   OrderedEntities members_;
-  mutable std::vector<IComponent**> slots_;
-  mutable uint64_t slotsVersion_ = ~uint64_t{0};
+  static constexpr size_t kWalks = 4;  // id lists kept, the least recently walked dropped first
+  mutable std::vector<std::shared_ptr<Walk>> walks_;
+  uint64_t replaces_ = 0;  // counts the replaced components of members
   uint64_t departures_ = 0;
   ChangeSignal added_;
   ChangeSignal removed_;

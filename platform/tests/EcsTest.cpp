@@ -662,4 +662,78 @@ TEST(EcsGroup, EachWalksMembersInOrderWithTheirComponents) {
   EXPECT_FALSE(visited);
 }
 
+// The walk keeps the members' component pointers between walks: what it hands
+// over is always the instance in the slot now, after a replace, a remove and
+// an add between walks (the released instance made again for another entity),
+// and after a replace made by the walk's own function, seen by the members
+// after it; both with and without the handles.
+TEST(EcsGroup, EachSeesComponentsReplacedOrRemovedBetweenAndDuringWalks) {
+  auto pool = MakePool();
+  auto group = pool->GetGroup(Matcher::AllOf({kPosition, kSpeed}));
+  std::vector<Entity> made;
+  for (int i = 0; i < 300; ++i) {
+    Entity e = pool->CreateEntity();
+    e.AddComponent(kPosition, NewPosition(*pool, static_cast<float>(i)));
+    e.AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+    made.push_back(e);
+  }
+  // Each walk's (position, speed) pointers, checked against the slots as they are after the walk.
+  std::vector<std::pair<IComponent*, IComponent*>> seen;
+  auto withHandles = [&](const std::function<void(const Entity&, size_t)>& during) {
+    seen.clear();
+    group->Each<Position, Speed>({kPosition, kSpeed}, [&](const Entity& e, Position& p, Speed& s) {
+      during(e, seen.size());
+      seen.emplace_back(&p, &s);
+    });
+  };
+  auto withoutHandles = [&](const std::function<void(const Entity&, size_t)>& during) {
+    seen.clear();
+    const std::vector<Entity> members = group->entities();
+    group->Each<Position, Speed>({kPosition, kSpeed}, [&](Position& p, Speed& s) {
+      during(members[seen.size()], seen.size());
+      seen.emplace_back(&p, &s);
+    });
+  };
+  auto expectSlots = [&](const char* step) {
+    const auto& members = group->entities();
+    ASSERT_EQ(seen.size(), members.size()) << step;
+    for (size_t i = 0; i < members.size(); ++i) {
+      EXPECT_EQ(seen[i].first, members[i].GetComponent(kPosition)) << step << ", member " << i;
+      EXPECT_EQ(seen[i].second, members[i].GetComponent(kSpeed)) << step << ", member " << i;
+    }
+  };
+  const auto nothing = [](const Entity&, size_t) {};
+  for (const auto& walk : {std::function(withHandles), std::function(withoutHandles)}) {
+    walk(nothing);
+    expectSlots("first walk");
+    made[10].ReplaceComponent(kPosition, NewPosition(*pool, -1));
+    made[20].RemoveComponent(kSpeed);
+    made[30].ReplaceComponent(kSpeed, made[30].GetComponent(kSpeed));  // the same instance: only announced
+    walk(nothing);
+    expectSlots("after a replace and a remove");
+    EXPECT_FALSE(group->ContainsEntity(made[20]));
+    Entity late = pool->CreateEntity();  // takes the released speed
+    late.AddComponent(kPosition, NewPosition(*pool, 999)).AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+    made[20].AddComponent(kSpeed, pool->CreateComponent<Speed>(kSpeed));
+    walk(nothing);
+    expectSlots("after two adds");
+    EXPECT_EQ(seen.back().second, made[20].GetComponent(kSpeed));
+    // During the walk: member 5 replaces the speed of member 200 and its own position.
+    IComponent* later = nullptr;
+    walk([&](const Entity& e, size_t i) {
+      if (i != 5) return;
+      Entity other = group->entities()[200];
+      later = pool->CreateComponent<Speed>(kSpeed);
+      other.ReplaceComponent(kSpeed, later);
+      Entity(e).ReplaceComponent(kPosition, NewPosition(*pool, -5));
+    });
+    EXPECT_EQ(seen[200].second, later);
+    for (size_t i = 6; i < seen.size(); ++i) EXPECT_EQ(seen[i].first, group->entities()[i].GetComponent(kPosition));
+    walk(nothing);
+    expectSlots("after a replace during the walk");
+    late.RemoveComponent(kPosition);
+    pool->DestroyEntity(group->entities().front());
+  }
+}
+
 }  // namespace

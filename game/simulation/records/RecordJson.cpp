@@ -2,6 +2,7 @@
 
 #include "platform/core/JsonText.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -329,6 +330,14 @@ void AppendScalar(std::string& out, float v) {
   if (std::isinf(v)) v = std::copysign(std::numeric_limits<float>::max(), v);
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
+  // A whole number of at most 15 digits comes out as its digits: that text is the one below.
+  const size_t n = static_cast<size_t>(r.ptr - buf);
+  const size_t sign = buf[0] == '-' ? 1 : 0;
+  if (n - sign <= 15 && std::all_of(buf + sign, r.ptr, [](char c) { return c >= '0' && c <= '9'; })) {
+    if (v == 0) out += '0';  // also -0
+    else out.append(buf, n);
+    return;
+  }
   double d = 0;
   std::from_chars(buf, r.ptr, d);
   if (std::floor(d) == d && std::fabs(d) < 9.0e15) AppendInteger(out, static_cast<int64_t>(d));

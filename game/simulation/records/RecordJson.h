@@ -147,12 +147,14 @@ void WriteText(const T& value, std::string& out);
 struct TextWriter {
   std::string& out;
   bool first = true;
-  template <class T>
-  void operator()(const char* key, const T& field, bool) {
-    out += first ? "\"" : ",\"";  // the field names are plain identifiers
+  // The field names are literals of plain identifiers: their length is known.
+  template <size_t N, class T>
+  void operator()(const char (&key)[N], const T& field, bool) {
+    if (first) out += '"';
+    else out.append(",\"", 2);
     first = false;
-    out += key;
-    out += "\":";
+    out.append(key, N - 1);
+    out.append("\":", 2);
     WriteText(field, out);
   }
 };

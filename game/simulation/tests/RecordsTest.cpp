@@ -120,7 +120,8 @@ TEST(RecordsTest, EveryValueTheWriterWritesReadsBack) {
 // character for character, for every kind of field.
 TEST(RecordsTest, TheTextWriterWritesWhatTheTreeDumps) {
   WorldData w;
-  for (float timer : {0.0f, 0.1f, -2.5f, 3.0f, 1e-7f, 1e20f, std::numeric_limits<float>::quiet_NaN(),
+  for (float timer : {0.0f, -0.0f, 0.1f, -2.5f, 3.0f, -40.0f, 16777216.0f, 123456789.0f, 1e15f, 1e-7f, 1e20f,
+                      std::numeric_limits<float>::quiet_NaN(),
                       -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min()}) {
     auto crop = std::make_shared<CropGridData>();
     crop->id = "to\"ma\\to\n\x01\xc3\xa9";

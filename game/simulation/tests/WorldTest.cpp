@@ -142,6 +142,63 @@ TEST_F(WorldTest, ASavedFarmComesBackWithEveryItemInItsPlace) {
   EXPECT_EQ(GridUtils::ItemAt(Board(), IntVector2(3, 3)).crop().data.get(), game->world->crops[0].get());
 }
 
+// The stored world and its log line are, character for character, the dump of
+// the saved world's value tree, over a full board with every kind of item;
+// and again after a save of a shorter text (each save writes over the text
+// of the one before).
+TEST_F(WorldTest, TheStoredWorldIsTheDumpOfTheSavedWorldsTreeSaveAfterSave) {
+  InitializeWorld();
+  for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 7; ++y) Tile(Board(), x, y)->isBought = true;
+  auto bakery = BuildingUtils::CreateBuildingData("bakery", 1);
+  bakery->isUnderConstruction = true;
+  bakery->timer = 12.25f;
+  auto recipe = std::make_shared<RecipeData>();
+  recipe->id = 3;
+  recipe->inputId = {"wheat", "egg"};
+  recipe->outputId = {"bread"};
+  recipe->inputAmount = {2, 1};
+  recipe->outputAmount = {1};
+  recipe->requiredTime = 90;
+  bakery->activeRecipe = recipe;
+  bakery->readyRecipe = std::make_shared<RecipeData>(*recipe);
+  bakery->activeAmount = 1;
+  bakery->readyAmount = 2;
+  BuildingUtils::CreateBuildingEntity(*pool, IntVector2(0, 0), bakery);
+  auto chicken = AnimalUtils::CreateAnimalData("chicken");
+  chicken->productTimer = 0.1f;
+  chicken->generalTimer = 1e-7f;
+  chicken->isActive = true;
+  AnimalUtils::CreateAnimalEntity(*pool, IntVector2(5, 5), chicken);
+  DecorationUtils::CreateDecorationEntity(*pool, IntVector2(0, 6), DecorationUtils::CreateDecorationData("scarecrow"));
+  CropUtils::CreateUnidentifiedCropEntity(*pool, IntVector2(6, 0), CropUtils::CreateUnidentifiedCropData(2), true);
+  std::vector<Entity> added;
+  float timer = 0.5f;
+  for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 7; ++y)
+      if (!GridUtils::ItemAt(Board(), IntVector2(x, y)).valid()) {
+        auto crop = CropUtils::CreateCropData("tomato", 1 + (x + y) % 3, (x + y) % 2 == 0);
+        crop->timer = timer;
+        crop->fruitAmount = x;
+        timer = timer * 3.7f - 1.3f;
+        added.push_back(CropUtils::CreateCropEntity(*pool, IntVector2(x, y), crop));
+      }
+  ASSERT_GT(added.size(), 30u);
+  for (int save = 0; save < 2; ++save) {
+    SCOPED_TRACE(save);
+    capture->Clear();
+    ASSERT_TRUE(WorldUtils::Save());
+    const std::string stored = db->GetString(WorldUtils::WORLD_KEY, "");
+    EXPECT_EQ(stored, RecordJson::Write(*game->world).dump());
+    EXPECT_TRUE(Logged("Saving World Data: " + stored));
+    for (const auto& list : {"crops", "unidentifiedCrops", "buildings", "decorations", "animals"})
+      EXPECT_FALSE(nlohmann::json::parse(stored)[list].empty()) << list;
+    if (save == 0)
+      for (size_t i = 0; i < added.size(); i += 2)
+        if (added[i].valid()) pool->DestroyEntity(added[i]);
+  }
+}
+
 TEST_F(WorldTest, ASavedBoardIsFittedToTheConfiguredSize) {
   struct Case {
     int saved, configured;

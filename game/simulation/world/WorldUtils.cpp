@@ -39,7 +39,9 @@ void SyncOrigin(const Entity& e, Record& record) {
 
 template <class Record, class Get>
 void Collect(Pool& pool, const Platform::Ecs::Matcher& matcher, std::vector<std::shared_ptr<Record>>& out, Get get) {
-  for (Entity e : pool.GetGroup(matcher)->entities()) {
+  const auto& members = pool.GetGroup(matcher)->entities();
+  out.reserve(out.size() + members.size());
+  for (Entity e : members) {
     if (e.isDestroy()) continue;
     const std::shared_ptr<Record>& data = get(e);
     if (!data) continue;
@@ -303,8 +305,23 @@ bool WorldUtils::Save(bool flush) {
 
   // The log line is the text with its label before it: written once, logged,
   // then the label is cut off, so the text is neither built nor copied twice.
+  // The text is written into the buffer of the previous save: a board's text
+  // is hundreds of kilobytes, and a new buffer of that size is new pages from
+  // the system, each faulted in as it is first written. A save made while one
+  // is under way (by a listener of the write) uses a buffer of its own.
   static const std::string kLabel = "Saving World Data: ";
-  std::string text = kLabel;
+  static std::string reused;
+  static bool inUse = false;
+  std::string own;
+  struct Hold {
+    bool held = !inUse;
+    ~Hold() {
+      if (held) inUse = false;
+    }
+  } hold;
+  std::string& text = hold.held ? reused : own;
+  inUse = true;
+  text.assign(kLabel);
   RecordJson::WriteText(*world, text);
   Platform::Console::LogError(text);
   text.erase(0, kLabel.size());
