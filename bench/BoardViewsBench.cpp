@@ -31,12 +31,6 @@ namespace {
 
 constexpr int kSide = 30;
 
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 struct Board {
   Pool* pool = nullptr;
   std::unique_ptr<Platform::Ecs::Systems> systems;
@@ -88,7 +82,7 @@ struct Board {
   }
   // Returns the seconds the systems took (the rest of the frame is the engine's).
   double Frame(float shift) {
-    const double start = CpuSeconds();
+    const double start = Bench::ThreadCpuSeconds();
     for (Entity e : items) {
       Platform::Vector3 p = e.position().value;
       p.z = shift;
@@ -96,7 +90,7 @@ struct Board {
     }
     systems->Execute();
     systems->Cleanup();
-    const double systemsSeconds = CpuSeconds() - start;
+    const double systemsSeconds = Bench::ThreadCpuSeconds() - start;
     Platform::Engine::Current().Step(1.0f / 60.0f);
     return systemsSeconds;
   }
@@ -109,9 +103,9 @@ struct Timing {
 
 Timing SecondsPerFrame(Board& board, int frames) {
   Timing t;
-  const double start = CpuSeconds();
+  const double start = Bench::ThreadCpuSeconds();
   for (int i = 0; i < frames; ++i) t.systems += board.Frame(static_cast<float>(i % 2));
-  t.frame = (CpuSeconds() - start) / frames;
+  t.frame = (Bench::ThreadCpuSeconds() - start) / frames;
   t.systems /= frames;
   return t;
 }

@@ -50,12 +50,6 @@ using namespace TarvellGames::Framework::Services::Database;
 
 namespace {
 
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 using Game = Bench::FullBoard;
 
 struct Setup {
@@ -102,14 +96,14 @@ void BM_FrameRatio(benchmark::State& state) {
     constexpr int kFrames = 2000;
     Game a(7);
     smallItems = a.items;
-    double t0 = CpuSeconds();
+    double t0 = Bench::ThreadCpuSeconds();
     for (int i = 0; i < kFrames; ++i) a.Frame();
-    small += (CpuSeconds() - t0) / kFrames;
+    small += (Bench::ThreadCpuSeconds() - t0) / kFrames;
     Game b(30);
     largeItems = b.items;
-    t0 = CpuSeconds();
+    t0 = Bench::ThreadCpuSeconds();
     for (int i = 0; i < kFrames; ++i) b.Frame();
-    large += (CpuSeconds() - t0) / kFrames;
+    large += (Bench::ThreadCpuSeconds() - t0) / kFrames;
     state.ResumeTiming();
   }
   const double frameRatio = small > 0 ? large / small : 0.0;

@@ -39,12 +39,6 @@ namespace {
 
 using namespace TarvellGames::Sowmere;
 
-double CpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 struct HostedFarm {
   std::filesystem::path data;
   std::ostringstream out;
@@ -119,11 +113,11 @@ Parts Round(HostedFarm& farm, int batches) {
   int plainBatches = 0, savingBatches = 0;
   for (int b = 0; b < batches; ++b) {
     const float timer = farm.saves ? farm.saves->timer : 0.0f;
-    const double t0 = CpuSeconds();
+    const double t0 = Bench::ThreadCpuSeconds();
     for (int i = 0; i < kBatch; ++i) farm.Frame();
-    const double t1 = CpuSeconds();
+    const double t1 = Bench::ThreadCpuSeconds();
     for (int i = 0; i < kBatch; ++i) farm.Systems();
-    const double t2 = CpuSeconds();
+    const double t2 = Bench::ThreadCpuSeconds();
     // The autosave restarts its timer.
     if (farm.saves && farm.saves->timer < timer) {
       saving += t1 - t0;
