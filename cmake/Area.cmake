@@ -52,23 +52,20 @@ function(sowmere_area name dir)
       target_compile_options(${name}_tests PRIVATE ${SOWMERE_WARNINGS})
       target_compile_definitions(${name}_tests PRIVATE
         SOWMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+      set(others "")
       if(AREA_SLOW_TESTS)
-        gtest_discover_tests(${name}_tests
-          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-          DISCOVERY_TIMEOUT 60
-          TEST_FILTER "-${AREA_SLOW_TESTS}"
-          PROPERTIES TIMEOUT 120 LABELS ${name})
+        set(others TEST_FILTER "-${AREA_SLOW_TESTS}")
         gtest_discover_tests(${name}_tests
           WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
           DISCOVERY_TIMEOUT 60
           TEST_FILTER "${AREA_SLOW_TESTS}"
           PROPERTIES TIMEOUT 600 LABELS ${name})
-      else()
-        gtest_discover_tests(${name}_tests
-          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-          DISCOVERY_TIMEOUT 60
-          PROPERTIES TIMEOUT 120 LABELS ${name})
       endif()
+      gtest_discover_tests(${name}_tests
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        DISCOVERY_TIMEOUT 60
+        ${others}
+        PROPERTIES TIMEOUT 120 LABELS ${name})
     endif()
   endif()
 endfunction()
