@@ -10,8 +10,10 @@ if(SOWMERE_WERROR)
   list(APPEND SOWMERE_WARNINGS -Werror)
 endif()
 
+# SLOW_TESTS names (as a gtest filter) the tests of the area that play long
+# stretches of the game: they get 600 s in place of 120 s.
 function(sowmere_area name dir)
-  cmake_parse_arguments(AREA "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(AREA "" "SLOW_TESTS" "DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
   set(lib_sources "")
@@ -50,9 +52,19 @@ function(sowmere_area name dir)
       target_compile_options(${name}_tests PRIVATE ${SOWMERE_WARNINGS})
       target_compile_definitions(${name}_tests PRIVATE
         SOWMERE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+      set(others "")
+      if(AREA_SLOW_TESTS)
+        set(others TEST_FILTER "-${AREA_SLOW_TESTS}")
+        gtest_discover_tests(${name}_tests
+          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+          DISCOVERY_TIMEOUT 60
+          TEST_FILTER "${AREA_SLOW_TESTS}"
+          PROPERTIES TIMEOUT 600 LABELS ${name})
+      endif()
       gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         DISCOVERY_TIMEOUT 60
+        ${others}
         PROPERTIES TIMEOUT 120 LABELS ${name})
     endif()
   endif()

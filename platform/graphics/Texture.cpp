@@ -72,6 +72,16 @@ void ReadFromVector(png_structp png, png_bytep data, png_size_t length) {
   std::memcpy(data, s->bytes->data() + s->offset, length);
   s->offset += length;
 }
+
+// libpng reports an error by a longjmp back to the setjmp here. This frame
+// keeps no locals a jump could clobber, and the work keeps whatever has a
+// destructor in its caller's frame, so the jump skips no destructor either.
+template <class Work>
+bool UnderPngErrors(png_structp png, const Work& work) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  work();
+  return true;
+}
 }  // namespace
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
@@ -83,28 +93,27 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
   const bool rgb = format_ == Format::RGB24;
   const int channels = rgb ? 3 : 4;
   std::vector<uint8_t> row(static_cast<size_t>(width_) * channels);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(png, &out, WriteToVector, NoFlush);
-  png_set_IHDR(png, info, width_, height_, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  // PNG rows run top to bottom.
-  for (int y = height_ - 1; y >= 0; --y) {
-    for (int x = 0; x < width_; ++x) {
-      const Color32 c = pixels_[static_cast<size_t>(y) * width_ + x];
-      uint8_t* p = &row[static_cast<size_t>(x) * channels];
-      p[0] = c.r;
-      p[1] = c.g;
-      p[2] = c.b;
-      if (!rgb) p[3] = c.a;
+  const bool written = info && UnderPngErrors(png, [&] {
+    png_set_write_fn(png, &out, WriteToVector, NoFlush);
+    png_set_IHDR(png, info, width_, height_, 8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // PNG rows run top to bottom.
+    for (int y = height_ - 1; y >= 0; --y) {
+      for (int x = 0; x < width_; ++x) {
+        const Color32 c = pixels_[static_cast<size_t>(y) * width_ + x];
+        uint8_t* p = &row[static_cast<size_t>(x) * channels];
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        if (!rgb) p[3] = c.a;
+      }
+      png_write_row(png, row.data());
     }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
+    png_write_end(png, nullptr);
+  });
   png_destroy_write_struct(&png, &info);
+  if (!written) return {};
   return out;
 }
 
@@ -115,29 +124,30 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
   png_infop info = png_create_info_struct(png);
   ReadState state{&bytes, 0};
   std::vector<Color32> pixels;
+  std::vector<uint8_t> row;
   png_uint_32 w = 0, h = 0;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_read_fn(png, &state, ReadFromVector);
-  png_read_info(png, info);
-  w = png_get_image_width(png, info);
-  h = png_get_image_height(png, info);
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "size");
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  png_read_update_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
-  pixels.resize(static_cast<size_t>(w) * h);
-  for (png_uint_32 y = 0; y < h; ++y) {
-    png_read_row(png, row.data(), nullptr);
-    for (png_uint_32 x = 0; x < w; ++x)
-      pixels[static_cast<size_t>(h - 1 - y) * w + x] = Color32(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]);
-  }
+  const bool read = info && UnderPngErrors(png, [&] {
+    png_set_read_fn(png, &state, ReadFromVector);
+    png_read_info(png, info);
+    w = png_get_image_width(png, info);
+    h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "size");
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    row.resize(static_cast<size_t>(w) * 4);
+    pixels.resize(static_cast<size_t>(w) * h);
+    for (png_uint_32 y = 0; y < h; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      for (png_uint_32 x = 0; x < w; ++x)
+        pixels[static_cast<size_t>(h - 1 - y) * w + x] =
+            Color32(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]);
+    }
+  });
   png_destroy_read_struct(&png, &info, nullptr);
+  if (!read) return false;
   width_ = static_cast<int>(w);
   height_ = static_cast<int>(h);
   pixels_ = std::move(pixels);

@@ -35,6 +35,28 @@ TEST_F(TextureTest, APngKeepsEveryPixelAndRowZeroIsTheBottom) {
   EXPECT_FALSE(Png::WriteFile(texture, dataDir().str() + "/missing/folder/x.png"));
 }
 
+// A file cut anywhere is refused, whichever step of the reading finds the cut
+// (the header, the rows), the texture keeps its pixels and nothing of the
+// reading is left behind.
+TEST_F(TextureTest, APngCutAnywhereIsRefusedAndChangesNothing) {
+  Texture2D texture(40, 30);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) texture.SetPixel32(x, y, Color32(x * 6, y * 8, (x * y) % 256, 255));
+  const std::vector<uint8_t> bytes = texture.EncodeToPNG();
+  ASSERT_GT(bytes.size(), 100u);
+  Texture2D read(2, 2);
+  read.Fill(Color32(1, 2, 3, 4));
+  const Texture2D before = read;
+  for (const size_t length : {size_t{8}, size_t{20}, size_t{40}, bytes.size() / 2, bytes.size() - 20}) {
+    SCOPED_TRACE(length);
+    EXPECT_FALSE(read.LoadImage(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(length))));
+    EXPECT_EQ(read.width(), 2);
+    EXPECT_EQ(read.pixels(), before.pixels());
+  }
+  ASSERT_TRUE(read.LoadImage(bytes));
+  EXPECT_EQ(read.pixels(), texture.pixels());
+}
+
 TEST_F(TextureTest, ReadPixelsCopiesFromTheActiveTargetAndSpritesShowATextureRectangle) {
   auto target = std::make_shared<RenderTexture>(4, 4);
   target->texture().Fill(Color32(10, 20, 30, 255));

@@ -450,9 +450,9 @@ bool OrderProvider::tryCompleteQuest(int orderId) {
 // ---------------------------------------------------------------- timers
 
 std::optional<Platform::TimeSpan> OrderProvider::getCooldownUntilNextOrNull() {
-  if (ActiveCount() >= MaxOrders) return std::nullopt;
-  const std::optional<bool> gate = TutorialMilestones::IsCompleted(GenerationStep);
-  if (gate.has_value() && !*gate) return std::nullopt;
+  // The same gate as the generation: a timer is shown only for an order that
+  // comes when it ends (none while no tutorial script is loaded).
+  if (ActiveCount() >= MaxOrders || !GenerationGateOpen()) return std::nullopt;
   const Platform::TimeSpan d = Orders().nextGenerationTime - Platform::DateTime::UtcNow();
   if (d < Platform::TimeSpan()) return std::nullopt;
   return d;

@@ -86,8 +86,9 @@ class OrderProvider : public IOrderProvider, public virtual Framework::Services:
   // player; false (nothing changes) when the order is not active or not ready.
   bool tryCompleteQuest(int orderId);
 
-  // Time until the next order: none while 10 are active, before the
-  // generation tutorial step, or once the time has passed.
+  // Time until the next order: none while 10 are active, while generation
+  // waits for its tutorial step (or for a script to be loaded), or once the
+  // time has passed.
   std::optional<Platform::TimeSpan> getCooldownUntilNextOrNull();
   int getNextOrderCooldownForAnalytics() override;
   // The time until the next order plus one cooldown for each further order

@@ -109,6 +109,36 @@ void SanitizeExperience(PlayerData& player, const std::vector<float>& table) {
                               std::to_string(level) + " with " + std::to_string(xp) + ".");
 }
 
+// The acknowledged level is read within -1 (a record from before it was kept)
+// and the player's level: one above it would report level 2 to the tutorial
+// early and never show the popup of a level owed at a quit. A level past what
+// one gain gives from the acknowledged one (the most a run leaves owed: the
+// popup closes before play goes on) was never reached in play; it counts as
+// acknowledged, so no popup pays the bonus of a damaged level.
+void SanitizeAcknowledged(PlayerData& player, const std::vector<float>* table) {
+  const int saved = player.acknowledgedLevel;
+  if (saved < -1) {
+    player.acknowledgedLevel = -1;
+    Platform::Console::LogError("[PlayerUtils] Saved acknowledged level " + std::to_string(saved) + " read as -1.");
+    return;
+  }
+  if (saved > player.xpLevel) {
+    player.acknowledgedLevel = player.xpLevel;
+    Platform::Console::LogError("[PlayerUtils] Saved acknowledged level " + std::to_string(saved) + " is above level " +
+                                std::to_string(player.xpLevel) + "; read as " + std::to_string(player.xpLevel) + ".");
+    return;
+  }
+  if (saved < 0 || !table || table->empty()) return;
+  // As AddXp counts one gain: the table's levels and one more.
+  const int tableTop = static_cast<int>(table->size()) - 1;
+  const long long reach = static_cast<long long>(std::max(std::max(saved, 1), tableTop)) + 1;
+  if (player.xpLevel <= reach) return;
+  player.acknowledgedLevel = player.xpLevel;
+  Platform::Console::LogError("[PlayerUtils] Level " + std::to_string(player.xpLevel) +
+                              " is more than one gain past the acknowledged level " + std::to_string(saved) +
+                              "; it counts as acknowledged.");
+}
+
 void StoreDurably(const char* what, const std::function<void()>& write) {
   Framework::Services::Database::WriteDurably(std::string("[PlayerUtils] ") + what, write);
 }
@@ -149,12 +179,16 @@ void PlayerUtils::Sanitize(PlayerData& player) {
       ++it;
     }
   }
-  if (!config) return;
+  if (!config) {
+    SanitizeAcknowledged(player, nullptr);
+    return;
+  }
   if (config->orders && player.orders && !player.orders->activeOrders.empty()) {
     const auto rewardXp = StoredOrders::EveryRewardXp(config->orders->rewardXp);
     for (const auto& order : player.orders->activeOrders) StoredOrders::RepairRewards(*order, rewardXp, "PlayerUtils");
   }
   if (config->orders) SanitizeExperience(player, config->orders->xpForNextLevel);
+  SanitizeAcknowledged(player, config->orders ? &config->orders->xpForNextLevel : nullptr);
   SanitizeDiscovered(player.crops, config->crops, "crop");
   SanitizeDiscovered(player.buildings, config->buildings, "building");
   SanitizeDiscovered(player.animals, config->animals, "animal");

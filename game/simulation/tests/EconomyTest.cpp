@@ -183,6 +183,51 @@ TEST_F(EconomyTest, AHugeSavedLevelIsClampedAndNoLevelsBonusOverflows) {
   }
 }
 
+// The level whose popup was last closed is read within the player's level; a
+// level owed past what one gain could give from it (no play leaves such a
+// gap open) counts as acknowledged, so its popup does not come and pay the
+// bonus of a damaged level.
+TEST_F(EconomyTest, TheSavedAcknowledgedLevelIsReadWithinWhatPlayLeavesOwed) {
+  config->orders->xpForNextLevel = {0, 50, 120, 300};  // one gain from level 1 reaches level 4
+  auto db = BootPersistency();
+  db->SetBool(PlayerUtils::MIGRATION_KEY, true, true);
+  constexpr int kHighest = 1 << 24;
+  const struct {
+    int level, acknowledged, read;
+    const char* log;  // nullptr: nothing said about it
+  } cases[] = {
+      {5, 5, 5, nullptr},  // all seen
+      {5, 4, 4, nullptr},  // the popup of level 5 is owed
+      {4, 1, 1, nullptr},  // the most one gain gives from level 1
+      {30, 29, 29, nullptr},
+      {2, 0, 0, nullptr},
+      {5, -1, -1, nullptr},  // a record from before the field: its level counts as acknowledged
+      {5, -40, -1, "Saved acknowledged level -40 read as -1"},
+      {5, INT_MIN, -1, "Saved acknowledged level -2147483648 read as -1"},
+      {1, 5, 1, "Saved acknowledged level 5 is above level 1; read as 1"},
+      {5, INT_MAX, 5, "Saved acknowledged level 2147483647 is above level 5; read as 5"},
+      {5, 1, 5, "Level 5 is more than one gain past the acknowledged level 1; it counts as acknowledged"},
+      {30, 28, 30, "Level 30 is more than one gain past the acknowledged level 28"},
+      {INT_MAX, 12, kHighest, "more than one gain past the acknowledged level 12"},
+      {kHighest, -1, -1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " acknowledged " + std::to_string(c.acknowledged));
+    capture->Clear();
+    db->SetString("player",
+                  R"({"softCurrency": 40, "xpLevel": )" + std::to_string(c.level) +
+                      R"(, "acknowledgedLevel": )" + std::to_string(c.acknowledged) + "}",
+                  true);
+    auto loaded = PlayerUtils::Load();
+    EXPECT_EQ(loaded->acknowledgedLevel, c.read);
+    EXPECT_EQ(loaded->softCurrency, 40);
+    if (c.log) {
+      EXPECT_TRUE(Logged(c.log));
+    }
+    EXPECT_EQ(Logged("acknowledged level"), c.log != nullptr);
+  }
+}
+
 TEST_F(EconomyTest, GoldMovesWithItsCountersAndIsNeverWrappedAround) {
   player->softCurrency = 10;
   PlayerUtils::EarnSoftCurrency(15);

@@ -3,14 +3,43 @@
 // never leaves it stuck, and its levels come at a pace a player enjoys.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "game/simulation/tests/GreedyPlayer.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
+#include "platform/device/Device.h"
 
 namespace {
 
-class GreedyPlayerTest : public SimulationTesting::SimulationFixture {};
+// The play saves the farm some 950 times, each save synced to the disk twice.
+// On a machine whose disk is busy each sync waits its turn, and the waits came
+// to more than the play itself. What this test checks is the balance (the
+// save tests check what reaches the disk), so where the system has a folder in
+// memory the data folder is there, and a sync returns at once.
+class GreedyPlayerTest : public SimulationTesting::SimulationFixture {
+ protected:
+  void SetUp() override {
+    SimulationFixture::SetUp();
+    std::error_code ec;
+    if (!std::filesystem::is_directory("/dev/shm", ec)) return;
+    std::string pattern = "/dev/shm/sowmere-greedy-XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    memoryFolder_ = pattern;
+    Platform::Device::SetDataPath(memoryFolder_);
+  }
+  void TearDown() override {
+    SimulationFixture::TearDown();
+    std::error_code ec;
+    if (!memoryFolder_.empty()) std::filesystem::remove_all(memoryFolder_, ec);
+  }
+
+ private:
+  std::string memoryFolder_;
+};
 
 TEST_F(GreedyPlayerTest, SixHoursOfPlayNeverDeadEndAndReachEveryUnlock) {
   GreedyPlay::Options options;

@@ -479,7 +479,7 @@ TEST_F(OrderProviderTest, CooldownQueries) {
   EXPECT_EQ(orders->getNextOrderCooldownForAnalytics(), 0);
   auto tutorials = config->tutorials;
   config->tutorials.clear();
-  EXPECT_EQ(orders->getCooldownUntilNextOrNull(), TimeSpan::FromSeconds(25.7)) << "no script loaded: nothing to wait for";
+  EXPECT_FALSE(orders->getCooldownUntilNextOrNull()) << "no script loaded: no order comes, so no timer";
   config->tutorials = tutorials;
   CompleteTutorials(OrderProvider::GenerationTutorialIndex);
   EXPECT_EQ(orders->getCooldownUntilNextOrNull(), TimeSpan::FromSeconds(25.7));
@@ -493,6 +493,41 @@ TEST_F(OrderProviderTest, CooldownQueries) {
   state().nextGenerationTime = DateTime::UtcNow() + TimeSpan::FromSeconds(5);
   FillWithOrders(3);
   EXPECT_FALSE(orders->getCooldownUntilNextOrNull()) << "10 active";
+}
+
+// The timer the HUD and the host show runs only where an order comes when
+// it ends, whatever tutorial script is loaded.
+TEST_F(OrderProviderTest, TheTimerIsShownExactlyWhereTheOrderComesWhenItEnds) {
+  const auto script = config->tutorials;
+  ASSERT_GT(script.size(), OrderProvider::GenerationTutorialIndex);
+  const struct {
+    const char* name;
+    size_t steps;    // of the script kept
+    bool completed;  // the generation step
+    bool comes;
+  } cases[] = {
+      {"the step pending", script.size(), false, false},
+      {"the step completed", script.size(), true, true},
+      {"no script loaded", 0, false, false},
+      {"a script too short to hold the step", OrderProvider::GenerationTutorialIndex, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    config->tutorials.assign(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(c.steps));
+    for (const auto& step : script) step->isCompleted = false;
+    if (c.completed) CompleteTutorials(OrderProvider::GenerationTutorialIndex);
+    state().lastGivenOrderId = 20;
+    state().activeOrders.clear();
+    FillWithOrders(7);
+    state().nextGenerationTime = DateTime::UtcNow() + TimeSpan::FromSeconds(30);
+    EXPECT_EQ(orders->getCooldownUntilNextOrNull().has_value(), c.comes);
+    EXPECT_EQ(orders->getCooldownUntilFullOrNull().has_value(), c.comes);
+    EXPECT_EQ(orders->getNextOrderCooldownForAnalytics(), c.comes ? 30 : 0);
+    clock.Advance(30);
+    orders->controlledGenerate();
+    EXPECT_EQ(Active(), c.comes ? 8 : 7);
+  }
+  config->tutorials = script;
 }
 
 TEST_F(OrderProviderTest, AFailingFirstSizingStillStartsTheTimer) {
