@@ -139,8 +139,9 @@ void LayoutRecord::Update(GameObject& root) {
   bool changed = root.layoutChangedBelow() > seen_;
   for (const GameObject* p = root.parent(); p && !changed; p = p->parent()) changed = p->layoutChangedHere() > seen_;
   // The fields it read are compared only after some stamped field changed.
-  if (!changed && fieldsSeen_ != FieldChanges::count) changed = InputsChanged();
-  fieldsSeen_ = FieldChanges::count;
+  const uint64_t fields = FieldChanges::now();
+  if (!changed && fieldsSeen_ != fields) changed = InputsChanged();
+  fieldsSeen_ = fields;
   if (!changed && settled_ && FrameCaches::on) return;
   inputs_.clear();
   next_.clear();
