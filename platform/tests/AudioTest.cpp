@@ -125,10 +125,10 @@ TEST_F(AudioTest, ARestingSourcePlaysFromTheFrameItIsStartedIn) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (caches ? "" : ", nothing kept"));
       Platform::Engine::Reset();
+      // Scene order: the object made first is updated first.
       Platform::AudioSource* speaker = nullptr;
-      auto& cueGo = Platform::GameObject::Create("cue");
       if (!c.cueFirst) speaker = &Platform::GameObject::Create("speaker").AddComponent<Platform::AudioSource>();
-      auto& cue = cueGo.AddComponent<Cue>();
+      auto& cue = Platform::GameObject::Create("cue").AddComponent<Cue>();
       if (c.cueFirst) speaker = &Platform::GameObject::Create("speaker").AddComponent<Platform::AudioSource>();
       speaker->clip = Platform::AudioClip::Create("tune", 1.0f);
       Frames(3);  // at rest
