@@ -77,6 +77,7 @@ class MoveDriver : public Driver {
  private:
   void Write(const Vector3& v) {
     GameObject& o = *target_.get();
+    if (axes_ == kXYZ) return WritePosition(o, space_, v);  // nothing of the old position stays
     Vector3 p = ReadPosition(o, space_);
     if (axes_ & kX) p.x = v.x;
     if (axes_ & kY) p.y = v.y;
