@@ -3,6 +3,7 @@
 // different value bumps FieldChanges::count, so that what depends on such
 // fields (a layout pass reads the sizes, texts and sprites of its tree) looks
 // at them again only after one of them changed, instead of every frame.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -15,8 +16,12 @@
 namespace Platform {
 
 struct FieldChanges {
-  // The number of changes of stamped fields so far.
-  static inline uint64_t count = 0;
+  // The number of changes of stamped fields so far. A field may be written off
+  // the frame's thread: the count is atomic, and relaxed (it orders nothing, a
+  // reader only compares it with what it saw).
+  static inline std::atomic<uint64_t> count{0};
+  static uint64_t now() { return count.load(std::memory_order_relaxed); }
+  static void Bump() { count.fetch_add(1, std::memory_order_relaxed); }
 };
 
 template <class T>
@@ -29,7 +34,7 @@ class Stamped {
   Stamped& operator=(const T& v) {
     if (!(v == value_)) {
       value_ = v;
-      ++FieldChanges::count;
+      FieldChanges::Bump();
     }
     return *this;
   }
@@ -87,7 +92,7 @@ class Stamped<std::shared_ptr<P>> {
   Stamped(const Stamped&) = default;
   Stamped& operator=(const Stamped& o) { return *this = o.value_; }
   Stamped& operator=(Pointer v) {
-    if (v != value_) ++FieldChanges::count;
+    if (v != value_) FieldChanges::Bump();
     value_ = std::move(v);
     return *this;
   }
@@ -127,7 +132,7 @@ class Stamped<std::string> {
   Stamped& operator=(std::string v) {
     if (v != value_) {
       value_ = std::move(v);
-      ++FieldChanges::count;
+      FieldChanges::Bump();
     }
     return *this;
   }

@@ -72,30 +72,44 @@ void AudioSource::Record(const AudioClip& playedClip, float playedVolume, bool o
   ++playCount_;
 }
 
+void AudioSource::Settle() {
+  if (isPlaying() || !oneShots_.empty())
+    Wake();
+  else
+    Rest();
+}
+
 void AudioSource::Play() {
   if (!clip) return;
   playing_ = true;
   paused_ = false;
   time_ = 0.0f;
   Record(*clip, volume, false);
+  Settle();
 }
 
 void AudioSource::Stop() {
   playing_ = false;
   paused_ = false;
   time_ = 0.0f;
+  Settle();
 }
 
 void AudioSource::Pause() {
   if (playing_) paused_ = true;
+  Settle();
 }
 
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::UnPause() {
+  paused_ = false;
+  Settle();
+}
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
   if (!oneShot) return;
   Record(*oneShot, volume * volumeScale, true);
   oneShots_.push_back(OneShot{oneShot, oneShot->length});
+  Settle();
 }
 
 void AudioSource::Update() {
@@ -116,6 +130,7 @@ void AudioSource::Update() {
       return s.remaining <= 0.0f;
     });
   }
+  Settle();
 }
 
 }  // namespace Platform

@@ -29,9 +29,12 @@ struct AudioClip {
 
 // Plays one clip at a time (Play) and any number of overlapping one-shots.
 // Playback advances by the unscaled frame time times the pitch, in the
-// source's Update; a clip that is not looped stops at its end.
+// source's Update; a clip that is not looped stops at its end. A source with
+// nothing playing rests: the frame passes it by until it plays again.
 class AudioSource : public Component {
  public:
+  AudioSource() { Rest(); }
+
   struct PlayRecord {
     std::string clip;
     float volume = 1.0f;
@@ -72,6 +75,8 @@ class AudioSource : public Component {
     float remaining = 0.0f;
   };
   void Record(const AudioClip& played, float playedVolume, bool oneShot);
+  // Rests while neither the clip nor a one-shot plays, wakes when one does.
+  void Settle();
 
   bool playing_ = false;
   bool paused_ = false;

@@ -140,6 +140,54 @@ const std::vector<Component*>& Engine::Updaters(std::vector<Component*>& nested)
   return updaters_;
 }
 
+void Engine::PickAwake() {
+  if (awakeVersion_ == updatersVersion_ && awakeRests_ == SceneChanges::rests) return;
+  const auto pick = [](const std::vector<Component*>& all, std::vector<Component*>& awake,
+                       std::vector<uint32_t>& at) {
+    awake.clear();
+    at.clear();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (!all[i]->resting_) {
+        awake.push_back(all[i]);
+        at.push_back(static_cast<uint32_t>(i));
+      }
+  };
+  pick(updates_, awakeUpdates_, awakeUpdateAt_);
+  pick(lateUpdates_, awakeLates_, awakeLateAt_);
+  awakeVersion_ = updatersVersion_;
+  awakeRests_ = SceneChanges::rests;
+}
+
+template <class F>
+void Engine::WalkHooks(const std::vector<Component*>& all, const std::vector<Component*>* awake,
+                       const std::vector<uint32_t>* at, uint64_t version, F&& hook) {
+  const auto due = [version](Component* c) {
+    return c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled());
+  };
+  size_t from = 0;
+  if (awake) {
+    const uint64_t rests = SceneChanges::rests;
+    const size_t count = awake->size();
+    for (size_t i = 0; i < count; ++i) __builtin_prefetch((*awake)[i]);
+    for (size_t k = 0; k < count; ++k) {
+      Component* c = (*awake)[k];
+      if (due(c)) hook(c);
+      if (SceneChanges::rests != rests) {
+        from = (*at)[k] + 1;
+        break;
+      }
+    }
+    if (from == 0) return;
+  }
+  const size_t count = all.size();
+  if (!awake)
+    for (size_t i = 0; i < count; ++i) __builtin_prefetch(all[i]);
+  for (size_t i = from; i < count; ++i) {
+    Component* c = all[i];
+    if (!(awake && c->resting_) && due(c)) hook(c);
+  }
+}
+
 void Engine::Release(std::shared_ptr<Component> component) {
   if (walking_ > 0 && component) released_.push_back(std::move(component));
 }
@@ -187,14 +235,11 @@ void Engine::Step(float dt) {
       }
       if (kept && SceneChanges::structure == version) unstarted_ = left;
     }
-    const auto& updates = kept ? updates_ : updaters;
-    const size_t count = updates.size();
-    for (size_t i = 0; i < count; ++i) __builtin_prefetch(updates[i]);
-    for (size_t i = 0; i < count; ++i) {
-      Component* c = updates[i];
-      if (c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled()))
-        GuardCall("Update", [c] { c->Update(); });
-    }
+    const bool passResting = kept && FrameCaches::on;
+    if (passResting) PickAwake();
+    WalkHooks(kept ? updates_ : updaters, passResting ? &awakeUpdates_ : nullptr,
+              passResting ? &awakeUpdateAt_ : nullptr, version,
+              [](Component* c) { GuardCall("Update", [c] { c->Update(); }); });
     EndWalk();
   }
   RunPhase(FramePhase::Update);
@@ -206,16 +251,13 @@ void Engine::Step(float dt) {
   {
     std::vector<Component*> nested;
     const auto& updaters = Updaters(nested);
-    const auto& lates = &updaters == &updaters_ ? lateUpdates_ : updaters;
-    const size_t count = lates.size();
-    const uint64_t version = SceneChanges::structure;
+    const bool kept = &updaters == &updaters_;
+    const bool passResting = kept && FrameCaches::on;
     ++walking_;
-    for (size_t i = 0; i < count; ++i) __builtin_prefetch(lates[i]);
-    for (size_t i = 0; i < count; ++i) {
-      Component* c = lates[i];
-      if (c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled()))
-        GuardCall("LateUpdate", [c] { c->LateUpdate(); });
-    }
+    if (passResting) PickAwake();
+    WalkHooks(kept ? lateUpdates_ : updaters, passResting ? &awakeLates_ : nullptr,
+              passResting ? &awakeLateAt_ : nullptr, SceneChanges::structure,
+              [](Component* c) { GuardCall("LateUpdate", [c] { c->LateUpdate(); }); });
     EndWalk();
   }
   RunPhase(FramePhase::LateUpdate);

@@ -204,6 +204,20 @@ class Engine {
   std::vector<Component*> updaters_;
   std::vector<Component*> updates_;      // those of updaters_ with an Update of their own
   std::vector<Component*> lateUpdates_;  // ... with a LateUpdate of their own
+  // Of updates_ and lateUpdates_, those not at rest, and where each stands in its list.
+  std::vector<Component*> awakeUpdates_, awakeLates_;
+  std::vector<uint32_t> awakeUpdateAt_, awakeLateAt_;
+  uint64_t awakeRests_ = 0;    // SceneChanges::rests when they were picked
+  uint64_t awakeVersion_ = 0;  // updatersVersion_ then
+  void PickAwake();
+  // Calls `hook` on each component of `all` that is started and still active and
+  // enabled (`version`: the structure's stamp when the list was current), passing
+  // by those at rest: it walks `awake` (those of `all` not at rest when the walk
+  // began, `at` their places in `all`) and, once a component went to rest or woke
+  // during the walk, the remainder of `all`, reading the flags as it goes.
+  template <class F>
+  static void WalkHooks(const std::vector<Component*>& all, const std::vector<Component*>* awake,
+                        const std::vector<uint32_t>* at, uint64_t version, F&& hook);
   size_t unstarted_ = 0;                 // of updaters_, not started (at most)
   uint64_t updatersVersion_ = 0;
   int walking_ = 0;

@@ -20,6 +20,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/FrameCaches.h"
 #include "platform/core/Math.h"
 #include "platform/core/Task.h"
 
@@ -42,6 +43,8 @@ struct SceneChanges {
   static inline uint64_t transforms = 0;
   // Changes of any rectangle's anchors, pivot or size (what a rectangle's extent depends on).
   static inline uint64_t rects = 0;
+  // Components that went to rest or woke (Component::Rest, Component::Wake).
+  static inline uint64_t rests = 0;
 };
 
 // A weak reference that reads as null once the object is destroyed.
@@ -86,19 +89,23 @@ class Transform {
   void setLocalPosition(const Vector3& p);
   Vector3 localScale() const { return localScale_; }
   void setLocalScale(const Vector3& s) {
-    if (!SameBits(s, localScale_)) changed_ = ++SceneChanges::transforms;
+    if (!SameBits(s, localScale_)) Moved();
     localScale_ = s;
   }
   // Rotation about the z axis, in degrees (the board is 2D).
   float localRotation() const { return localRotation_; }
   void setLocalRotation(float degrees) {
-    if (!SameBits(degrees, localRotation_)) changed_ = ++SceneChanges::transforms;
+    if (!SameBits(degrees, localRotation_)) Moved();
     localRotation_ = degrees;
   }
   // The stamp of the last change of this transform's own position, scale or
   // rotation (not its parents'): what is worked out from world positions is kept
   // while no transform on the way to the root changed and the structure is the same.
   uint64_t changedStamp() const { return changed_; }
+  // Whether no transform from this one up to the root changed after `stamp`.
+  // A root keeps the stamp of the last change anywhere in its tree: while that
+  // is older, the walk up is not needed.
+  bool StillSince(uint64_t stamp) const;
 
   Vector3 position() const;
   void setPosition(const Vector3& world);
@@ -120,9 +127,16 @@ class Transform {
     return std::memcmp(&a, &b, sizeof(V)) == 0;
   }
 
+  void Moved();
+  // The root object above (or this one), found again after the structure changed.
+  GameObject& Root() const;
+
   GameObject& owner_;
   bool layoutTracked_ = false;
   uint64_t changed_ = 0;
+  uint64_t treeChanged_ = 0;  // on a root: the last change in its tree
+  mutable GameObject* root_ = nullptr;
+  mutable uint64_t rootStructure_ = 0;
   Vector3 localPosition_{};
   Vector3 localScale_ = Vector3::one();
   float localRotation_ = 0.0f;
@@ -166,6 +180,19 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
+ protected:
+  // For a component whose Update and LateUpdate do nothing until one of its
+  // own calls changes that: the frame passes it by from Rest until Wake, which
+  // the component calls where the change happens.
+  void Rest() {
+    if (!resting_) ++SceneChanges::rests;
+    resting_ = true;
+  }
+  void Wake() {
+    if (resting_) ++SceneChanges::rests;
+    resting_ = false;
+  }
+
  private:
   friend class GameObject;
   friend class Engine;
@@ -175,6 +202,7 @@ class Component : public std::enable_shared_from_this<Component> {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
+  bool resting_ = false;
   unsigned hooks_ = 0;  // which of Start (1), Update (2) and LateUpdate (4) it has of its own
   std::type_index type_ = typeid(void);
 };
@@ -302,6 +330,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   friend class Engine;
   friend class Scene;
   friend class Templates;
+  friend class Transform;
   explicit GameObject(std::string name);
 
   // Which of Start, Update and LateUpdate T has of its own (the engine walks only
@@ -352,8 +381,34 @@ inline void GameObject::MarkLayoutChanged() {
   for (GameObject* o = this; o; o = o->parent_) o->layoutBelow_ = stamp;
 }
 
+inline GameObject& Transform::Root() const {
+  if (rootStructure_ != SceneChanges::structure || !root_) {
+    GameObject* o = &owner_;
+    while (o->parent_) o = o->parent_;
+    root_ = o;
+    rootStructure_ = SceneChanges::structure;
+    // Objects may have come into the tree with older changes of their own: the
+    // tree counts as changed now, so what was kept before is looked at again.
+    uint64_t& tree = o->transform_.treeChanged_;
+    tree = std::max(tree, SceneChanges::transforms);
+  }
+  return *root_;
+}
+
+inline void Transform::Moved() {
+  changed_ = ++SceneChanges::transforms;
+  Root().transform_.treeChanged_ = changed_;
+}
+
+inline bool Transform::StillSince(uint64_t stamp) const {
+  if (FrameCaches::on && Root().transform_.treeChanged_ <= stamp) return true;
+  for (const GameObject* o = &owner_; o; o = o->parent_)
+    if (o->transform_.changed_ > stamp) return false;
+  return true;
+}
+
 inline void Transform::setLocalPosition(const Vector3& p) {
-  if (!SameBits(p, localPosition_)) changed_ = ++SceneChanges::transforms;
+  if (!SameBits(p, localPosition_)) Moved();
   if (layoutTracked_ && !(p == localPosition_)) owner_.MarkLayoutChanged();
   localPosition_ = p;
 }

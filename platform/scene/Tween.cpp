@@ -77,6 +77,7 @@ class MoveDriver : public Driver {
  private:
   void Write(const Vector3& v) {
     GameObject& o = *target_.get();
+    if (axes_ == kXYZ) return WritePosition(o, space_, v);  // nothing of the old position stays
     Vector3 p = ReadPosition(o, space_);
     if (axes_ & kX) p.x = v.x;
     if (axes_ & kY) p.y = v.y;
@@ -178,6 +179,7 @@ struct TweenState {
   std::unique_ptr<Driver> driver;  // none for a delayed call
   Ref<GameObject> host;
   bool hosted = false;
+  bool hostDriven = false;  // the host is the object the driver writes: its check covers both
   float duration = 0.0f;
   float delay = 0.0f;
   Ease ease = kDefaultEase;
@@ -190,7 +192,7 @@ struct TweenState {
   std::function<void()> onStart;
   std::function<void()> onComplete;
 
-  bool alive() const { return (!hosted || host.get()) && (!driver || driver->alive()); }
+  bool alive() const { return (!hosted || hostDriven || host.get()) && (!driver || driver->alive()); }
 };
 
 }  // namespace detail
@@ -323,6 +325,13 @@ Tween Make(std::unique_ptr<Driver> driver, GameObject* host, float duration) {
   return Tween(Module().Add(std::move(driver), host, duration));
 }
 
+// A tween that moves, scales or turns its host.
+Tween MakeOn(GameObject& target, std::unique_ptr<Driver> driver, float duration) {
+  auto state = Module().Add(std::move(driver), &target, duration);
+  state->hostDriven = true;
+  return Tween(state);
+}
+
 }  // namespace
 
 // ---- handle ----
@@ -369,23 +378,23 @@ namespace Tweens {
 void Init(size_t capacity) { Module().Reserve(capacity); }
 
 Tween Move(GameObject& target, const Vector3& to, float duration, Space space) {
-  return Make(std::make_unique<MoveDriver>(target, to, space, kXYZ), &target, duration);
+  return MakeOn(target, std::make_unique<MoveDriver>(target, to, space, kXYZ), duration);
 }
 
 Tween MoveX(GameObject& target, float x, float duration, Space space) {
-  return Make(std::make_unique<MoveDriver>(target, Vector3(x, 0.0f, 0.0f), space, kX), &target, duration);
+  return MakeOn(target, std::make_unique<MoveDriver>(target, Vector3(x, 0.0f, 0.0f), space, kX), duration);
 }
 
 Tween MoveY(GameObject& target, float y, float duration, Space space) {
-  return Make(std::make_unique<MoveDriver>(target, Vector3(0.0f, y, 0.0f), space, kY), &target, duration);
+  return MakeOn(target, std::make_unique<MoveDriver>(target, Vector3(0.0f, y, 0.0f), space, kY), duration);
 }
 
 Tween MovePath(GameObject& target, const BezierPath& path, float duration, Space space) {
-  return Make(std::make_unique<PathDriver>(target, path, space), &target, duration);
+  return MakeOn(target, std::make_unique<PathDriver>(target, path, space), duration);
 }
 
 Tween Scale(GameObject& target, const Vector3& to, float duration) {
-  return Make(std::make_unique<ScaleDriver>(target, to), &target, duration);
+  return MakeOn(target, std::make_unique<ScaleDriver>(target, to), duration);
 }
 
 Tween Scale(GameObject& target, float to, float duration) {
@@ -393,7 +402,7 @@ Tween Scale(GameObject& target, float to, float duration) {
 }
 
 Tween Rotate(GameObject& target, float degrees, float duration) {
-  return Make(std::make_unique<RotateDriver>(target, degrees), &target, duration);
+  return MakeOn(target, std::make_unique<RotateDriver>(target, degrees), duration);
 }
 
 Tween Fade(Component& target, float to, float duration) {

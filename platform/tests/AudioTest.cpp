@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
+
+#include "platform/core/FrameCaches.h"
 
 #include "platform/device/Audio.h"
 #include "platform/scene/Engine.h"
@@ -83,6 +87,72 @@ TEST_F(AudioTest, OneShotsOverlapEachOtherAndTheClip) {
   EXPECT_FLOAT_EQ(source->played()[1].volume, 0.4f);
   source->PlayOneShot(nullptr);
   EXPECT_EQ(source->playCount(), 3u);
+}
+
+// Calls `act` with the source in the Update or LateUpdate of the given frame.
+class Cue : public Platform::Component {
+ public:
+  int frame = 0;
+  bool late = false;
+  std::function<void()> act;
+  void Update() override {
+    if (!late && Platform::Time::frameCount() == frame) act();
+  }
+  void LateUpdate() override {
+    if (late && Platform::Time::frameCount() == frame) act();
+  }
+};
+
+// A source at rest is passed by until it plays: played by a component updated
+// before it in the same frame, it advances in that frame; by one updated after
+// it (or late), from the next. The same with nothing kept between frames.
+TEST_F(AudioTest, ARestingSourcePlaysFromTheFrameItIsStartedIn) {
+  struct Case {
+    const char* name;
+    bool cueFirst;
+    bool late;
+    bool oneShot;
+    float timeAfterFrame;  // the clip's time at the end of the cue's frame
+  };
+  const std::vector<Case> cases = {
+      {"played before it updates", true, false, false, 0.1f},
+      {"played after it updated", false, false, false, 0.0f},
+      {"played late", true, true, false, 0.0f},
+      {"a one-shot before it updates", true, false, true, 0.0f},
+  };
+  for (bool caches : {true, false}) {
+    Platform::FrameCaches::on = caches;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (caches ? "" : ", nothing kept"));
+      Platform::Engine::Reset();
+      // Scene order: the object made first is updated first.
+      Platform::AudioSource* speaker = nullptr;
+      if (!c.cueFirst) speaker = &Platform::GameObject::Create("speaker").AddComponent<Platform::AudioSource>();
+      auto& cue = Platform::GameObject::Create("cue").AddComponent<Cue>();
+      if (c.cueFirst) speaker = &Platform::GameObject::Create("speaker").AddComponent<Platform::AudioSource>();
+      speaker->clip = Platform::AudioClip::Create("tune", 1.0f);
+      Frames(3);  // at rest
+      cue.frame = Platform::Time::frameCount() + 1;
+      cue.late = c.late;
+      cue.act = [&] {
+        if (c.oneShot)
+          speaker->PlayOneShot(Platform::AudioClip::Create("tap", 0.15f));
+        else
+          speaker->Play();
+      };
+      Frames(1);
+      EXPECT_FLOAT_EQ(speaker->time(), c.timeAfterFrame);
+      Frames(1);
+      EXPECT_FLOAT_EQ(speaker->time(), c.oneShot ? 0.0f : c.timeAfterFrame + 0.1f);
+      // A one-shot started before the source's update ran out after two frames.
+      EXPECT_EQ(speaker->oneShotsPlaying(), 0u);
+      speaker->Stop();
+      Frames(2);
+      EXPECT_FLOAT_EQ(speaker->time(), 0.0f);
+      EXPECT_FALSE(speaker->isPlaying());
+    }
+  }
+  Platform::FrameCaches::on = true;
 }
 
 TEST_F(AudioTest, HistoryKeepsTheLatestPlays) {

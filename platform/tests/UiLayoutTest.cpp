@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameCaches.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/graphics/Graphics.h"
@@ -31,6 +32,26 @@ class UiLayoutTest : public Testing::EngineFixture {
     return rt;
   }
   void Step() { Engine::Current().Step(1.0f / 60.0f); }
+  // A view of 300 x 200 holding (through a stretched holder) a content 340 high
+  // at its top, and its scroll view.
+  struct Scroll {
+    RectTransform& view;
+    GameObject& holder;
+    RectTransform& content;
+    ScrollRect& scroll;
+  };
+  Scroll ScrollTree() {
+    auto& view = Rect(*canvas, "View", {300, 200});
+    auto& holder = Rect(view.gameObject(), "Holder", {0, 0}).gameObject();
+    holder.GetComponent<RectTransform>()->setAnchors({0, 0}, {1, 1});
+    auto& content = Rect(holder, "Content", {300, 0});
+    content.setAnchors({0, 1}, {1, 1});
+    content.setPivot({0.5f, 1});
+    content.setSizeDelta({0, 340});
+    auto& scroll = view.gameObject().AddComponent<ScrollRect>();
+    scroll.content = content.ref<RectTransform>();
+    return {view, holder, content, scroll};
+  }
   GameObject* canvas = nullptr;
 };
 
@@ -436,16 +457,8 @@ TEST_F(UiLayoutTest, AScrollViewReadsItsContentAfterAnyTransformOnTheWayChanged)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto& view = Rect(*canvas, "View", {300, 200});
-    auto& holder = Rect(view.gameObject(), "Holder", {0, 0}).gameObject();
-    holder.GetComponent<RectTransform>()->setAnchors({0, 0}, {1, 1});
-    auto& content = Rect(holder, "Content", {300, 0});
-    content.setAnchors({0, 1}, {1, 1});
-    content.setPivot({0.5f, 1});
-    content.setSizeDelta({0, 340});
+    auto [view, holder, content, scroll] = ScrollTree();
     content.setAnchoredPosition({0, 70});  // half way down
-    auto& scroll = view.gameObject().AddComponent<ScrollRect>();
-    scroll.content = content.ref<RectTransform>();
     // A scroll view that reads the content only after the change is the measure.
     auto& fresh = GameObject::Create("Fresh", canvas).AddComponent<ScrollRect>();
     fresh.content = content.ref<RectTransform>();
@@ -457,6 +470,46 @@ TEST_F(UiLayoutTest, AScrollViewReadsItsContentAfterAnyTransformOnTheWayChanged)
     EXPECT_EQ(scroll.normalizedPosition(), after);
     GameObject::DestroyImmediate(&view.gameObject());
     GameObject::DestroyImmediate(&fresh.gameObject());
+  }
+}
+
+// A scroll view at rest while objects of another tree move every frame: a move
+// on the way up from its content (or of its holder, or of its view) is seen in
+// the next frame, the same as with nothing kept between frames.
+TEST_F(UiLayoutTest, AScrollViewAtRestSeesAMoveInItsOwnTreeWhileOthersMove) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& view, GameObject& holder, RectTransform& content)> change;
+  };
+  const std::vector<Case> cases = {
+      {"content pulled down", [](GameObject&, GameObject&, RectTransform& c) { c.setAnchoredPosition({0, -90}); }},
+      {"holder moved", [](GameObject&, GameObject& h, RectTransform&) { h.transform().setLocalPosition({0, -60, 0}); }},
+      {"holder scaled", [](GameObject&, GameObject& h, RectTransform&) { h.transform().setLocalScale({1, 0.4f, 1}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::vector<float>> runs;
+    for (bool caches : {true, false}) {
+      FrameCaches::on = caches;
+      auto [view, holder, content, scroll] = ScrollTree();
+      scroll.horizontal = false;
+      auto& mover = GameObject::Create("Mover");
+      std::vector<float> ys;
+      for (int i = 0; i < 30; ++i) {
+        mover.transform().setLocalPosition({static_cast<float>(i), 0, 0});
+        if (i == 10) c.change(view.gameObject(), holder, content);
+        Step();
+        ys.push_back(content.anchoredPosition().y);
+        ys.push_back(scroll.verticalNormalizedPosition());
+      }
+      runs.push_back(ys);
+      GameObject::DestroyImmediate(&view.gameObject());
+      GameObject::DestroyImmediate(&mover);
+    }
+    FrameCaches::on = true;
+    // The content springs back after the change.
+    EXPECT_NE(runs[0][2 * 11], runs[0][2 * 9]);
+    EXPECT_EQ(runs[0], runs[1]);
   }
 }
 

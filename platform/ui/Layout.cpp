@@ -137,10 +137,22 @@ bool LayoutRecord::InputsChanged() const {
 void LayoutRecord::Update(GameObject& root) {
   // A change in the tree, or of an ancestor (its rectangle sizes the tree's).
   bool changed = root.layoutChangedBelow() > seen_;
-  for (const GameObject* p = root.parent(); p && !changed; p = p->parent()) changed = p->layoutChangedHere() > seen_;
+  // Nothing changed above while nothing changed in the whole tree.
+  const bool treeStill = FrameCaches::on && top_ && topStructure_ == SceneChanges::structure &&
+                         top_->layoutChangedBelow() <= seen_;
+  if (!treeStill) {
+    const GameObject* top = &root;
+    for (const GameObject* p = root.parent(); p; p = p->parent()) {
+      if (!changed) changed = p->layoutChangedHere() > seen_;
+      top = p;
+    }
+    top_ = top;
+    topStructure_ = SceneChanges::structure;
+  }
   // The fields it read are compared only after some stamped field changed.
-  if (!changed && fieldsSeen_ != FieldChanges::count) changed = InputsChanged();
-  fieldsSeen_ = FieldChanges::count;
+  const uint64_t fields = FieldChanges::now();
+  if (!changed && fieldsSeen_ != fields) changed = InputsChanged();
+  fieldsSeen_ = fields;
   if (!changed && settled_ && FrameCaches::on) return;
   inputs_.clear();
   next_.clear();

@@ -97,6 +97,10 @@ class LayoutRecord {
   uint64_t rootVersion_ = 0;
   bool root_ = false;
   uint64_t seen_ = 0;     // the last stamp given when the last pass ended
+  // The object at the top of the tree, found again after the structure changed:
+  // a layout change anywhere stamps every object up to it.
+  const GameObject* top_ = nullptr;
+  uint64_t topStructure_ = 0;
   uint64_t fieldsSeen_ = 0;  // FieldChanges::count when the inputs were last compared
   bool settled_ = false;  // the last pass left everything as the one before it
   std::vector<Input> inputs_;

@@ -47,15 +47,6 @@ float ScrollRect::RubberDelta(float overStretching, float viewSize) {
   return (1.0f - 1.0f / (a * 0.55f / viewSize + 1.0f)) * viewSize * (overStretching < 0.0f ? -1.0f : 1.0f);
 }
 
-namespace {
-// Whether no transform from the object up to the root changed after `stamp`.
-bool StillSince(const GameObject* o, uint64_t stamp) {
-  for (; o; o = o->parent())
-    if (o->transform().changedStamp() > stamp) return false;
-  return true;
-}
-}  // namespace
-
 bool ScrollRect::ContentBounds(Vector2& cmin, Vector2& cmax) const {
   auto* c = content.get();
   auto* view = viewRect();
@@ -64,8 +55,8 @@ bool ScrollRect::ContentBounds(Vector2& cmin, Vector2& cmax) const {
   auto& m = bounds_;
   const Seen& s = m.seen;
   if (FrameCaches::on && s.valid && s.content == c && s.view == view && s.structure == SceneChanges::structure &&
-      s.rects == SceneChanges::rects && StillSince(&c->gameObject(), s.transforms) &&
-      StillSince(&view->gameObject(), s.transforms)) {
+      s.rects == SceneChanges::rects && c->transform().StillSince(s.transforms) &&
+      view->transform().StillSince(s.transforms)) {
     cmin = m.min;
     cmax = m.max;
     return true;
@@ -219,7 +210,7 @@ bool ScrollRect::AtRest(const RectTransform& c) const {
   auto* view = viewRect();
   if (view != s.view || !view) return false;
   if (s.transforms == SceneChanges::transforms) return true;
-  return StillSince(&c.gameObject(), s.transforms) && StillSince(&view->gameObject(), s.transforms);
+  return c.transform().StillSince(s.transforms) && view->transform().StillSince(s.transforms);
 }
 
 void ScrollRect::LateUpdate() {
