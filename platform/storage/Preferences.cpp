@@ -79,11 +79,12 @@ std::optional<int> IntFromJson(const json& j) {
 
 // One member of the file as the JSON writer indents it, `  "key": {\n    "int": 3`,
 // without the closing `\n  }` (the file's join adds it: the text of a large
-// value is not copied again for four more bytes).
+// value is not copied again for four more bytes), written into `out` (which
+// keeps its buffer). False when the key or the text is not UTF-8.
 template <class T>
-std::optional<std::string> Member(const std::string& key, const T& value) {
-  std::string out = "  ";
-  if (!AppendJsonString(out, key)) return std::nullopt;
+bool WriteMember(std::string& out, const std::string& key, const T& value) {
+  out.assign("  ");
+  if (!AppendJsonString(out, key)) return false;
   out += ": {\n    \"";
   if constexpr (std::is_same_v<T, int>) {
     out += kInt;
@@ -96,13 +97,13 @@ std::optional<std::string> Member(const std::string& key, const T& value) {
   } else {
     out += kString;
     out += "\": ";
-    if (!AppendJsonString(out, value)) return std::nullopt;
+    if (!AppendJsonString(out, value)) return false;
   }
-  return out;
+  return true;
 }
 
-std::optional<std::string> Member(const std::string& key, const Value& value) {
-  return std::visit([&](const auto& v) { return Member(key, v); }, value);
+bool WriteMember(std::string& out, const std::string& key, const Value& value) {
+  return std::visit([&](const auto& v) { return WriteMember(out, key, v); }, value);
 }
 
 constexpr std::string_view kMemberEnd = "\n  }";
@@ -458,8 +459,9 @@ struct PreferenceStore : EngineModule {
     for (const auto& [key, value] : values) {
       auto it = members.find(key);
       if (it == members.end()) {
-        // Read from the file: valid UTF-8 already.
-        it = members.emplace(key, Member(key, value).value_or(std::string())).first;
+        // Read from the file, or kept when a write over it was refused: valid UTF-8 already.
+        it = members.try_emplace(key).first;
+        if (!WriteMember(it->second, key, value)) it->second.clear();
       }
       if (pieces.size() > 1) pieces.emplace_back(",\n");
       pieces.emplace_back(it->second);
@@ -478,12 +480,16 @@ struct PreferenceStore : EngineModule {
 
   template <class T>
   void Set(const std::string& key, const T& value) {
-    auto member = Member(key, value);  // checks the UTF-8 on the way
-    if (!member) {
+    auto& entries = Values();
+    // Made again in the buffer of the member it replaces: a large text's is
+    // not allocated anew at each save.
+    const auto member = members.try_emplace(key).first;
+    if (!WriteMember(member->second, key, value)) {  // checks the UTF-8 on the way
+      members.erase(member);  // an entry kept is written from its value
       Console::LogError("Preferences: refused a key or text that is not UTF-8");
       return;
     }
-    Value& held = Values()[key];
+    Value& held = entries[key];
     // A text goes into the one it replaces: a large one is not allocated anew at each save.
     if constexpr (std::is_same_v<T, std::string>) {
       if (std::string* text = std::get_if<std::string>(&held)) {
@@ -494,7 +500,6 @@ struct PreferenceStore : EngineModule {
     } else {
       held = value;
     }
-    members.insert_or_assign(key, std::move(*member));
     dirty = true;
   }
 

@@ -466,13 +466,17 @@ TEST_F(PreferencesTest, TemporaryFilesOfEndedProcessesAreCleanedUp) {
 }
 
 // The file as the JSON writer would write the whole object, however many
-// saves changed which entries.
+// saves changed which entries, and whatever writes were refused (a text or
+// key that is not UTF-8) or written over before the save.
 TEST_F(PreferencesTest, TheFileIsTheIndentedObjectOfEveryEntry) {
   Preferences::SetInt("level", -3);
   Preferences::SetFloat("volume", 0.25f);
   Preferences::SetFloat("odd", std::numeric_limits<float>::infinity());
   Preferences::SetString("quote\"d", std::string("a\\b\"c\n\t\x01\x1f\x7f/\xc3\xa9\xf0\x9f\x8c\xb1"));
   ASSERT_TRUE(Preferences::Save());
+  Preferences::SetString("quote\"d", "\xff");
+  Preferences::SetString("new\xff", "x");
+  Preferences::SetString("world", std::string(5000, 'x'));
   Preferences::SetString("world", std::string(3000, 'w'));
   Preferences::DeleteKey("level");
   ASSERT_TRUE(Preferences::Save());
