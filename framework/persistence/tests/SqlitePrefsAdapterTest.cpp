@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -431,6 +432,35 @@ TEST_F(SqlitePrefsAdapterTest, DiagnosticsFollowWritesAndReads) {
   EXPECT_EQ(std::get<int64_t>(b->value), 1);
   EXPECT_TRUE(Logged("[DataStatsCollector]: Setting value for Key (FIRST TIME): f"));
   EXPECT_TRUE(analytics->events.empty());
+}
+
+// The record of a text write holds that text when it is looked at, also once
+// the remembered row is gone (removed, everything deleted) or written over.
+TEST_F(SqlitePrefsAdapterTest, TheRecordOfATextWriteHoldsItsTextWhateverBecomesOfTheRow) {
+  struct Case {
+    const char* what;
+    std::function<void(PersistencyService&)> then;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"looked at", [](PersistencyService&) {}, "first"},
+      {"removed", [](PersistencyService& db) { db.Remove("t"); }, "first"},
+      {"everything deleted", [](PersistencyService& db) { db.DeleteAll(); }, "first"},
+      {"written over", [](PersistencyService& db) { db.SetString("t", "second", false); }, "second"},
+      {"read", [](PersistencyService& db) { EXPECT_EQ(db.GetString("t", ""), "first"); }, "first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto db = Boot();
+    db->SetString("t", "first", false);
+    c.then(*db);
+    const auto* record = shadow->stats().Find("t");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::get<std::string>(record->value), c.text);
+    EXPECT_EQ(record->filteredValue, std::optional<Value>(Value(std::string(c.text))));
+    EXPECT_EQ(record->sqliteFieldName, "stringValue");
+    db->DeleteAll();
+  }
 }
 
 }  // namespace
