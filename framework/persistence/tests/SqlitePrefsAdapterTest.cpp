@@ -508,54 +508,36 @@ TEST_F(SqlitePrefsAdapterTest, WritesMadeTogetherAreOneCommitOfTheShadowFile) {
   EXPECT_EQ(raw.Row("player").at(1), "later");
 }
 
-// A service of another make that keeps its values in the persistency service;
-// it runs writes together through it, or else as every service does by default.
-class ForwardingService : public IPersistencyService {
+// A service of its own make over the two stores: it runs writes together as
+// the persistency service does, or as every service does by default.
+class CountingService : public PersistencyService {
  public:
-  ForwardingService(std::shared_ptr<PersistencyService> inner, bool together) : inner_(std::move(inner)), together_(together) {}
-  void SetFloat(const std::string& k, float v, bool flush) override { inner_->SetFloat(k, v, flush); }
-  void SetLong(const std::string& k, int64_t v, bool flush) override { inner_->SetLong(k, v, flush); }
-  void SetInt(const std::string& k, int32_t v, bool flush) override { inner_->SetInt(k, v, flush); }
-  void SetString(const std::string& k, const std::string& v, bool flush) override { inner_->SetString(k, v, flush); }
-  void SetBool(const std::string& k, bool v, bool flush) override { inner_->SetBool(k, v, flush); }
-  void Remove(const std::string& k) override { inner_->Remove(k); }
-  void DeleteAll() override { inner_->DeleteAll(); }
-  std::vector<std::string> GetKeys() override { return inner_->GetKeys(); }
-  void PersistData() override { inner_->PersistData(); }
-  bool HasKey(const std::string& k) override { return inner_->HasKey(k); }
-  float GetFloat(const std::string& k, float def) override { return inner_->GetFloat(k, def); }
-  int64_t GetLong(const std::string& k, int64_t def) override { return inner_->GetLong(k, def); }
-  int32_t GetInt(const std::string& k, int32_t def) override { return inner_->GetInt(k, def); }
-  std::string GetString(const std::string& k, const std::string& def) override { return inner_->GetString(k, def); }
-  bool GetBool(const std::string& k, bool def) override { return inner_->GetBool(k, def); }
-  void Awake() override {}
-  void Start() override {}
-  void Destroy() override {}
-  EventBroadcaster<std::string>& Broadcaster() override { return inner_->Broadcaster(); }
+  CountingService(std::vector<std::shared_ptr<IDataStoreAdapter>> stores, bool together)
+      : PersistencyService(std::move(stores)), together_(together) {}
   void WriteTogether(const std::function<void()>& writes) override {
     ++calls;
-    if (together_) inner_->WriteTogether(writes);
+    if (together_) PersistencyService::WriteTogether(writes);
     else IPersistencyService::WriteTogether(writes);
   }
   int calls = 0;
 
  private:
-  std::shared_ptr<PersistencyService> inner_;
   bool together_;
 };
 
-// Whatever the service, writes run together reach its own WriteTogether: one
-// that hands them to the persistency service makes them one commit of the
-// shadow file; by default each write commits by itself.
+// Whatever the service, writes run together reach its own WriteTogether: run
+// as the persistency service runs them they are one commit of the shadow
+// file; by default each write commits by itself.
 TEST_F(SqlitePrefsAdapterTest, AnyServiceIsAskedToRunWritesTogether) {
   struct Case {
     const char* what;
     bool together;
     const char* playerMeanwhile;  // what another connection sees before the call ends
   };
-  for (const Case& c : {Case{"through the persistency service", true, "old"}, Case{"by default", false, "new"}}) {
+  for (const Case& c : {Case{"as the persistency service runs them", true, "old"}, Case{"by default", false, "new"}}) {
     SCOPED_TRACE(c.what);
-    ForwardingService service(Boot(), c.together);
+    shadow = std::make_shared<SqlitePrefsAdapterFuture>();
+    CountingService service({std::make_shared<PlatformPrefsAdapter>(false, ""), shadow}, c.together);
     IPersistencyService& db = service;
     db.SetString("player", "old", true);
     RawDb raw(ShadowPath());
