@@ -1,5 +1,6 @@
 #include "platform/storage/Preferences.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 
@@ -108,6 +110,36 @@ bool WriteMember(std::string& out, const std::string& key, const Value& value) {
 
 constexpr std::string_view kMemberEnd = "\n  }";
 
+bool Continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The member of a text that replaces the text `old` of the member written
+// last: what the two texts share from their start stays as it is escaped in
+// the member, and only the rest is escaped again (a large text that changed
+// near its end costs a few bytes). A text that changed in its first half is
+// escaped whole. `scratch` keeps its buffer between calls.
+bool RewriteTextMember(std::string& member, const std::string& key, const std::string& old, const std::string& text,
+                       std::string& scratch) {
+  size_t same = static_cast<size_t>(
+      std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), text.size())), text.begin())
+          .first -
+      old.begin());
+  if (same == old.size() && same == text.size()) return true;
+  // Cut between whole characters of both texts.
+  while (same > 0 && ((same < old.size() && Continues(old[same])) || (same < text.size() && Continues(text[same]))))
+    --same;
+  if (same < text.size() / 2) return WriteMember(member, key, text);
+  // member = head + '"' + escaped(old) + '"'; the escaped old rest, quoted, ends it.
+  scratch.clear();
+  if (!AppendJsonString(scratch, std::string_view(old).substr(same)) || scratch.size() > member.size())
+    return WriteMember(member, key, text);
+  const size_t kept = member.size() - scratch.size() + 1;
+  scratch.clear();
+  if (!AppendJsonString(scratch, std::string_view(text).substr(same))) return false;
+  member.resize(kept);
+  member.append(scratch, 1, std::string::npos);
+  return true;
+}
+
 // The entry that tells whose store a file is; empty: none is known.
 std::string& IdentityKey() {
   static std::string key;
@@ -153,6 +185,7 @@ struct PreferenceStore : EngineModule {
   std::optional<std::string> untouchable;
   int failedSaves = 0;
   std::string lastError;
+  std::string scratch;  // the escaped rest of a text whose member is made again in part
 
   void OnFrame(FramePhase) override {}
   unsigned framePhases() const override { return 0; }
@@ -482,9 +515,19 @@ struct PreferenceStore : EngineModule {
   void Set(const std::string& key, const T& value) {
     auto& entries = Values();
     // Made again in the buffer of the member it replaces: a large text's is
-    // not allocated anew at each save.
+    // not allocated anew at each save, nor escaped again where it did not change.
     const auto member = members.try_emplace(key).first;
-    if (!WriteMember(member->second, key, value)) {  // checks the UTF-8 on the way
+    bool made = false;
+    if constexpr (std::is_same_v<T, std::string>) {
+      const auto entry = entries.find(key);
+      const std::string* old = entry != entries.end() && !member->second.empty()
+                                   ? std::get_if<std::string>(&entry->second) : nullptr;
+      made = old != nullptr ? RewriteTextMember(member->second, key, *old, value, scratch)
+                            : WriteMember(member->second, key, value);
+    } else {
+      made = WriteMember(member->second, key, value);
+    }
+    if (!made) {  // checks the UTF-8 on the way
       members.erase(member);  // an entry kept is written from its value
       Console::LogError("Preferences: refused a key or text that is not UTF-8");
       return;
