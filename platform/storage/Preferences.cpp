@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -119,10 +120,12 @@ bool Continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; 
 // escaped whole. `scratch` keeps its buffer between calls.
 bool RewriteTextMember(std::string& member, const std::string& key, const std::string& old, const std::string& text,
                        std::string& scratch) {
-  size_t same = static_cast<size_t>(
-      std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), text.size())), text.begin())
-          .first -
-      old.begin());
+  // The length of the start they share, compared a block at a time.
+  const size_t both = std::min(old.size(), text.size());
+  size_t same = 0;
+  constexpr size_t kBlock = 256;
+  while (same + kBlock <= both && std::memcmp(old.data() + same, text.data() + same, kBlock) == 0) same += kBlock;
+  while (same < both && old[same] == text[same]) ++same;
   if (same == old.size() && same == text.size()) return true;
   // Cut between whole characters of both texts.
   while (same > 0 && ((same < old.size() && Continues(old[same])) || (same < text.size() && Continues(text[same]))))
