@@ -6,7 +6,7 @@
 //   aim: frame with views / without <= 3x: 2.10x OK
 // A ratio of two timed parts (Timing) is held to its goal in thread CPU time,
 // which a shared machine does not stretch, with the wall-clock ratio beside it:
-//   aim: persisted write / bare insert <= 1.5x: 1.21x OK (CPU; wall 2.40x)
+//   aim: persisted write / the same bytes written plainly <= 1.5x: 1.21x OK (CPU; wall 2.40x)
 #include <benchmark/benchmark.h>
 #include <time.h>
 

@@ -1,21 +1,24 @@
 // The persistency service as the game wires it (platform preferences, then the
 // SQLite shadow store), each measure side by side with the same bytes written
 // plainly in the same run, on the same disk, held to its aim in thread CPU
-// time (the wall ratio beside it) with the syncs it makes named:
+// time (the wall ratio beside it) with the syncs it makes named. Written
+// plainly is: one atomic write of the preferences file's text as the save
+// leaves it (a new temporary file, fdatasync, rename, fsync of the folder),
+// then a bare INSERT OR REPLACE of the stored rows through a prepared
+// statement, in a database in the shadow store's own journal mode and sync.
 //   BM_CachedTypedRead: one GetString of a 2 KB text the cache holds
 //     (aim: at most 100 ns).
-//   BM_WriteVersusBareInsert: one SetString of that text with its save
-//     through both stores, against a bare INSERT OR REPLACE of the same row
-//     through a prepared statement, in a database in the shadow store's own
-//     journal mode and sync (aim: at most 1.5x); beside it the ratio to the
-//     same insert committed with a sync (WAL, synchronous=FULL), since the
-//     write is durable and the shadow store's commit is not.
+//   BM_WriteVersusPlainWrite: one SetString of that text with its save
+//     through both stores, against the same bytes written plainly (aim: at
+//     most 1.5x). Beside it, for information, its ratios to the bare insert
+//     alone: in the shadow store's mode (which syncs nothing, while the
+//     write syncs the preferences file and its folder) and committed with a
+//     sync (WAL, synchronous=FULL).
 //   BM_AutosaveVersusPlainWrite: the game's autosave
 //     (SaveManager::SavePlayerAndWorld: the player and a full 30 by 30 board,
 //     every tile bought and holding a crop) through both stores, against the
-//     same bytes written plainly: one atomic write of the preferences file's
-//     text and one bare transaction inserting the player's and the world's
-//     texts, in the shadow store's journal mode and sync (aim: at most 1.3x).
+//     same bytes written plainly, the player's and the world's rows in one
+//     transaction (aim: at most 1.3x).
 // After the run the aims are printed, then the syncs per write and per
 // autosave, each by its file and what it is for.
 #include <benchmark/benchmark.h>
@@ -29,10 +32,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "framework/core/services/ServiceLocator.h"
 #include "framework/persistence/PersistencyService.h"
@@ -118,12 +123,14 @@ class BareInsert {
     if (sqlite3_step(insert_) != SQLITE_DONE) std::abort();
     sqlite3_reset(insert_);
   }
-  // Both rows in one transaction.
-  void WriteTwo(const std::string& key1, const std::string& text1, const std::string& key2, const std::string& text2) {
-    sqlite3_exec(db_, "BEGIN;", nullptr, nullptr, nullptr);
-    Write(key1, text1);
-    Write(key2, text2);
-    if (sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  // The rows as one commit: a single row commits by itself, as a statement
+  // does; more go in one transaction.
+  using Rows = std::initializer_list<std::pair<const std::string&, const std::string&>>;
+  void WriteRows(Rows rows) {
+    const bool together = rows.size() > 1;
+    if (together) sqlite3_exec(db_, "BEGIN;", nullptr, nullptr, nullptr);
+    for (const auto& [key, text] : rows) Write(key, text);
+    if (together && sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   }
 
  private:
@@ -153,6 +160,7 @@ struct Setup {
     journal = Pragma(shadow->database()->Connection(), "journal_mode");
     synchronous = Pragma(shadow->database()->Connection(), "synchronous");
     bare = std::make_unique<BareInsert>(folder + "/plain.db", journal, synchronous);
+    plainFile = std::filesystem::path(folder) / "plain.json";
     durable = std::make_unique<BareInsert>(folder + "/durable.db", "WAL", "FULL");
     Platform::Engine::Current().Step(1.0f / 60.0f);  // a frame time for the game's systems
   }
@@ -162,6 +170,13 @@ struct Setup {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }
+  // The same bytes written plainly: the preferences file's text in one atomic
+  // write, then the rows in the shadow store's mode.
+  void WritePlainly(const std::string& fileText, BareInsert::Rows rows) {
+    std::string error;
+    if (!Platform::WriteFileAtomically(plainFile, fileText, error)) std::abort();
+    bare->WriteRows(rows);
+  }
   // "wal, synchronous=FULL"
   std::string Mode() const {
     static const char* const kLevels[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
@@ -170,6 +185,7 @@ struct Setup {
   }
   std::string text;
   std::string folder;
+  std::filesystem::path plainFile;
   std::string journal, synchronous;  // the shadow store's, as its connection says
   std::shared_ptr<SqlitePrefsAdapterFuture> shadow;
   std::shared_ptr<PersistencyService> service;
@@ -202,31 +218,6 @@ void BM_CachedTypedRead(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedTypedRead);
 
-void BM_WriteVersusBareInsert(benchmark::State& state) {
-  auto& s = Get();
-  Use(s.service);
-  Bench::Timing write, bare, durable;
-  std::map<std::string, long> writeSyncs, bareSyncs;
-  for (auto _ : state) {
-    double w = 0;
-    Bench::Syncs::Count(writeSyncs, [&] { w = write.Add([&] { s.service->SetString(kKey, s.text, true); }); });
-    Bench::Syncs::Count(bareSyncs, [&] { bare.Add([&] { s.bare->Write(kKey, s.text); }); });
-    durable.Add([&] { s.durable->Write(kKey, s.text); });
-    state.SetIterationTime(w);
-  }
-  char versus[96];
-  std::snprintf(versus, sizeof versus, "%.2fx CPU, %.2fx wall (%.0f us CPU)", write.cpu / durable.cpu,
-                write.wall / durable.wall, durable.cpu / static_cast<double>(state.iterations()) * 1e6);
-  Bench::ReportNote("persisted write / one commit that waits for the disk (wal, synchronous=FULL)", versus);
-  state.counters["write_us"] = write.cpu / static_cast<double>(state.iterations()) * 1e6;
-  state.counters["bare_us"] = bare.cpu / static_cast<double>(state.iterations()) * 1e6;
-  Bench::ReportAim(state, "persisted write / bare insert (" + s.Mode() + ")", write, bare, Bench::Aim::AtMost, 1.5);
-  const double n = static_cast<double>(state.iterations());
-  Bench::ReportNote("syncs per persisted write", Bench::Syncs::Describe(writeSyncs, n, kWhy));
-  Bench::ReportNote("syncs per bare insert", Bench::Syncs::Describe(bareSyncs, n, kWhy));
-}
-BENCHMARK(BM_WriteVersusBareInsert)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
-
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -234,13 +225,52 @@ std::string FileText(const std::filesystem::path& path) {
   return text.str();
 }
 
+// "1.56x CPU, 1.89x wall (283 us CPU)": the work's ratios to the baseline, the baseline's CPU time per run.
+std::string Versus(const Bench::Timing& work, const Bench::Timing& baseline, double runs) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2fx CPU, %.2fx wall (%.0f us CPU)", work.cpu / baseline.cpu,
+                work.wall / baseline.wall, baseline.cpu / runs * 1e6);
+  return text;
+}
+
+void BM_WriteVersusPlainWrite(benchmark::State& state) {
+  auto& s = Get();
+  Use(s.service);
+  s.service->SetString(kKey, s.text, true);
+  const std::string fileText = FileText(Platform::Preferences::filePath());  // what each write leaves
+  Bench::Timing write, plain, bare, durable;
+  std::map<std::string, long> writeSyncs, plainSyncs, bareSyncs;
+  for (auto _ : state) {
+    double w = 0;
+    Bench::Syncs::Count(writeSyncs, [&] { w = write.Add([&] { s.service->SetString(kKey, s.text, true); }); });
+    Bench::Syncs::Count(plainSyncs, [&] { plain.Add([&] { s.WritePlainly(fileText, {{kKey, s.text}}); }); });
+    Bench::Syncs::Count(bareSyncs, [&] { bare.Add([&] { s.bare->Write(kKey, s.text); }); });
+    durable.Add([&] { s.durable->Write(kKey, s.text); });
+    state.SetIterationTime(w);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["file_bytes"] = static_cast<double>(fileText.size());
+  state.counters["write_us"] = write.cpu / n * 1e6;
+  state.counters["plain_us"] = plain.cpu / n * 1e6;
+  state.counters["bare_us"] = bare.cpu / n * 1e6;
+  Bench::ReportAim(state, "persisted write / the same bytes written plainly (" + s.Mode() + ")", write, plain,
+                   Bench::Aim::AtMost, 1.5);
+  Bench::ReportNote("for information, persisted write / bare insert alone (" + s.Mode() + ", no sync)",
+                    Versus(write, bare, n));
+  Bench::ReportNote("for information, persisted write / bare insert committed with a sync (wal, synchronous=FULL)",
+                    Versus(write, durable, n));
+  Bench::ReportNote("syncs per persisted write", Bench::Syncs::Describe(writeSyncs, n, kWhy));
+  Bench::ReportNote("syncs per plain write of the persisted write's bytes", Bench::Syncs::Describe(plainSyncs, n, kWhy));
+  Bench::ReportNote("syncs per bare insert", Bench::Syncs::Describe(bareSyncs, n, kWhy));
+}
+BENCHMARK(BM_WriteVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(100);
+
 void BM_AutosaveVersusPlainWrite(benchmark::State& state) {
   auto& s = Get();
   Use(s.service);
   Bench::FullBoard game(30);
   SaveManager::SavePlayerAndWorld();
   // The same bytes: the file's text after a save, and the two stored texts.
-  const std::filesystem::path plainFile = std::filesystem::path(s.folder) / "plain.json";
   const std::string fileText = FileText(Platform::Preferences::filePath());
   const std::string player = s.service->GetString(PlayerUtils::PLAYER_KEY, "");
   const std::string world = s.service->GetString(WorldUtils::WORLD_KEY, "");
@@ -250,11 +280,7 @@ void BM_AutosaveVersusPlainWrite(benchmark::State& state) {
     double w = 0;
     Bench::Syncs::Count(saveSyncs, [&] { w = save.Add([] { SaveManager::SavePlayerAndWorld(); }); });
     Bench::Syncs::Count(plainSyncs, [&] {
-      plain.Add([&] {
-        std::string error;
-        if (!Platform::WriteFileAtomically(plainFile, fileText, error)) std::abort();
-        s.bare->WriteTwo(PlayerUtils::PLAYER_KEY, player, WorldUtils::WORLD_KEY, world);
-      });
+      plain.Add([&] { s.WritePlainly(fileText, {{PlayerUtils::PLAYER_KEY, player}, {WorldUtils::WORLD_KEY, world}}); });
     });
     state.SetIterationTime(w);
   }
@@ -266,7 +292,7 @@ void BM_AutosaveVersusPlainWrite(benchmark::State& state) {
                    Bench::Aim::AtMost, 1.3);
   const double n = static_cast<double>(state.iterations());
   Bench::ReportNote("syncs per autosave", Bench::Syncs::Describe(saveSyncs, n, kWhy));
-  Bench::ReportNote("syncs per plain write", Bench::Syncs::Describe(plainSyncs, n, kWhy));
+  Bench::ReportNote("syncs per plain write of the autosave's bytes", Bench::Syncs::Describe(plainSyncs, n, kWhy));
 }
 BENCHMARK(BM_AutosaveVersusPlainWrite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 

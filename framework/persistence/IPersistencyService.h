@@ -38,6 +38,10 @@ class IPersistencyService : public virtual IService, public IListenable<std::str
   virtual int32_t GetInt(const std::string& key, int32_t def) = 0;
   virtual std::string GetString(const std::string& key, const std::string& def) = 0;
   virtual bool GetBool(const std::string& key, bool def) = 0;
+  // Runs `writes` as one change of the stores where the service can make it
+  // one (PersistencyService: one commit of the shadow store, see there); by
+  // default they simply run, each write on its own. Calls may nest.
+  virtual void WriteTogether(const std::function<void()>& writes) { writes(); }
 };
 
 // Runs a durable write for a caller that can do nothing better than report a

@@ -396,11 +396,6 @@ void PersistencyService::ForeignToLocalSync() {
   }
 }
 
-void WriteTogether(IPersistencyService& db, const std::function<void()>& writes) {
-  if (auto* service = dynamic_cast<PersistencyService*>(&db)) service->WriteTogether(writes);
-  else writes();
-}
-
 bool WriteDurably(const std::string& what, const std::function<void()>& write) {
   try {
     write();

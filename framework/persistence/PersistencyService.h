@@ -57,7 +57,7 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   // commits each write by itself (the SQLite shadow store) commits them
   // together when `writes` ends: one commit and one sync for the lot, and a
   // kill keeps all of them or none. Calls may nest.
-  void WriteTogether(const std::function<void()>& writes);
+  void WriteTogether(const std::function<void()>& writes) override;
   bool HasKey(const std::string& key) override;
   float GetFloat(const std::string& key, float def) override;
   int64_t GetLong(const std::string& key, int64_t def) override;
@@ -140,9 +140,5 @@ class PersistencyService : public AbstractService, public IPersistencyService {
   int together = 0;  // WriteTogether calls under way (they may nest)
   EventBroadcaster<std::string> _broadcaster;
 };
-
-// PersistencyService::WriteTogether when `db` is the persistency service; else
-// the writes run one by one.
-void WriteTogether(IPersistencyService& db, const std::function<void()>& writes);
 
 }  // namespace TarvellGames::Framework::Services::Database

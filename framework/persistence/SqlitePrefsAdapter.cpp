@@ -111,28 +111,61 @@ void UseWriteAheadLog(sqlite3* connection) {
 
 const SqlitePrefsAdapter::DataCollection* SqlitePrefsAdapter::DataStatsCollector::Find(const std::string& key) const {
   auto it = _storage.find(key);
-  return it == _storage.end() ? nullptr : &it->second;
+  if (it == _storage.end()) return nullptr;
+  Complete(key);
+  return &it->second;
 }
 
-void SqlitePrefsAdapter::DataStatsCollector::SetValue(const std::string& key, const Value& value, DataType type) {
+void SqlitePrefsAdapter::DataStatsCollector::Complete(const std::string& key) const {
+  if (_textInRow.erase(key) == 0) return;
+  DataCollection& record = _storage.at(key);
+  auto row = _adapter._rows.find(_adapter._prefix + key);
+  if (row == _adapter._rows.end()) return;  // not reached: a row is dropped only after its text is kept
+  const auto* text = std::get_if<std::string>(&row->second.stringValue);
+  if (text == nullptr) return;
+  if (auto* held = std::get_if<std::string>(&record.value)) held->assign(*text);
+  else record.value = *text;
+  record.filteredValue = Value(*text);
+}
+
+SqlitePrefsAdapter::DataCollection& SqlitePrefsAdapter::DataStatsCollector::Record(const std::string& key,
+                                                                                   DataType type, ValueKind kind) {
   auto [it, created] = _storage.try_emplace(key);
   _adapter._logger.Debug(std::string("[DataStatsCollector]: ") +
                          (created ? "Setting value for Key (FIRST TIME): " : "Setting value for Key: ") + key);
   DataCollection& record = it->second;
   const int32_t d = static_cast<int32_t>(type);
   record.key = key;
+  record.valueType = TypeName(kind);
+  record.dataType = d;
+  record.sqliteFieldName = _adapter.FieldNameOf(d);
+  record.sqliteFieldType = _adapter.FieldTypeOf(d);
+  record.filteredValueType = TypeName(kind);
+  record.revision = _adapter.REVISION;
+  return record;
+}
+
+void SqlitePrefsAdapter::DataStatsCollector::SetValue(const std::string& key, const Value& value, DataType type) {
+  DataCollection& record = Record(key, type, KindOf(value));
+  _textInRow.erase(key);
   // A text is copied into the one it replaces (no new buffer for a large one).
   if (const auto* text = std::get_if<std::string>(&value); text != nullptr && std::holds_alternative<std::string>(record.value))
     std::get<std::string>(record.value) = *text;
   else
     record.value = AsSqliteValue(value);
-  record.valueType = TypeName(KindOf(value));
-  record.dataType = d;
-  record.sqliteFieldName = _adapter.FieldNameOf(d);
-  record.sqliteFieldType = _adapter.FieldTypeOf(d);
   record.filteredValue = value;
-  record.filteredValueType = TypeName(KindOf(value));
-  record.revision = _adapter.REVISION;
+}
+
+void SqlitePrefsAdapter::DataStatsCollector::SetTextOfRow(const std::string& key) {
+  Record(key, DataType::String, ValueKind::Text);
+  _textInRow.insert(key);
+}
+
+void SqlitePrefsAdapter::DataStatsCollector::KeepText(const std::string& key, std::string text) {
+  if (_textInRow.erase(key) == 0) return;
+  DataCollection& record = _storage.at(key);
+  record.filteredValue = Value(text);
+  record.value = std::move(text);
 }
 
 void SqlitePrefsAdapter::DataStatsCollector::GetValue(const std::string& key, DataType requested,
@@ -144,8 +177,11 @@ void SqlitePrefsAdapter::DataStatsCollector::GetValue(const std::string& key, Da
   if (it == _storage.end()) return;
   DataCollection& record = it->second;
   const bool sameType = requested == DataType::Object || static_cast<int32_t>(requested) == record.dataType;
-  const bool compare = sameType && record.filteredValueType.has_value() && record.filteredValue != finalValue;
-  const std::string earlier = record.filteredValue ? ValueText(*record.filteredValue) : "NULL";
+  // A record whose text is its row's was read from that row: the two agree.
+  const bool fromRow = _textInRow.erase(key) != 0;
+  const bool compare =
+      sameType && !fromRow && record.filteredValueType.has_value() && record.filteredValue != finalValue;
+  const std::string earlier = !compare ? std::string() : record.filteredValue ? ValueText(*record.filteredValue) : "NULL";
   record.filteredValue = converted;
   record.filteredValueType = conversionType;
   record.value = raw;
@@ -275,42 +311,60 @@ ValueKind SqlitePrefsAdapter::KindOfStored(int32_t type) const {
 }
 
 void SqlitePrefsAdapter::SetValue(const std::string& key, Value value, DataType type) {
-  _dataStatsCollector.SetValue(key, value, type);
+  // The remembered row holds a text for the diagnostics too: it is copied once, into the row.
+  const bool text = type == DataType::String && std::holds_alternative<std::string>(value);
+  if (text) _dataStatsCollector.SetTextOfRow(key);
+  else _dataStatsCollector.SetValue(key, value, type);
   const std::string rowKey = _prefix + key;
-  if (_sqliteDatabase) {
-    const int32_t d = static_cast<int32_t>(type);
-    // The value moves on into the row and then into the remembered row: a large text is not copied again.
-    SqliteValue stored = std::visit([](auto&& v) { return SqliteValue(std::move(v)); }, std::move(value));
-    if (const auto* b = std::get_if<bool>(&stored)) stored = int32_t{*b ? 1 : 0};
-    // Seconds since 1970 in 64 bits: no wrap in 2038.
-    const int64_t updatedAt = Platform::Clock::UtcNowSeconds();
-    std::vector<SqliteField> row;
-    row.reserve(5);
-    row.emplace_back("key", SqliteFieldType::String, rowKey);
-    row.emplace_back("type", SqliteFieldType::Int, d);
-    row.emplace_back(FieldNameOf(d), FieldTypeOf(d), std::move(stored));
-    row.emplace_back("updatedAt", SqliteFieldType::Int, updatedAt);
-    row.emplace_back("revision", SqliteFieldType::Int, REVISION);
-    if (_sqliteDatabase->ReplaceRowInTable(TABLE_NAME, row) == 1) {
-      // What SQLite now holds, as a read would give it back (a text is taken
-      // back from the row, not copied again).
-      Row written;
-      written.exists = true;
-      written.type = d;
-      SqliteValue readBack;
-      if (const auto* i = std::get_if<int32_t>(&row[2].value)) readBack = int64_t{*i};
-      else readBack = std::move(row[2].value);
-      switch (type) {
-        case DataType::Float: written.floatValue = std::move(readBack); break;
-        case DataType::String: written.stringValue = std::move(readBack); break;
-        case DataType::Bool: written.boolValue = std::move(readBack); break;
-        default: written.intValue = std::move(readBack); break;
-      }
-      _rows.insert_or_assign(rowKey, std::move(written));
-    } else {
-      _rows.erase(rowKey);  // the next read asks SQLite what it kept
-    }
+  if (!_sqliteDatabase) {
+    if (text) _dataStatsCollector.KeepText(key, std::move(std::get<std::string>(value)));
+    return;
   }
+  const int32_t d = static_cast<int32_t>(type);
+  // The value moves on into the row and then into the remembered row: a large text is not copied again.
+  SqliteValue stored = std::visit([](auto&& v) { return SqliteValue(std::move(v)); }, std::move(value));
+  if (const auto* b = std::get_if<bool>(&stored)) stored = int32_t{*b ? 1 : 0};
+  // Seconds since 1970 in 64 bits: no wrap in 2038.
+  const int64_t updatedAt = Platform::Clock::UtcNowSeconds();
+  std::vector<SqliteField> row;
+  row.reserve(5);
+  row.emplace_back("key", SqliteFieldType::String, rowKey);
+  row.emplace_back("type", SqliteFieldType::Int, d);
+  row.emplace_back(FieldNameOf(d), FieldTypeOf(d), std::move(stored));
+  row.emplace_back("updatedAt", SqliteFieldType::Int, updatedAt);
+  row.emplace_back("revision", SqliteFieldType::Int, REVISION);
+  if (_sqliteDatabase->ReplaceRowInTable(TABLE_NAME, row) == 1) {
+    // What SQLite now holds, as a read would give it back (a text is taken
+    // back from the row, not copied again).
+    Row written;
+    written.exists = true;
+    written.type = d;
+    SqliteValue readBack;
+    if (const auto* i = std::get_if<int32_t>(&row[2].value)) readBack = int64_t{*i};
+    else readBack = std::move(row[2].value);
+    switch (type) {
+      case DataType::Float: written.floatValue = std::move(readBack); break;
+      case DataType::String: written.stringValue = std::move(readBack); break;
+      case DataType::Bool: written.boolValue = std::move(readBack); break;
+      default: written.intValue = std::move(readBack); break;
+    }
+    _rows.insert_or_assign(rowKey, std::move(written));
+  } else {
+    // The next read asks SQLite what it kept; the record keeps the text that was to be written.
+    if (text) _dataStatsCollector.KeepText(key, std::move(std::get<std::string>(row[2].value)));
+    _rows.erase(rowKey);
+  }
+}
+
+void SqlitePrefsAdapter::DropRow(const std::string& key) {
+  _dataStatsCollector.Complete(key);
+  _rows.erase(_prefix + key);
+}
+
+void SqlitePrefsAdapter::DropRows() {
+  for (const auto& [rowKey, row] : _rows)
+    if (rowKey.compare(0, _prefix.size(), _prefix) == 0) _dataStatsCollector.Complete(rowKey.substr(_prefix.size()));
+  _rows.clear();
 }
 
 const SqlitePrefsAdapter::Row& SqlitePrefsAdapter::Load(const std::string& rowKey) {
@@ -419,7 +473,13 @@ bool SqlitePrefsAdapter::HasKey(const std::string& key) { return Load(_prefix + 
 void SqlitePrefsAdapter::SetInt(const std::string& key, int32_t v, bool) { SetValue(key, Value(v), DataType::Int); }
 void SqlitePrefsAdapter::SetFloat(const std::string& key, float v, bool) { SetValue(key, Value(v), DataType::Float); }
 void SqlitePrefsAdapter::SetString(const std::string& key, const std::string& v, bool) {
-  SetValue(key, Value(v), DataType::String);
+  // Copied into the buffer of the remembered text it replaces: a large one is
+  // not allocated anew at each write.
+  std::string text;
+  if (auto row = _rows.find(_prefix + key); row != _rows.end())
+    if (auto* held = std::get_if<std::string>(&row->second.stringValue)) text = std::move(*held);
+  text.assign(v);
+  SetValue(key, Value(std::move(text)), DataType::String);
 }
 void SqlitePrefsAdapter::SetBool(const std::string& key, bool v, bool) { SetValue(key, Value(v), DataType::Bool); }
 void SqlitePrefsAdapter::SetLong(const std::string& key, int64_t v, bool) { SetValue(key, Value(v), DataType::Long); }
@@ -443,21 +503,20 @@ void SqlitePrefsAdapter::EndWrites() {
   if (_writesTogether == 0 || --_writesTogether > 0 || !_transaction) return;
   _transaction = false;
   // Rolled back: the rows remembered since may not be SQLite's; reads ask it again.
-  if (!_sqliteDatabase || !_sqliteDatabase->CommitTransaction()) _rows.clear();
+  if (!_sqliteDatabase || !_sqliteDatabase->CommitTransaction()) DropRows();
 }
 
 void SqlitePrefsAdapter::Remove(const std::string& key) {
   if (!_sqliteDatabase) return;
   const std::string rowKey = _prefix + key;
+  DropRow(key);
   if (_sqliteDatabase->DeleteRowInTable(TABLE_NAME, {"key", SqliteFieldType::String, rowKey}) >= 0)
     _rows.insert_or_assign(rowKey, Row{});
-  else
-    _rows.erase(rowKey);
 }
 
 void SqlitePrefsAdapter::DeleteAll() {
   if (!_sqliteDatabase) return;
-  _rows.clear();
+  DropRows();
   _sqliteDatabase->Query(std::string("DELETE FROM ") + TABLE_NAME);
 }
 

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "framework/core/logger/LogWriter.h"
 #include "framework/persistence/IDataStoreAdapter.h"
@@ -53,14 +54,26 @@ class SqlitePrefsAdapter : public virtual IDataStoreAdapter, public IDataStoreAd
    public:
     explicit DataStatsCollector(SqlitePrefsAdapter& adapter) : _adapter(adapter) {}
     void SetValue(const std::string& key, const Value& value, DataType type);
+    // A text written into the row the store remembers: the record takes the
+    // text from that row only when it is looked at or the row is dropped (a
+    // large text is not copied at each write for a record seldom read).
+    void SetTextOfRow(const std::string& key);
+    // The record of the key's last text write takes its text (its row is
+    // being dropped, or the write did not reach SQLite).
+    void KeepText(const std::string& key, std::string text);
     void GetValue(const std::string& key, DataType requested, const std::optional<Value>& finalValue,
                   const SqliteValue& raw, const std::optional<Value>& converted,
                   const std::optional<std::string>& conversionType, int32_t storedType,
                   const std::optional<std::string>& column);
     const DataCollection* Find(const std::string& key) const;
+    // A record whose text is its row's takes a copy of it (before the row is dropped).
+    void Complete(const std::string& key) const;
 
    private:
-    std::unordered_map<std::string, DataCollection> _storage;
+    DataCollection& Record(const std::string& key, DataType type, ValueKind kind);
+    // Mutable: a record is completed from its row when it is looked at.
+    mutable std::unordered_map<std::string, DataCollection> _storage;
+    mutable std::unordered_set<std::string> _textInRow;  // keys whose record's text is their remembered row's
     SqlitePrefsAdapter& _adapter;
   };
 
@@ -120,6 +133,10 @@ class SqlitePrefsAdapter : public virtual IDataStoreAdapter, public IDataStoreAd
   template <class T>
   T Typed(const std::string& key, const T& def, DataType type, ValueKind kind);
   const Row& Load(const std::string& key);
+  // Forget remembered rows (reads then ask SQLite); a diagnostics record whose
+  // text is a dropped row's takes it first.
+  void DropRow(const std::string& key);
+  void DropRows();
   ValueKind KindOfStored(int32_t type) const;
 
   std::unique_ptr<SqliteDatabase> _sqliteDatabase;

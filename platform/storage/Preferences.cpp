@@ -1,12 +1,15 @@
 #include "platform/storage/Preferences.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 
@@ -79,11 +82,12 @@ std::optional<int> IntFromJson(const json& j) {
 
 // One member of the file as the JSON writer indents it, `  "key": {\n    "int": 3`,
 // without the closing `\n  }` (the file's join adds it: the text of a large
-// value is not copied again for four more bytes).
+// value is not copied again for four more bytes), written into `out` (which
+// keeps its buffer). False when the key or the text is not UTF-8.
 template <class T>
-std::optional<std::string> Member(const std::string& key, const T& value) {
-  std::string out = "  ";
-  if (!AppendJsonString(out, key)) return std::nullopt;
+bool WriteMember(std::string& out, const std::string& key, const T& value) {
+  out.assign("  ");
+  if (!AppendJsonString(out, key)) return false;
   out += ": {\n    \"";
   if constexpr (std::is_same_v<T, int>) {
     out += kInt;
@@ -96,16 +100,48 @@ std::optional<std::string> Member(const std::string& key, const T& value) {
   } else {
     out += kString;
     out += "\": ";
-    if (!AppendJsonString(out, value)) return std::nullopt;
+    if (!AppendJsonString(out, value)) return false;
   }
-  return out;
+  return true;
 }
 
-std::optional<std::string> Member(const std::string& key, const Value& value) {
-  return std::visit([&](const auto& v) { return Member(key, v); }, value);
+bool WriteMember(std::string& out, const std::string& key, const Value& value) {
+  return std::visit([&](const auto& v) { return WriteMember(out, key, v); }, value);
 }
 
 constexpr std::string_view kMemberEnd = "\n  }";
+
+bool Continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The member of a text that replaces the text `old` of the member written
+// last: what the two texts share from their start stays as it is escaped in
+// the member, and only the rest is escaped again (a large text that changed
+// near its end costs a few bytes). A text that changed in its first half is
+// escaped whole. `scratch` keeps its buffer between calls.
+bool RewriteTextMember(std::string& member, const std::string& key, const std::string& old, const std::string& text,
+                       std::string& scratch) {
+  // The length of the start they share, compared a block at a time.
+  const size_t both = std::min(old.size(), text.size());
+  size_t same = 0;
+  constexpr size_t kBlock = 256;
+  while (same + kBlock <= both && std::memcmp(old.data() + same, text.data() + same, kBlock) == 0) same += kBlock;
+  while (same < both && old[same] == text[same]) ++same;
+  if (same == old.size() && same == text.size()) return true;
+  // Cut between whole characters of both texts.
+  while (same > 0 && ((same < old.size() && Continues(old[same])) || (same < text.size() && Continues(text[same]))))
+    --same;
+  if (same < text.size() / 2) return WriteMember(member, key, text);
+  // member = head + '"' + escaped(old) + '"'; the escaped old rest, quoted, ends it.
+  scratch.clear();
+  if (!AppendJsonString(scratch, std::string_view(old).substr(same)) || scratch.size() > member.size())
+    return WriteMember(member, key, text);
+  const size_t kept = member.size() - scratch.size() + 1;
+  scratch.clear();
+  if (!AppendJsonString(scratch, std::string_view(text).substr(same))) return false;
+  member.resize(kept);
+  member.append(scratch, 1, std::string::npos);
+  return true;
+}
 
 // The entry that tells whose store a file is; empty: none is known.
 std::string& IdentityKey() {
@@ -152,6 +188,7 @@ struct PreferenceStore : EngineModule {
   std::optional<std::string> untouchable;
   int failedSaves = 0;
   std::string lastError;
+  std::string scratch;  // the escaped rest of a text whose member is made again in part
 
   void OnFrame(FramePhase) override {}
   unsigned framePhases() const override { return 0; }
@@ -458,8 +495,9 @@ struct PreferenceStore : EngineModule {
     for (const auto& [key, value] : values) {
       auto it = members.find(key);
       if (it == members.end()) {
-        // Read from the file: valid UTF-8 already.
-        it = members.emplace(key, Member(key, value).value_or(std::string())).first;
+        // Read from the file, or kept when a write over it was refused: valid UTF-8 already.
+        it = members.try_emplace(key).first;
+        if (!WriteMember(it->second, key, value)) it->second.clear();
       }
       if (pieces.size() > 1) pieces.emplace_back(",\n");
       pieces.emplace_back(it->second);
@@ -478,12 +516,26 @@ struct PreferenceStore : EngineModule {
 
   template <class T>
   void Set(const std::string& key, const T& value) {
-    auto member = Member(key, value);  // checks the UTF-8 on the way
-    if (!member) {
+    auto& entries = Values();
+    // Made again in the buffer of the member it replaces: a large text's is
+    // not allocated anew at each save, nor escaped again where it did not change.
+    const auto member = members.try_emplace(key).first;
+    bool made = false;
+    if constexpr (std::is_same_v<T, std::string>) {
+      const auto entry = entries.find(key);
+      const std::string* old = entry != entries.end() && !member->second.empty()
+                                   ? std::get_if<std::string>(&entry->second) : nullptr;
+      made = old != nullptr ? RewriteTextMember(member->second, key, *old, value, scratch)
+                            : WriteMember(member->second, key, value);
+    } else {
+      made = WriteMember(member->second, key, value);
+    }
+    if (!made) {  // checks the UTF-8 on the way
+      members.erase(member);  // an entry kept is written from its value
       Console::LogError("Preferences: refused a key or text that is not UTF-8");
       return;
     }
-    Value& held = Values()[key];
+    Value& held = entries[key];
     // A text goes into the one it replaces: a large one is not allocated anew at each save.
     if constexpr (std::is_same_v<T, std::string>) {
       if (std::string* text = std::get_if<std::string>(&held)) {
@@ -494,7 +546,6 @@ struct PreferenceStore : EngineModule {
     } else {
       held = value;
     }
-    members.insert_or_assign(key, std::move(*member));
     dirty = true;
   }
 

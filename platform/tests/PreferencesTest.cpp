@@ -466,13 +466,17 @@ TEST_F(PreferencesTest, TemporaryFilesOfEndedProcessesAreCleanedUp) {
 }
 
 // The file as the JSON writer would write the whole object, however many
-// saves changed which entries.
+// saves changed which entries, and whatever writes were refused (a text or
+// key that is not UTF-8) or written over before the save.
 TEST_F(PreferencesTest, TheFileIsTheIndentedObjectOfEveryEntry) {
   Preferences::SetInt("level", -3);
   Preferences::SetFloat("volume", 0.25f);
   Preferences::SetFloat("odd", std::numeric_limits<float>::infinity());
   Preferences::SetString("quote\"d", std::string("a\\b\"c\n\t\x01\x1f\x7f/\xc3\xa9\xf0\x9f\x8c\xb1"));
   ASSERT_TRUE(Preferences::Save());
+  Preferences::SetString("quote\"d", "\xff");
+  Preferences::SetString("new\xff", "x");
+  Preferences::SetString("world", std::string(5000, 'x'));
   Preferences::SetString("world", std::string(3000, 'w'));
   Preferences::DeleteKey("level");
   ASSERT_TRUE(Preferences::Save());
@@ -488,6 +492,45 @@ TEST_F(PreferencesTest, TheFileIsTheIndentedObjectOfEveryEntry) {
   Preferences::DeleteAll();
   ASSERT_TRUE(Preferences::Save());
   EXPECT_EQ(ReadFile(Preferences::filePath()), "{}\n");
+}
+
+// A text written over another is in the file as the JSON writer escapes it,
+// wherever the two differ: near the end, within a character of several bytes,
+// after escaped characters, in the first half, longer or shorter; one that
+// is not UTF-8 is refused and the text it would replace stays.
+TEST_F(PreferencesTest, ATextWrittenOverAnotherIsInTheFileAsTheWriterEscapesIt) {
+  const std::string body = std::string(2000, 'a') + "\"q\\\n\t\x01\xc3\xa9\xf0\x9f\x8c\xb1" + std::string(2000, 'b');
+  struct Case {
+    const char* what;
+    std::string old, text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"changed at the end", body + "end1", body + "end2", false},
+      {"within a character", body + "\xc3\xa9x", body + "\xc3\xa8x", false},
+      {"after a character", body + "\xc3\xa9", body + "\xf0\x9f\x8c\xb2", false},
+      {"escapes at the change", body + "\"\x02", body + "\n\x1f\\", false},
+      {"longer", body, body + std::string(300, '"'), false},
+      {"shorter", body + std::string(300, '\n'), body, false},
+      {"cut to nothing", body, "", false},
+      {"in the first half", "x" + body, "y" + body, false},
+      {"the same", body, body, false},
+      {"not UTF-8 at the end", body + "ok", body + "\xc3", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Preferences::DeleteAll();
+    Preferences::SetString("text", c.old);
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::SetString("text", c.text);
+    Preferences::SetInt("saves", 2);  // something to save after a refused write
+    ASSERT_TRUE(Preferences::Save());
+    nlohmann::json doc = nlohmann::json::object();
+    doc["saves"] = {{"int", 2}};
+    doc["text"] = {{"string", c.refused ? c.old : c.text}};
+    EXPECT_EQ(ReadFile(Preferences::filePath()), doc.dump(2) + "\n");
+    EXPECT_EQ(Preferences::GetString("text"), c.refused ? c.old : c.text);
+  }
 }
 
 // What a process killed after its temporary file was complete leaves: the

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -433,6 +434,35 @@ TEST_F(SqlitePrefsAdapterTest, DiagnosticsFollowWritesAndReads) {
   EXPECT_TRUE(analytics->events.empty());
 }
 
+// The record of a text write holds that text when it is looked at, also once
+// the remembered row is gone (removed, everything deleted) or written over.
+TEST_F(SqlitePrefsAdapterTest, TheRecordOfATextWriteHoldsItsTextWhateverBecomesOfTheRow) {
+  struct Case {
+    const char* what;
+    std::function<void(PersistencyService&)> then;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"looked at", [](PersistencyService&) {}, "first"},
+      {"removed", [](PersistencyService& db) { db.Remove("t"); }, "first"},
+      {"everything deleted", [](PersistencyService& db) { db.DeleteAll(); }, "first"},
+      {"written over", [](PersistencyService& db) { db.SetString("t", "second", false); }, "second"},
+      {"read", [](PersistencyService& db) { EXPECT_EQ(db.GetString("t", ""), "first"); }, "first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto db = Boot();
+    db->SetString("t", "first", false);
+    c.then(*db);
+    const auto* record = shadow->stats().Find("t");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(std::get<std::string>(record->value), c.text);
+    EXPECT_EQ(record->filteredValue, std::optional<Value>(Value(std::string(c.text))));
+    EXPECT_EQ(record->sqliteFieldName, "stringValue");
+    db->DeleteAll();
+  }
+}
+
 }  // namespace
 // A mirror that each start fills from the primary store again needs no sync
 // per commit: a commit is whole after a kill, and the log is synced at its checkpoints.
@@ -461,9 +491,10 @@ TEST_F(SqlitePrefsAdapterTest, WritesMadeTogetherAreOneCommitOfTheShadowFile) {
   db->SetString("player", "old", true);
   db->SetString("world", "old", true);
   RawDb raw(ShadowPath());
-  WriteTogether(*db, [&] {
+  IPersistencyService& service = *db;  // as the game's code holds it
+  service.WriteTogether([&] {
     db->SetString("player", "new", false);
-    WriteTogether(*db, [&] { db->SetString("world", "new", true); });
+    service.WriteTogether([&] { db->SetString("world", "new", true); });
     EXPECT_EQ(raw.Row("player").at(1), "old");
     EXPECT_EQ(raw.Row("world").at(1), "old") << "an inner call does not commit";
     EXPECT_EQ(db->GetString("world", ""), "new");
@@ -475,6 +506,51 @@ TEST_F(SqlitePrefsAdapterTest, WritesMadeTogetherAreOneCommitOfTheShadowFile) {
   // Later writes commit one by one again.
   db->SetString("player", "later", false);
   EXPECT_EQ(raw.Row("player").at(1), "later");
+}
+
+// A service of its own make over the two stores: it runs writes together as
+// the persistency service does, or as every service does by default.
+class CountingService : public PersistencyService {
+ public:
+  CountingService(std::vector<std::shared_ptr<IDataStoreAdapter>> stores, bool together)
+      : PersistencyService(std::move(stores)), together_(together) {}
+  void WriteTogether(const std::function<void()>& writes) override {
+    ++calls;
+    if (together_) PersistencyService::WriteTogether(writes);
+    else IPersistencyService::WriteTogether(writes);
+  }
+  int calls = 0;
+
+ private:
+  bool together_;
+};
+
+// Whatever the service, writes run together reach its own WriteTogether: run
+// as the persistency service runs them they are one commit of the shadow
+// file; by default each write commits by itself.
+TEST_F(SqlitePrefsAdapterTest, AnyServiceIsAskedToRunWritesTogether) {
+  struct Case {
+    const char* what;
+    bool together;
+    const char* playerMeanwhile;  // what another connection sees before the call ends
+  };
+  for (const Case& c : {Case{"as the persistency service runs them", true, "old"}, Case{"by default", false, "new"}}) {
+    SCOPED_TRACE(c.what);
+    shadow = std::make_shared<SqlitePrefsAdapterFuture>();
+    CountingService service({std::make_shared<PlatformPrefsAdapter>(false, ""), shadow}, c.together);
+    IPersistencyService& db = service;
+    db.SetString("player", "old", true);
+    RawDb raw(ShadowPath());
+    db.WriteTogether([&] {
+      db.SetString("player", "new", false);
+      db.SetString("world", "new", true);
+      EXPECT_EQ(raw.Row("player").at(1), c.playerMeanwhile);
+    });
+    EXPECT_EQ(service.calls, 1);
+    EXPECT_EQ(raw.Row("player").at(1), "new");
+    EXPECT_EQ(raw.Row("world").at(1), "new");
+    db.DeleteAll();
+  }
 }
 
 }  // namespace PersistenceTests

@@ -3,6 +3,8 @@
 #include "platform/core/JsonText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -321,7 +323,84 @@ void AppendScalar(std::string& out, bool v) { out += v ? "true" : "false"; }
 void AppendScalar(std::string& out, int32_t v) { AppendInteger(out, v); }
 void AppendScalar(std::string& out, int64_t v) { AppendInteger(out, v); }
 void AppendScalar(std::string& out, uint64_t v) { AppendInteger(out, v); }
-// As WriteScalar(float): NaN as 0, an infinity as the largest value, the shortest text.
+namespace {
+// The JSON writer's text of the double that the float's shortest text `buf`
+// (neither NaN nor infinite, not a whole number of at most 15 digits) reads
+// as, when that text is a fraction whose double the writer gives back in the
+// same digits; false otherwise. The writer finds the shortest digits of a
+// double unless they lie at the very edge of its rounding interval, so the
+// float's digits stand when the double is well inside that interval around
+// them; they are then laid out as the writer lays out a double (a point within
+// 15 places of the first digit, or up to three zeros after "0.", else
+// "d.ddde-XX").
+bool AppendFloatDigits(std::string& out, const char* buf, const char* end) {
+  const bool negative = *buf == '-';
+  // The digits without the point and the leading zeros: the value is
+  // 0.digits times ten to the `before`.
+  char digits[16];
+  int k = 0, point = -1, exponent = 0;
+  const char* p = buf + (negative ? 1 : 0);
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p == '.') point = k;
+    else if (k < 16) digits[k++] = *p;
+    else return false;
+  }
+  if (p != end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
+  int before = (point < 0 ? k : point) + exponent;
+  int lead = 0;
+  while (lead < k - 1 && digits[lead] == '0') ++lead;
+  std::copy(digits + lead, digits + k, digits);
+  k -= lead;
+  before -= lead;
+  // value = m / 10^places, read as d with one rounding (both are exact doubles).
+  const int places = k - before;
+  if (places <= 0 || places > 22 || k > 15) return false;
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t m = 0;
+  for (int i = 0; i < k; ++i) m = m * 10 + static_cast<uint64_t>(digits[i] - '0');
+  const double ten = kTens[places];
+  const double whole = static_cast<double>(m);
+  const double d = whole / ten;
+  // How far the digits lie from d (m - d * 10^places, the product split
+  // exactly in two), against the narrower half of d's interval.
+  const double high = d * ten;
+  const double low = std::fma(d, ten, -high);
+  const double off = (whole - high) - low;
+  const double gap = d - std::bit_cast<double>(std::bit_cast<uint64_t>(d) - 1);
+  if (!(std::fabs(off) < gap * ten * (0.5 - 1.0 / 64))) return false;
+  char text[40];
+  char* t = text;
+  if (negative) *t++ = '-';
+  if (0 < before && before <= 15) {
+    t = std::copy(digits, digits + before, t);
+    *t++ = '.';
+    t = std::copy(digits + before, digits + k, t);
+  } else if (-4 < before && before <= 0) {
+    *t++ = '0';
+    *t++ = '.';
+    t = std::fill_n(t, -before, '0');
+    t = std::copy(digits, digits + k, t);
+  } else {
+    *t++ = digits[0];
+    if (k > 1) {
+      *t++ = '.';
+      t = std::copy(digits + 1, digits + k, t);
+    }
+    const int e = before - 1;  // at most 45 either way for a float
+    *t++ = 'e';
+    *t++ = e < 0 ? '-' : '+';
+    *t++ = static_cast<char>('0' + std::abs(e) / 10);
+    *t++ = static_cast<char>('0' + std::abs(e) % 10);
+  }
+  out.append(text, t);
+  return true;
+}
+}  // namespace
+
+// As WriteScalar(float): NaN as 0, an infinity as the largest value, the
+// shortest text; a fraction in the digits the JSON writer gives the double
+// that text reads as (found without reading it back where they stand).
 void AppendScalar(std::string& out, float v) {
   if (std::isnan(v)) {
     out += '0';
@@ -338,6 +417,7 @@ void AppendScalar(std::string& out, float v) {
     else out.append(buf, n);
     return;
   }
+  if (AppendFloatDigits(out, buf, r.ptr)) return;
   double d = 0;
   std::from_chars(buf, r.ptr, d);
   if (std::floor(d) == d && std::fabs(d) < 9.0e15) AppendInteger(out, static_cast<int64_t>(d));

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <ctime>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "game/simulation/records/ConfigRecords.h"
+#include "game/simulation/records/RecordJson.h"
 #include "game/simulation/records/SavedRecords.h"
 #include "platform/core/Clock.h"
 
@@ -149,6 +153,29 @@ TEST(RecordsTest, TheTextWriterWritesWhatTheTreeDumps) {
   CropGridData bad;
   bad.id = "\xff";
   EXPECT_THROW(ToJson(bad), std::exception);
+}
+
+// A float's text is the tree's dump of it across every range the layout
+// turns on: each power of two with the floats around it (whole numbers near
+// 9e15, points near 15 places, "0.000" and exponents, denormals), and a
+// stride through every bit pattern.
+TEST(RecordsTest, TheTextWriterWritesEveryFloatAsTheTreeDumpsIt) {
+  std::vector<uint32_t> patterns;
+  for (uint32_t exponent = 0; exponent < 256; ++exponent)
+    for (uint32_t mantissa : {0u, 1u, 2u, 0x7fffffu, 0x7ffffeu, 0x400000u, 0x123457u})
+      for (uint32_t sign : {0u, 0x80000000u}) patterns.push_back(sign | exponent << 23 | mantissa);
+  for (uint64_t bits = 12345; bits < (1ull << 32); bits += 40009) patterns.push_back(static_cast<uint32_t>(bits));
+  for (float v : {1e-5f, 1e-4f, 9.999999e-5f, 0.001f, 1e15f, 9e15f, 8.999999e15f, 1e16f, 123456.79f, 0.016666668f})
+    for (float s : {v, -v}) patterns.push_back(std::bit_cast<uint32_t>(s));
+  int wrong = 0;
+  for (uint32_t bits : patterns) {
+    const float v = std::bit_cast<float>(bits);
+    std::string text;
+    RecordJson::AppendScalar(text, v);
+    const std::string dumped = RecordJson::WriteScalar(v).dump();
+    if (text != dumped && ++wrong <= 10) ADD_FAILURE() << std::hex << bits << ": " << text << " and " << dumped;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(RecordsTest, ARecordWithTensOfThousandsOfKeysLoadsAndSavesInLinearTime) {

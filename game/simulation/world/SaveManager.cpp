@@ -42,7 +42,7 @@ bool SaveManager::SavePlayerAndWorld() {
   }
   bool worldSaved = true;
   // The shadow store takes the pair in one commit, as the file takes it in one replacement.
-  Framework::Services::Database::WriteTogether(*db, [&] {
+  db->WriteTogether([&] {
     PlayerUtils::Save(false);
     worldSaved = WorldUtils::Save(false);
   });
