@@ -19,7 +19,7 @@
 #include "platform/ui/Find.h"
 #include "platform/device/Device.h"
 #include "platform/network/Http.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/LoopbackServer.h"
 
 namespace DataPolicyTests {
