@@ -24,7 +24,8 @@ class Farm {
   ~Farm();
 
   // Starts the game (or leaves it waiting on a consent dialog); false (with a
-  // line on `host.out()`) when it does neither.
+  // line on `host.out()`) when it does neither. Defined with the farm's commands
+  // (FarmCommands.cpp), where the farm meets the host.
   bool Start(Host& host);
   void Stop();
 

@@ -1,6 +1,7 @@
-// The farm's script commands and state sections: each command runs one of the
-// game's farm actions; what the rule refuses shows as its own console line and
-// popup text.
+// The farm as the host drives it: its start (the frames the host steps until
+// the game runs), its script commands and its state sections. Each command runs
+// one of the game's farm actions; what the rule refuses shows as its own console
+// line and popup text.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -8,12 +9,17 @@
 #include "app/Farm.h"
 #include "app/Host.h"
 #include "app/Script.h"
+#include "framework/core/services/ServiceLocator.h"
+#include "framework/datapolicy/GDPRClientService.h"
 #include "game/start/FarmActions.h"
 #include "game/start/FarmReadout.h"
+#include "game/start/StartScene.h"
 
 namespace Sowmere::Host {
 
 namespace Actions = TarvellGames::Sowmere::FarmActions;
+namespace Sim = TarvellGames::Sowmere;
+namespace Fw = TarvellGames::Framework;
 
 namespace {
 
@@ -28,7 +34,42 @@ void Say(Host& h, const ScriptLine& l, const std::string& refusal) {
   if (!refusal.empty()) h.out() << "sowmere: script line " << l.number << ": " << refusal << "\n";
 }
 
+bool ConsentDialogShown() {
+  namespace DP = Fw::Services::DataPolicy;
+  auto service = std::dynamic_pointer_cast<DP::GDPRClientService>(
+      Fw::Services::ServiceLocator::Instance().TryGetService<DP::IGDPRClientService>());
+  const auto* controller = service ? service->dialogController() : nullptr;
+  return controller && controller->CurrentDialogType() != DP::DialogType::None;
+}
+
 }  // namespace
+
+bool Farm::Start(Host& host) {
+  started_ = true;
+  if (!commandsAdded_) {
+    commandsAdded_ = true;
+    AddCommands(host);
+    AddStateSections(host);
+  }
+  Sim::StartScene::Load();
+
+  // Until the game module runs, or a consent dialog waits for the player (it
+  // stays up for a second; the script answers it, and the start goes on in
+  // the frames after).
+  int dialogFrames = 0;
+  for (int i = 0; i < kStartFrames && !Sim::StartScene::GameRuns() && dialogFrames < kDialogFrames && !host.quit(); ++i) {
+    host.Advance(Host::kFrameSeconds);
+    dialogFrames = ConsentDialogShown() ? dialogFrames + 1 : 0;
+  }
+  if (Sim::StartScene::GameRuns()) {
+    // The module's first frame: its systems start and the board is laid out.
+    host.Advance(Host::kFrameSeconds);
+    return true;
+  }
+  if (dialogFrames >= kDialogFrames) return true;
+  host.out() << "sowmere: the game did not start (see the log " << host.logPath() << ")\n";
+  return false;
+}
 
 void Farm::AddCommands(Host& host) {
   // complete-order is not one: the host names an order it cannot fill, and a

@@ -17,6 +17,7 @@
 #include "platform/storage/Preferences.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace Sowmere::Host {
 

@@ -6,7 +6,7 @@
 #include "app/Script.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/input/Touch.h"
 
 namespace Sowmere::Host {

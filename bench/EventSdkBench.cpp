@@ -40,6 +40,7 @@
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 using namespace TGAnalytics::SDK;
 using Clock = std::chrono::steady_clock;

@@ -20,6 +20,7 @@
 #include "platform/device/Device.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/core/Console.h"
 #include "platform/device/Device.h"
 #include "platform/core/NumberText.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Framework::Advertising {
 

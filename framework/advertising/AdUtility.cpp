@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/core/Console.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Framework::Advertising {
 

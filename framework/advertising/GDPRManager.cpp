@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "framework/core/datapolicy/IGDPRClientService.h"
-#include "platform/ads/AndroidBridge.h"
+#include "platform/ads/AndroidJavaClass.h"
 #include "platform/ads/MediationSdk.h"
 
 namespace TarvellGames::Framework::Advertising {

@@ -4,7 +4,7 @@
 #include "framework/datapolicy/GDPRClientServiceConsts.h"
 #include "framework/datapolicy/rest/GDPRRestMessages.h"
 #include "platform/device/Device.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 

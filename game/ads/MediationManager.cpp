@@ -5,7 +5,7 @@
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/UiUtils.h"
 #include "platform/core/Console.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/ads/MediationSdk.h"
 
 namespace TarvellGames::Sowmere {

@@ -10,7 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Console.h"
 #include "platform/device/Device.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -5,7 +5,7 @@
 
 #include "platform/core/Console.h"
 #include "platform/storage/Preferences.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Sowmere {
 

@@ -1,6 +1,6 @@
 #include "platform/ads/MediationSdk.h"
 
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/ui/UI.h"
 
 namespace Platform::Ads {

@@ -195,4 +195,115 @@ void Pool::ClearComponentPools() {
   for (auto& c : cache_) c.clear();
 }
 
+// ---- an entity's slots: every change to them goes through its pool ----
+
+namespace {
+std::string NameOf(const Pool* pool, int index) {
+  if (pool) {
+    const auto& names = pool->componentNames();
+    if (index >= 0 && static_cast<size_t>(index) < names.size()) return names[static_cast<size_t>(index)];
+  }
+  return "Index " + std::to_string(index);
+}
+}  // namespace
+
+void Entity::ThrowMissing(int index, const char* action) const {
+  if (!alive())
+    throw EntityIsNotEnabledError(std::string("Cannot ") + action + " component " + std::to_string(index) +
+                                      " of a destroyed entity!",
+                                  "The entity was destroyed; check valid() before using a handle you kept.");
+  throw EntityDoesNotHaveComponentError(std::string("Cannot ") + action + " component '" + NameOf(pool(), index) +
+                                            "' from " + ToString() + "!",
+                                        "You should check if an entity has the component before " +
+                                            std::string(action == std::string("get") ? "getting" : "removing") +
+                                            " it.");
+}
+
+void Entity::ThrowMissingOn(Entity e, int index, const char* action) { e.ThrowMissing(index, action); }
+
+Pool& Entity::LivePool(const char* action, int index) const {
+  if (!valid())
+    throw EntityIsNotEnabledError(std::string("Cannot ") + action + " component '" + NameOf(pool(), index) +
+                                      "' of " + (isNull() ? std::string("no entity") : ToString()) + "!",
+                                  "The entity is none, destroyed or being destroyed.");
+  Pool& p = *info().pool;
+  p.CheckIndex(index);
+  return p;
+}
+
+Entity& Entity::AddComponent(int index, IComponent* component) {
+  Pool* p = nullptr;
+  try {
+    p = &LivePool("add", index);
+  } catch (...) {
+    if (alive()) info().pool->Release(index, component);
+    throw;
+  }
+  if (!component) throw EcsError("Cannot add a null component to " + ToString() + "!", "");
+  auto& slot = Slot(index);
+  if (slot) {
+    p->Release(index, component);
+    throw EntityAlreadyHasComponentError(
+        "Cannot add component '" + NameOf(pool(), index) + "' to " + ToString() + "!",
+        "You should check if an entity already has the component before adding it or use entity.Replace" +
+            NameOf(pool(), index) + "().");
+  }
+  slot = component;
+  Entity self = *this;  // this handle may live in a component that a listener releases
+  p->ComponentAddedOrRemoved(self, index, component);
+  return *this;
+}
+
+Entity& Entity::ReplaceComponent(int index, IComponent* component) {
+  Pool* p = nullptr;
+  try {
+    p = &LivePool("replace", index);
+  } catch (...) {
+    if (alive() && component) info().pool->Release(index, component);
+    throw;
+  }
+  auto& slot = Slot(index);
+  if (!slot) {
+    if (component) AddComponent(index, component);
+    return *this;
+  }
+  if (!component) return RemoveComponent(index);
+  IComponent* previous = slot;
+  Entity self = *this;
+  if (previous == component) {
+    p->ComponentReplaced(self, index, previous, component);
+    return *this;
+  }
+  slot = component;
+  p->ComponentReplaced(self, index, previous, component);
+  p->Release(index, previous);
+  return *this;
+}
+
+Entity& Entity::RemoveComponent(int index) {
+  Pool& p = LivePool("remove", index);
+  auto& slot = Slot(index);
+  if (!slot) ThrowMissing(index, "remove");
+  IComponent* previous = slot;
+  slot = nullptr;
+  Entity self = *this;
+  p.ComponentAddedOrRemoved(self, index, previous);
+  p.Release(index, previous);
+  return *this;
+}
+
+std::string Entity::ToString() const {
+  if (isNull()) return "Entity(none)";
+  if (!alive()) return "Entity(destroyed)";
+  std::string s = "Entity_" + std::to_string(info().creationIndex) + "(";
+  bool first = true;
+  for (int i = 0; i < totalComponents(); ++i) {
+    if (!Slot(i)) continue;
+    if (!first) s += ", ";
+    first = false;
+    s += NameOf(pool(), i);
+  }
+  return s + ")";
+}
+
 }  // namespace Platform::Ecs

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace Platform {
 

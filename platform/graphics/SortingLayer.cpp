@@ -1,7 +1,6 @@
 #include <array>
-#include <cmath>
 
-#include "platform/graphics/Graphics.h"
+#include "platform/graphics/SortingLayer.h"
 
 namespace Platform {
 
@@ -33,16 +32,5 @@ int SortingLayer::GetLayerValueFromID(int id) {
 }
 
 std::vector<std::string> SortingLayer::layers() { return {kLayers.begin(), kLayers.end()}; }
-
-void SpriteRenderer::setSortingLayerID(int id) {
-  const std::string name = SortingLayer::IDToName(id);
-  sortingLayerName = name.empty() ? "Default" : name;
-}
-
-Vector2 SpriteRenderer::worldSize() const {
-  if (!sprite || sprite->pixelsPerUnit <= 0.0f) return {};
-  const Vector3 s = transform().lossyScale();
-  return {std::fabs(sprite->width / sprite->pixelsPerUnit * s.x), std::fabs(sprite->height / sprite->pixelsPerUnit * s.y)};
-}
 
 }  // namespace Platform

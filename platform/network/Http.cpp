@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "platform/core/Console.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 static_assert(CURL_ERROR_SIZE <= 256, "HttpOperation::curlError_ must hold CURL_ERROR_SIZE bytes");
 

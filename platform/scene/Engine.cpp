@@ -8,6 +8,7 @@
 #include "platform/core/Console.h"
 #include "platform/core/FrameClock.h"
 #include "platform/core/FrameCaches.h"
+#include "platform/scene/SceneRuntime.h"
 
 namespace Platform {
 
@@ -668,5 +669,24 @@ size_t Engine::taskCount() const {
     if (!t->stopped) ++n;
   return n;
 }
+
+// ---- what the scene's objects ask of the engine (SceneRuntime.h) ----
+
+Scene& SceneRuntime::CurrentScene() { return Engine::Current().scene(); }
+void SceneRuntime::Guard(const std::string& what, const std::function<void()>& f) { Engine::Guard(what, f); }
+TaskHandle SceneRuntime::StartTask(Component& owner, Task task) {
+  return Engine::Current().StartTask(owner, std::move(task));
+}
+void SceneRuntime::StopTask(TaskHandle handle) { Engine::Current().StopTask(handle); }
+void SceneRuntime::StopTasksOf(const Component& owner) { Engine::Current().StopTasksOf(owner); }
+void SceneRuntime::RegisterRoot(std::shared_ptr<GameObject> object) {
+  Engine::Current().RegisterRoot(std::move(object));
+}
+std::shared_ptr<GameObject> SceneRuntime::DetachRoot(GameObject* object) {
+  return Engine::Current().DetachRoot(object);
+}
+void SceneRuntime::ScheduleDestroy(GameObject* object) { Engine::Current().ScheduleDestroy(object); }
+void SceneRuntime::ScheduleDestroy(Component* component) { Engine::Current().ScheduleDestroy(component); }
+void SceneRuntime::DestroyNow(GameObject* object) { Engine::Current().DestroyNow(object); }
 
 }  // namespace Platform

@@ -25,6 +25,7 @@ std::string& Root() {
   static std::string root = "assets";
   return root;
 }
+uint64_t g_rootChanges = 0;  // under ResMutex
 struct SpriteCache {
   bool indexLoaded = false;
   std::map<std::string, std::shared_ptr<Sprite>> sprites;
@@ -39,14 +40,19 @@ void Resources::SetRoot(const std::string& folder) {
   {
     std::lock_guard<std::mutex> lock(ResMutex());
     Root() = folder;
+    ++g_rootChanges;
   }
   ClearCache();
-  Settings::Reload();
 }
 
 std::string Resources::root() {
   std::lock_guard<std::mutex> lock(ResMutex());
   return Root();
+}
+
+uint64_t Resources::rootChanges() {
+  std::lock_guard<std::mutex> lock(ResMutex());
+  return g_rootChanges;
 }
 
 bool Resources::IsSafeName(const std::string& name) {
@@ -190,89 +196,6 @@ std::vector<std::string> Resources::SpriteNames() {
 void Resources::ClearCache() {
   std::lock_guard<std::mutex> lock(ResMutex());
   Sprites() = SpriteCache{};
-}
-
-// ---- Settings ----
-
-namespace {
-std::mutex& SettingsMutex() {
-  static std::mutex m;
-  return m;
-}
-struct SettingsState {
-  bool loaded = false;
-  nlohmann::json values = nlohmann::json::object();
-  std::map<std::string, std::string> overrides;
-};
-SettingsState& State() {
-  static SettingsState s;
-  return s;
-}
-const nlohmann::json* FindLocked(const std::string& key) {
-  auto& s = State();
-  if (!s.loaded) {
-    s.loaded = true;
-    auto text = Resources::LoadText("settings");
-    if (text) {
-      auto json = nlohmann::json::parse(*text, nullptr, false);
-      if (json.is_object())
-        s.values = std::move(json);
-      else
-        Console::LogError("Settings: the settings asset is not a JSON object");
-    }
-  }
-  auto it = s.values.find(key);
-  return it == s.values.end() ? nullptr : &*it;
-}
-}  // namespace
-
-std::optional<std::string> Settings::GetString(const std::string& key) {
-  std::lock_guard<std::mutex> lock(SettingsMutex());
-  auto o = State().overrides.find(key);
-  if (o != State().overrides.end()) return o->second;
-  const auto* v = FindLocked(key);
-  if (!v) return std::nullopt;
-  if (v->is_string()) return v->get<std::string>();
-  return v->dump();
-}
-
-std::string Settings::GetString(const std::string& key, const std::string& fallback) {
-  auto v = GetString(key);
-  return v ? *v : fallback;
-}
-
-double Settings::GetNumber(const std::string& key, double fallback) {
-  std::lock_guard<std::mutex> lock(SettingsMutex());
-  auto o = State().overrides.find(key);
-  if (o != State().overrides.end()) {
-    try {
-      size_t used = 0;
-      double d = std::stod(o->second, &used);
-      return used == o->second.size() ? d : fallback;
-    } catch (...) {
-      return fallback;
-    }
-  }
-  const auto* v = FindLocked(key);
-  return v && v->is_number() ? v->get<double>() : fallback;
-}
-
-bool Settings::GetBool(const std::string& key, bool fallback) {
-  std::lock_guard<std::mutex> lock(SettingsMutex());
-  auto o = State().overrides.find(key);
-  if (o != State().overrides.end()) return o->second == "true" || o->second == "1";
-  const auto* v = FindLocked(key);
-  return v && v->is_boolean() ? v->get<bool>() : fallback;
-}
-
-void Settings::Set(const std::string& key, const std::string& value) {
-  std::lock_guard<std::mutex> lock(SettingsMutex());
-  State().overrides[key] = value;
-}
-
-void Settings::Reload() {
-  std::lock_guard<std::mutex> lock(SettingsMutex());
-  State() = SettingsState{};
 }
 
 }  // namespace Platform

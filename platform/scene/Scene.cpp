@@ -1,11 +1,12 @@
 #include "platform/scene/Scene.h"
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
 
 #include "platform/core/Console.h"
-#include "platform/scene/Engine.h"
+#include "platform/scene/SceneRuntime.h"
 
 namespace Platform {
 
@@ -72,16 +73,16 @@ void Component::setEnabled(bool value) {
   if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
   if (value && !enabledCalled_) {
     enabledCalled_ = true;
-    Engine::Guard("OnEnable", [this] { OnEnable(); });
+    SceneRuntime::Guard("OnEnable", [this] { OnEnable(); });
   } else if (!value && enabledCalled_) {
     enabledCalled_ = false;
-    Engine::Guard("OnDisable", [this] { OnDisable(); });
+    SceneRuntime::Guard("OnDisable", [this] { OnDisable(); });
   }
 }
 
-TaskHandle Component::StartTask(Task task) { return Engine::Current().StartTask(*this, std::move(task)); }
-void Component::StopTask(TaskHandle handle) { Engine::Current().StopTask(handle); }
-void Component::StopAllTasks() { Engine::Current().StopTasksOf(*this); }
+TaskHandle Component::StartTask(Task task) { return SceneRuntime::StartTask(*this, std::move(task)); }
+void Component::StopTask(TaskHandle handle) { SceneRuntime::StopTask(handle); }
+void Component::StopAllTasks() { SceneRuntime::StopTasksOf(*this); }
 
 // ---- GameObject ----
 
@@ -96,7 +97,7 @@ GameObject& GameObject::Create(const std::string& name, GameObject* parent) {
     obj->parent_ = parent;
     parent->children_.push_back(std::move(obj));
   } else {
-    Engine::Current().RegisterRoot(std::move(obj));
+    SceneRuntime::RegisterRoot(std::move(obj));
   }
   if (parent && !parent->destroyed_) parent->MarkLayoutChanged();
   return ref;
@@ -118,10 +119,10 @@ void GameObject::Attach(std::shared_ptr<Component> c, std::type_index type, unsi
   MarkLayoutChanged();
   if (activeInHierarchy()) {
     c->awoken_ = true;
-    Engine::Guard("Awake", [&] { c->Awake(); });
+    SceneRuntime::Guard("Awake", [&] { c->Awake(); });
     if (c->enabled_ && !c->destroyed_ && activeInHierarchy()) {
       c->enabledCalled_ = true;
-      Engine::Guard("OnEnable", [&] { c->OnEnable(); });
+      SceneRuntime::Guard("OnEnable", [&] { c->OnEnable(); });
     }
   }
 }
@@ -135,17 +136,17 @@ void GameObject::PropagateActivation() {
     if (active) {
       if (!c->awoken_) {
         c->awoken_ = true;
-        Engine::Guard("Awake", [&] { c->Awake(); });
+        SceneRuntime::Guard("Awake", [&] { c->Awake(); });
       }
       if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_ && activeInHierarchy()) {
         c->enabledCalled_ = true;
-        Engine::Guard("OnEnable", [&] { c->OnEnable(); });
+        SceneRuntime::Guard("OnEnable", [&] { c->OnEnable(); });
       }
     } else {
-      Engine::Current().StopTasksOf(*c);
+      SceneRuntime::StopTasksOf(*c);
       if (c->enabledCalled_) {
         c->enabledCalled_ = false;
-        Engine::Guard("OnDisable", [&] { c->OnDisable(); });
+        SceneRuntime::Guard("OnDisable", [&] { c->OnDisable(); });
       }
     }
   }
@@ -212,7 +213,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     self = *it;
     sib.erase(it);
   } else {
-    self = Engine::Current().DetachRoot(this);
+    self = SceneRuntime::DetachRoot(this);
   }
   if (parent_) parent_->MarkLayoutChanged();
   parent_ = newParent;
@@ -222,15 +223,47 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     newParent->children_.push_back(self);
     persistent_ = false;
   } else {
-    Engine::Current().RegisterRoot(self);
+    SceneRuntime::RegisterRoot(self);
   }
   if (worldPositionStays) transform_.setPosition(world);
   if (wasActive != activeInHierarchy()) PropagateActivation();
 }
 
+int GameObject::GetSiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : SceneRuntime::CurrentScene().roots_;
+  int index = 0;
+  for (const auto& c : list) {
+    if (c.get() == this) return index;
+    if (!c->destroyed_) ++index;
+  }
+  return 0;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+  if (destroyed_) return;
+  auto& list = parent_ ? parent_->children_ : SceneRuntime::CurrentScene().roots_;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == this; });
+  if (it == list.end()) return;
+  auto self = *it;
+  const auto was = it - list.begin();
+  list.erase(it);
+  // The index counts live siblings only.
+  int live = 0;
+  auto at = list.begin();
+  for (; at != list.end() && live < std::max(index, 0); ++at)
+    if (!(*at)->destroyed_) ++live;
+  // Put back where it was, the order is the same: nothing derived from it changes.
+  if (list.insert(at, self) - list.begin() != was) {
+    SceneChanges::Structure();
+    MarkLayoutChanged();
+  }
+}
+
+void GameObject::SetAsLastSibling() { SetSiblingIndex(INT_MAX); }
+
 GameObject* GameObject::Find(const std::string& name) {
   GameObject* found = nullptr;
-  for (auto* r : Engine::Current().scene().roots()) {
+  for (auto* r : SceneRuntime::CurrentScene().roots()) {
     r->Walk(false, [&](const GameObject& o) {
       if (o.name_ == name) found = const_cast<GameObject*>(&o);
       return found == nullptr;
@@ -241,15 +274,15 @@ GameObject* GameObject::Find(const std::string& name) {
 }
 
 void GameObject::Destroy(GameObject* object) {
-  if (object) Engine::Current().ScheduleDestroy(object);
+  if (object) SceneRuntime::ScheduleDestroy(object);
 }
 
 void GameObject::Destroy(Component* component) {
-  if (component) Engine::Current().ScheduleDestroy(component);
+  if (component) SceneRuntime::ScheduleDestroy(component);
 }
 
 void GameObject::DestroyImmediate(GameObject* object) {
-  if (object) Engine::Current().DestroyNow(object);
+  if (object) SceneRuntime::DestroyNow(object);
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* object) {
@@ -317,7 +350,7 @@ GameObject* Templates::Instantiate(const std::string& name, GameObject* parent) 
   GameObject& obj = GameObject::Create(name, parent);
   obj.building_ = true;
   bool ok = true;
-  Engine::Guard("template '" + name + "'", [&] {
+  SceneRuntime::Guard("template '" + name + "'", [&] {
     try {
       builder(obj);
     } catch (...) {
@@ -329,7 +362,7 @@ GameObject* Templates::Instantiate(const std::string& name, GameObject* parent) 
   SceneChanges::Structure();
   obj.MarkLayoutChanged();
   if (!ok) {
-    Engine::Current().DestroyNow(&obj);
+    SceneRuntime::DestroyNow(&obj);
     return nullptr;
   }
   if (obj.activeInHierarchy()) obj.PropagateActivation();

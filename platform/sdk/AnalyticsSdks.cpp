@@ -4,7 +4,7 @@
 
 #include "platform/core/Console.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace Platform::Sdk {
 

@@ -7,7 +7,7 @@
 
 #include "platform/core/Console.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/sdk/AnalyticsSdks.h"
 #include "platform/testing/EngineFixture.h"
 

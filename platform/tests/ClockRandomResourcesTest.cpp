@@ -14,6 +14,7 @@
 #include "platform/core/Console.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace Platform;
@@ -185,6 +186,23 @@ TEST_F(ResourcesTest, SettingsAndSprites) {
   ASSERT_TRUE(sprite);
   EXPECT_EQ(sprite->width, 64);
   EXPECT_EQ(Resources::LoadSprite("nothing"), nullptr);
+}
+
+// Another assets folder brings its own settings: what was read and what was
+// overridden for the old one are gone.
+TEST_F(ResourcesTest, SettingsStartAfreshInANewAssetsFolder) {
+  EXPECT_EQ(Settings::GetNumber("timeout", 0), 20);
+  Settings::Set("url", "http://override");
+  const auto other = dir.path() / "other";
+  std::filesystem::create_directories(other);
+  std::ofstream(other / "settings.json") << R"({"timeout": 30})";
+  Resources::SetRoot(other.string());
+  EXPECT_EQ(Settings::GetNumber("timeout", 0), 30);
+  EXPECT_EQ(Settings::GetString("url", "none"), "none");
+  Settings::Set("timeout", "40");
+  EXPECT_EQ(Settings::GetNumber("timeout", 0), 40);
+  Resources::SetRoot((dir.path() / "assets").string());
+  EXPECT_EQ(Settings::GetNumber("timeout", 0), 20);
 }
 
 }  // namespace

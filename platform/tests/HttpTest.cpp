@@ -9,7 +9,7 @@
 #include "platform/core/Console.h"
 #include "platform/scene/Engine.h"
 #include "platform/network/Http.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/EngineFixture.h"
 #include "platform/testing/LoopbackServer.h"
 

@@ -12,8 +12,8 @@
 #include "platform/scene/Resources.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Tween.h"
-#include "platform/ui/Layout.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/TextAnchor.h"
 
 namespace Platform::UI {
 

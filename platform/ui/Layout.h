@@ -20,6 +20,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/core/Stamped.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/TextAnchor.h"
 
 namespace Platform::UI {
 
@@ -32,12 +33,6 @@ struct RectOffset {
   Stamped<float> bottom = 0.0f;
   float horizontal() const { return left + right; }
   float vertical() const { return top + bottom; }
-};
-
-enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight
 };
 
 // The minimum, preferred and flexible sizes of an element along one axis.

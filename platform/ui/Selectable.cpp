@@ -1,5 +1,6 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 
 namespace Platform::UI {
@@ -106,5 +107,12 @@ void InputField::Backspace() {
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
 
 void InputField::OnDisable() { DeactivateInputField(); }
+
+std::vector<Button*> ActiveButtonsNamed(const std::string& name) {
+  std::vector<Button*> out;
+  for (Button* b : Engine::Current().scene().FindObjectsOfType<Button>())
+    if (b->gameObject().name() == name) out.push_back(b);
+  return out;
+}
 
 }  // namespace Platform::UI

@@ -2,6 +2,7 @@
 // Controls the player presses: buttons, toggles and input fields.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Event.h"
 #include "platform/scene/Scene.h"
@@ -59,6 +60,10 @@ class Button : public Selectable, public IPointerClickHandler {
   void Press();
   void OnPointerClick(PointerEventData&) override { Press(); }
 };
+
+// The enabled buttons of active objects with that exact name, in scene order
+// (as a host or a test presses a button by name).
+std::vector<Button*> ActiveButtonsNamed(const std::string& name);
 
 class Toggle : public Selectable, public IPointerClickHandler {
  public:

@@ -14,6 +14,7 @@
 #include "framework/core/logger/TGLogger.h"
 #include "platform/core/Console.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace AdTests {

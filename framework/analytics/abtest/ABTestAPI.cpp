@@ -10,7 +10,7 @@
 #include "framework/core/rest/TGRESTUtils.h"
 #include "framework/core/utils/TimeUtils.h"
 #include "platform/core/Random.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Framework::Services::ABTest {
 

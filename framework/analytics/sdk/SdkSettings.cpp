@@ -1,6 +1,6 @@
 #include "framework/analytics/sdk/SdkSettings.h"
 
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TGAnalytics::SDK {
 

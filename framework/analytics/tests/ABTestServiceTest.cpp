@@ -17,6 +17,7 @@
 #include "framework/core/errors/TGErrors.h"
 #include "platform/core/Clock.h"
 #include "platform/network/Http.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/LoopbackServer.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "platform/core/Clock.h"
 #include "platform/device/Device.h"
 #include "platform/network/Http.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/LoopbackServer.h"
 
 namespace {

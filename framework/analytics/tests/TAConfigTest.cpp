@@ -7,6 +7,7 @@
 #include "platform/core/Clock.h"
 #include "platform/device/Device.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TGAnalytics::SDK;

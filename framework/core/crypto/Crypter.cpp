@@ -8,7 +8,7 @@
 
 #include "framework/core/utils/Base64.h"
 #include "framework/core/utils/MD5Tool.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Framework::Services::Database {
 

@@ -15,7 +15,7 @@
 #include "framework/core/utils/TimeUtils.h"
 #include "platform/core/Console.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Framework::Core::Net {
 

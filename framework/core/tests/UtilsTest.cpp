@@ -25,7 +25,7 @@
 #include "framework/core/utils/StringUtils.h"
 #include "framework/core/utils/TimeUtils.h"
 #include "platform/core/Clock.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/EngineFixture.h"
 
 using namespace TarvellGames::Framework;

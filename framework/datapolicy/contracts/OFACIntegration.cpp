@@ -1,6 +1,6 @@
 #include "framework/datapolicy/contracts/OFACIntegration.h"
 
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 

@@ -10,7 +10,7 @@
 #include "framework/core/rest/TGRESTConsts.h"
 #include "framework/core/rest/TGRESTUtils.h"
 #include "framework/datapolicy/GDPRClientServiceConsts.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Framework::Services::DataPolicy {
 

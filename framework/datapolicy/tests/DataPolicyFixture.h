@@ -16,11 +16,11 @@
 #include "framework/datapolicy/GDPRClientService.h"
 #include "framework/datapolicy/ui/GDPRCanvas.h"
 #include "framework/datapolicy/ui/Translator.h"
-#include "platform/ui/Find.h"
 #include "platform/device/Device.h"
 #include "platform/network/Http.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/LoopbackServer.h"
+#include "platform/ui/Selectable.h"
 
 namespace DataPolicyTests {
 

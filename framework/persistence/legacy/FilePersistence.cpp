@@ -11,7 +11,7 @@
 #include "platform/core/Console.h"
 #include "platform/device/Device.h"
 #include "platform/storage/Preferences.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Prototype::Util {
 

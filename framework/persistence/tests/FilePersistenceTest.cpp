@@ -11,6 +11,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/storage/Preferences.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "game/presentation/ui/UiFacade.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/ads/MediationSdk.h"
 #include "platform/ui/UI.h"
 

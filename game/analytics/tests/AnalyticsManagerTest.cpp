@@ -12,6 +12,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/storage/Preferences.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/sdk/AnalyticsSdks.h"
 #include "platform/testing/EngineFixture.h"
 

@@ -19,6 +19,7 @@
 #include "platform/device/Device.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/scene/Tween.h"
 
 namespace TarvellGames::Sowmere {

@@ -10,6 +10,7 @@
 #include "game/simulation/rules/PlayerUtils.h"
 #include "game/simulation/records/ResourceLoader.h"
 #include "platform/core/Console.h"
+#include "platform/scene/Settings.h"
 
 namespace TarvellGames::Sowmere {
 

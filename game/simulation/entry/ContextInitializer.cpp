@@ -8,7 +8,7 @@
 #include "framework/core/context/Context.h"
 #include "platform/core/Console.h"
 #include "platform/storage/Preferences.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "game/simulation/tests/OrdersTestSupport.h"
 #include "game/simulation/tests/SimulationTestSupport.h"
 #include "platform/core/Console.h"
-#include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 
 using namespace TarvellGames::Sowmere;
 

@@ -10,6 +10,7 @@
 #include "framework/core/context/Context.h"
 #include "platform/core/Console.h"
 #include "platform/scene/Resources.h"
+#include "platform/scene/Settings.h"
 #include "platform/testing/EngineFixture.h"
 
 namespace SimulationTesting {

@@ -1,24 +1,13 @@
-#include "platform/graphics/Graphics.h"
-#include "platform/core/FrameCaches.h"
+#include "platform/graphics/Camera.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/scene/Engine.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/device/Device.h"
+#include "platform/scene/Engine.h"
 
 namespace Platform {
-
-void ParticleSystem::Play() {
-  playing_ = true;
-  ++playCount_;
-}
-
-void ParticleSystem::Stop() { playing_ = false; }
-
-void ParticleSystem::Awake() {
-  if (playOnAwake) Play();
-}
 
 namespace {
 // Every camera that exists, in no order: with at most one of them on an active
