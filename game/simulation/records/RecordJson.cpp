@@ -435,11 +435,8 @@ void AppendScalar(std::string& out, const std::string& v) {
   if (!Platform::AppendJsonString(out, v)) throw RecordError("", "a text is not UTF-8");
 }
 void AppendScalar(std::string& out, const IntVector2& v) {
-  out += "{\"x\":";
-  AppendInteger(out, v.x);
-  out += ",\"y\":";
-  AppendInteger(out, v.y);
-  out += '}';
+  char buf[TextBound<IntVector2>];
+  out.append(buf, Put(buf, v));
 }
 void AppendScalar(std::string& out, const Platform::Vector2& v) {
   out += "{\"x\":";
