@@ -160,6 +160,10 @@ inline constexpr size_t TextBound<uint64_t> = 20;
 template <>
 inline constexpr size_t TextBound<IntVector2> = 33;
 
+// A pair of pointers would take the string's general replace; a length takes its plain append.
+inline void AppendRange(std::string& out, const char* begin, const char* end) {
+  out.append(begin, static_cast<size_t>(end - begin));
+}
 template <size_t N>
 inline char* PutChars(char* p, const char (&text)[N]) {
   for (size_t i = 0; i + 1 < N; ++i) *p++ = text[i];
@@ -196,9 +200,9 @@ struct TextWriter {
     *p++ = ':';
     if constexpr (TextBound<T> > 0) {
       p = Put(p, field);
-      out.append(buf, p);
+      AppendRange(out, buf, p);
     } else {
-      out.append(buf, p);
+      AppendRange(out, buf, p);
       WriteText(field, out);
     }
   }
