@@ -309,13 +309,13 @@ template <class Int>
 void AppendInteger(std::string& out, Int v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  AppendRange(out, buf, r.ptr);
 }
 // A finite double as the JSON writer formats it (shortest text, "1.0" for integral values).
 void AppendDouble(std::string& out, double d) {
   char buf[64];
   char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, d);
-  out.append(buf, end);
+  AppendRange(out, buf, end);
 }
 }  // namespace
 
@@ -393,7 +393,7 @@ bool AppendFloatDigits(std::string& out, const char* buf, const char* end) {
     *t++ = static_cast<char>('0' + std::abs(e) / 10);
     *t++ = static_cast<char>('0' + std::abs(e) % 10);
   }
-  out.append(text, t);
+  AppendRange(out, text, t);
   return true;
 }
 }  // namespace
@@ -435,11 +435,8 @@ void AppendScalar(std::string& out, const std::string& v) {
   if (!Platform::AppendJsonString(out, v)) throw RecordError("", "a text is not UTF-8");
 }
 void AppendScalar(std::string& out, const IntVector2& v) {
-  out += "{\"x\":";
-  AppendInteger(out, v.x);
-  out += ",\"y\":";
-  AppendInteger(out, v.y);
-  out += '}';
+  char buf[TextBound<IntVector2>];
+  AppendRange(out, buf, Put(buf, v));
 }
 void AppendScalar(std::string& out, const Platform::Vector2& v) {
   out += "{\"x\":";

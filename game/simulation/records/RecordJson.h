@@ -144,18 +144,67 @@ void AppendScalar(std::string& out, const Platform::TimeSpan& v);
 template <class T>
 void WriteText(const T& value, std::string& out);
 
+// The values whose text has a bound length are put into a buffer of the
+// writer's own with their key, so a field costs one append to the text.
+// TextBound<T> is that bound (0: none); Put writes the text at p and returns its end.
+template <class T>
+inline constexpr size_t TextBound = 0;
+template <>
+inline constexpr size_t TextBound<bool> = 5;
+template <>
+inline constexpr size_t TextBound<int32_t> = 11;
+template <>
+inline constexpr size_t TextBound<int64_t> = 20;
+template <>
+inline constexpr size_t TextBound<uint64_t> = 20;
+template <>
+inline constexpr size_t TextBound<IntVector2> = 33;
+
+// A pair of pointers would take the string's general replace; a length takes its plain append.
+inline void AppendRange(std::string& out, const char* begin, const char* end) {
+  out.append(begin, static_cast<size_t>(end - begin));
+}
+template <size_t N>
+inline char* PutChars(char* p, const char (&text)[N]) {
+  for (size_t i = 0; i + 1 < N; ++i) *p++ = text[i];
+  return p;
+}
+inline char* Put(char* p, bool v) { return v ? PutChars(p, "true") : PutChars(p, "false"); }
+template <class Int>
+  requires std::is_integral_v<Int>
+inline char* Put(char* p, Int v) {
+  return std::to_chars(p, p + TextBound<Int>, v).ptr;
+}
+inline char* Put(char* p, const IntVector2& v) {
+  p = PutChars(p, "{\"x\":");
+  p = Put(p, v.x);
+  p = PutChars(p, ",\"y\":");
+  p = Put(p, v.y);
+  *p++ = '}';
+  return p;
+}
+
 struct TextWriter {
   std::string& out;
-  bool first = true;
+  char lead = '{';  // before the next key: the record's opening brace, then commas
   // The field names are literals of plain identifiers: their length is known.
   template <size_t N, class T>
   void operator()(const char (&key)[N], const T& field, bool) {
-    if (first) out += '"';
-    else out.append(",\"", 2);
-    first = false;
-    out.append(key, N - 1);
-    out.append("\":", 2);
-    WriteText(field, out);
+    char buf[N + 3 + TextBound<T>];
+    char* p = buf;
+    *p++ = lead;
+    lead = ',';
+    *p++ = '"';
+    for (size_t i = 0; i + 1 < N; ++i) *p++ = key[i];
+    *p++ = '"';
+    *p++ = ':';
+    if constexpr (TextBound<T> > 0) {
+      p = Put(p, field);
+      AppendRange(out, buf, p);
+    } else {
+      AppendRange(out, buf, p);
+      WriteText(field, out);
+    }
   }
 };
 
@@ -299,9 +348,9 @@ void WriteText(const T& value, std::string& out) {
     }
     out += ']';
   } else if constexpr (Record<T>) {
-    out += '{';
     TextWriter w{out};
     T::Fields(w, value);
+    if (w.lead == '{') out += '{';  // a record of no fields
     out += '}';
   } else {
     AppendScalar(out, value);

@@ -136,12 +136,26 @@ TEST(RecordsTest, TheTextWriterWritesWhatTheTreeDumps) {
     w.crops.push_back(crop);
   }
   w.crops.push_back(nullptr);
+  // The widest numbers fill the field's text to its bound.
+  for (IntVector2 at : {IntVector2(INT32_MIN, INT32_MAX), IntVector2(INT32_MAX, INT32_MIN), IntVector2(-1, -1)}) {
+    auto crop = std::make_shared<CropGridData>();
+    crop->level = at.x;
+    crop->fruitAmount = at.y;
+    crop->gridPosition = at;
+    w.crops.push_back(crop);
+    auto tile = std::make_shared<TileData>();
+    tile->position = at;
+    tile->price = at.y;
+    tile->isBought = at.x < 0;
+    w.tiles.push_back(tile);
+  }
   w.tiles.push_back(std::make_shared<TileData>());
   w.savedTime = Platform::DateTime::FromTicks(Platform::DateTime::MaxTicks, Platform::DateTimeKind::Utc);
   EXPECT_EQ(ToJson(w), RecordJson::Write(w).dump());
   PlayerData p = FromJson<PlayerData>(ToJson(PlayerData{}));
   p.softCurrency = -5;
   p.xpAfterCurrentLevel = UINT64_MAX;
+  p.acknowledgedLevel = INT32_MIN;
   p.seedBoostTimer = 12.75f;
   p.tutorialData.insert_or_assign("step \"1\"", true);
   p.tutorialData.insert_or_assign("2", false);
