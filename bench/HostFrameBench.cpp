@@ -3,21 +3,34 @@
 // done) and on a full 7 by 7 board (every tile bought, a crop on each free one).
 //   BM_HostFrame/0, /1: one host frame on the starter (0) or the full (1) board.
 //   BM_EngineLayerOfHostFrame/0, /1: the frame's parts in thread CPU time, the
-//     median of three rounds of 30,000 frames (500 s of play, 16 autosaves):
-//     batches of 100 frames, each followed by 100 runs of the game's systems
-//     alone (the execute and cleanup passes the game controller runs).
-//     "frame_us": a frame, in the batches without an autosave; "systems_us":
-//     the systems alone; "engine_us": the rest of the frame (the engine layer,
-//     with the small per-frame checks of the game's other components);
-//     "autosave_us": the autosaves' CPU spread over every frame. On the
-//     starter board "ratio" = engine / systems (aim: at most 1, the engine
-//     layer costs no more than the game's own systems).
+//     median of three rounds of 300 batches of 100 frames (30,000 frames, 500 s
+//     of play, 16 autosaves). The batches take turns: in one the frame runs as
+//     it is, in the next the game controller reads the thread CPU clock before
+//     and after its execute and cleanup passes; each batch is followed by 100
+//     runs of those passes alone.
+//     "frame_us": a frame, in the batches without the clock and without an
+//     autosave.
+//     "systems_us": the passes as they run inside the frame (the clocked
+//     batches), less the cost of a clock read measured back to back. Their
+//     cache misses on what the rest of the frame pushed out count here.
+//     "systems_loop_us": the passes alone, run back to back (a warm cache);
+//     printed for information.
+//     "engine_us": frame_us - systems_us, the rest of the frame (the engine
+//     layer, with the small per-frame checks of the game's other components).
+//     "autosave_us": the autosaves' CPU spread over every frame (of the
+//     batches without the clock).
+//     On the starter board "ratio" = engine / systems (aim: at most 1, the
+//     engine layer costs no more than the game's own systems).
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -104,35 +117,81 @@ void BM_HostFrame(benchmark::State& state) {
 BENCHMARK(BM_HostFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 struct Parts {
-  double frame = 0, systems = 0, engine = 0, autosave = 0;
+  double frame = 0, systems = 0, systemsLoop = 0, engine = 0, autosave = 0;
 };
+
+// A cycle counter read in a few nanoseconds: the thread CPU clock is a system
+// call here (about a microsecond a read), too slow to time a pass of a frame.
+double Ticks() {
+#if defined(__x86_64__) || defined(__i386__)
+  return static_cast<double>(__rdtsc());
+#else
+  return static_cast<double>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+// What reading the ticks twice adds to the ticks between the reads.
+double TicksReadCost() {
+  constexpr int kReads = 100000;
+  double sum = 0;
+  for (int i = 0; i < kReads; ++i) {
+    const double a = Ticks();
+    sum += Ticks() - a;
+  }
+  return sum / kReads;
+}
 
 Parts Round(HostedFarm& farm, int batches) {
   constexpr int kBatch = 100;
-  double plain = 0, saving = 0, systems = 0;
-  int plainBatches = 0, savingBatches = 0;
+  double plain = 0, saving = 0, loop = 0, clockedCpu = 0, clockedTicks = 0;
+  int plainBatches = 0, savingBatches = 0, clockedBatches = 0;
+  GameController::PassClock clock;
+  clock.now = &Ticks;
   for (int b = 0; b < batches; ++b) {
+    const bool clocked = b % 2 == 1;
+    farm.game->passClock(clocked ? &clock : nullptr);
     const float timer = farm.saves ? farm.saves->timer : 0.0f;
+    const double passTicks = clock.elapsed;
+    const double k0 = Ticks();
     const double t0 = Bench::ThreadCpuSeconds();
     for (int i = 0; i < kBatch; ++i) farm.Frame();
     const double t1 = Bench::ThreadCpuSeconds();
+    const double k1 = Ticks();
+    farm.game->passClock(nullptr);
     for (int i = 0; i < kBatch; ++i) farm.Systems();
     const double t2 = Bench::ThreadCpuSeconds();
+    loop += t2 - t1;
     // The autosave restarts its timer.
-    if (farm.saves && farm.saves->timer < timer) {
+    const bool saved = farm.saves && farm.saves->timer < timer;
+    if (clocked) {
+      ++clockedBatches;
+      if (saved) {
+        clock.elapsed = passTicks;  // its frames are not plain ones
+        clock.passes -= kBatch;
+      } else {
+        clockedCpu += t1 - t0;
+        clockedTicks += k1 - k0;
+      }
+    } else if (saved) {
       saving += t1 - t0;
       ++savingBatches;
     } else {
       plain += t1 - t0;
       ++plainBatches;
     }
-    systems += t2 - t1;
   }
+  const double readCost = TicksReadCost();
   Parts p;
   p.frame = plainBatches > 0 ? plain / (plainBatches * kBatch) : 0.0;
-  p.systems = systems / (static_cast<double>(batches) * kBatch);
+  // The passes' share of the clocked frames' ticks, in the CPU time those frames took.
+  if (clock.passes > 0 && clockedTicks > 0)
+    p.systems = (clock.elapsed - clock.passes * readCost) / clockedTicks * clockedCpu / clock.passes;
+  p.systemsLoop = loop / (static_cast<double>(batches) * kBatch);
   p.engine = p.frame - p.systems;
-  p.autosave = (saving - savingBatches * kBatch * p.frame) / (static_cast<double>(batches) * kBatch);
+  // Over the batches without the clock, which saved as often as the others.
+  const int unclocked = batches - clockedBatches;
+  if (unclocked > 0)
+    p.autosave = (saving - savingBatches * kBatch * p.frame) / (static_cast<double>(unclocked) * kBatch);
   return p;
 }
 
@@ -154,6 +213,7 @@ void BM_EngineLayerOfHostFrame(benchmark::State& state) {
   const double engine = median(&Parts::engine), systems = median(&Parts::systems);
   state.counters["frame_us"] = median(&Parts::frame) * 1e6;
   state.counters["systems_us"] = systems * 1e6;
+  state.counters["systems_loop_us"] = median(&Parts::systemsLoop) * 1e6;
   state.counters["engine_us"] = engine * 1e6;
   state.counters["autosave_us"] = median(&Parts::autosave) * 1e6;
   state.counters["crops"] = farm.crops;

@@ -218,6 +218,22 @@ TEST_F(HostTest, HarvestAndSaleReachTheStockAndTheGold) {
   EXPECT_NE(out.str().find("script line 9: nothing at (0, 0)"), std::string::npos) << out.str();
 }
 
+// The popup watch looks again only when the menus' chain changed: a popup
+// closed and opened again with the same text prints again, frames later.
+TEST_F(HostTest, ARefusalRepeatedAfterItsPopupClosedPrintsAgain) {
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  ASSERT_EQ(host.RunScript(Parse("buy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nframes 10\n"
+                                 "press CustomPopupMenu/CloseButton\nframes 10\nbuy-tile 3 5\nframes 10\n")),
+            0)
+      << out.str();
+  const std::string text = out.str(), line = "popup: Info: not enough gold!";
+  size_t count = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+  EXPECT_EQ(count, 2u) << text;
+}
+
 TEST_F(HostTest, ARefusedPurchasePrintsTheRulesRefusal) {
   std::ostringstream out;
   Host host(Opts(), out);

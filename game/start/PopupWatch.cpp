@@ -1,11 +1,13 @@
 #include "game/start/PopupWatch.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/presentation/binding/Context.h"
 #include "game/presentation/menus/Menu.h"
 #include "game/presentation/ui/UiFacade.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 
@@ -22,10 +24,20 @@ struct Popup {
   bool printed = false;  // since it last closed
 };
 
+// What a check read: while the manager, its chain and the scene's structure
+// are the same and no popup was printed since, a check changes nothing.
+struct Checked {
+  const void* manager = nullptr;
+  uint64_t chain = 0;
+  uint64_t structure = 0;
+  bool valid = false;
+};
+
 struct Watched {
   std::function<void(const std::string&)> print;
   Popup popups[2] = {{"CustomPopupMenu", "custompopup.text"}, {"ItemDiscoveredMenu", "itemdiscovered.text"}};
   std::vector<Binding::ValueListener> listeners;
+  Checked last;
 };
 
 Watched& State() {
@@ -45,6 +57,7 @@ void PrintPopup(Popup& popup) {
   auto& w = State();
   if (!w.print) return;
   popup.printed = true;
+  w.last.valid = false;
   const std::string text = Text(popup.textPath);
   if (std::string(popup.menu) == "CustomPopupMenu")
     w.print("popup: " + Text("custompopup.title") + ": " + text);
@@ -69,8 +82,14 @@ class PopupWatcher : public Platform::Component {
 
 void Check() {
   auto* manager = Sim::MenuManager::instance();
-  if (!manager || !State().print) return;
-  for (auto& popup : State().popups) {
+  auto& w = State();
+  if (!manager || !w.print) return;
+  const Checked now{manager, manager->chainVersion(), Platform::SceneChanges::structure, true};
+  if (Platform::FrameCaches::on && w.last.valid && w.last.manager == now.manager && w.last.chain == now.chain &&
+      w.last.structure == now.structure)
+    return;
+  w.last = now;
+  for (auto& popup : w.popups) {
     if (Open(popup.menu)) {
       if (!popup.printed) PrintPopup(popup);
     } else if (!manager->isPresenting()) {
@@ -88,6 +107,7 @@ void Watch(std::function<void(const std::string&)> print) {
   auto& w = State();
   w.print = std::move(print);
   w.listeners.clear();
+  w.last.valid = false;
   for (auto& popup : w.popups) popup.printed = false;
   if (auto* context = Sim::UiFacade::uiContext()) {
     for (auto& popup : w.popups) {

@@ -345,6 +345,15 @@ bool BufferAsync::ProcessNextTaskLocked(std::unique_lock<std::mutex>& lock, bool
 }
 
 Platform::Task BufferAsync::SendTask(std::weak_ptr<AbstractBuffer> buffer) {
+  // Between sends the task sleeps: a frame reads the two flags the worker
+  // sets, without resuming the task or taking the lock. It wakes in the first
+  // frame after the worker asked for a send, as a check every frame would.
+  auto due = [buffer] {
+    auto live = buffer.lock();
+    if (!live) return true;
+    const auto* self = static_cast<const BufferAsync*>(live.get());
+    return !self->m_queueRunning || self->m_processSendEvent;
+  };
   while (true) {
     {
       auto live = buffer.lock();
@@ -353,7 +362,7 @@ Platform::Task BufferAsync::SendTask(std::weak_ptr<AbstractBuffer> buffer) {
       if (!self->m_queueRunning) co_return;
       self->SendStep();
     }
-    co_await Platform::NextFrame();
+    co_await Platform::WaitUntil(due);
   }
 }
 

@@ -95,6 +95,7 @@ void MenuManager::Unlink(Menu& closed) {
   if (below) below->presentedMenu.reset();
   closed.presentingMenu.reset();
   activeMenu_ = below ? below->ref<Menu>() : Ref<Menu>();
+  ++chainVersion_;
 }
 
 bool MenuManager::InChain(const Menu* menu) const {
@@ -117,6 +118,7 @@ Menu* MenuManager::PresentMenu(MenuType type) {
   requested->presentingMenu = presenting ? presenting->ref<Menu>() : Ref<Menu>();
   activeMenu_ = requested->ref<Menu>();
   isPresenting_ = true;
+  ++chainVersion_;
 
   auto p = std::make_shared<Presentation>();
   p->presenting = requested->presentingMenu;
@@ -152,6 +154,7 @@ void MenuManager::Toggle(const std::shared_ptr<Presentation>& p) {
 void MenuManager::Finish(const std::shared_ptr<Presentation>& p) {
   pending_.erase(std::remove(pending_.begin(), pending_.end(), p), pending_.end());
   isPresenting_ = !pending_.empty();
+  ++chainVersion_;
 }
 
 void MenuManager::Pop() {

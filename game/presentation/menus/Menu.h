@@ -4,6 +4,7 @@
 // (each knows the menu that presented it and the one it presented), shows one
 // active menu at a time (the one below stays visible under an overlay),
 // presents one frame later and pops at once. The in-game HUD is never popped.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,6 +82,9 @@ class MenuManager : public Platform::Component, public IMenuManager {
   Menu* rootMenu() const override { return _rootMenu.get(); }
   Menu* activeMenu() const override { return activeMenu_.get(); }
   bool isPresenting() const override { return isPresenting_; }
+  // Counts the changes of the chain and of isPresenting (a menu destroyed in
+  // the chain counts as a change of the scene's structure instead).
+  uint64_t chainVersion() const { return chainVersion_; }
 
   // Links the menu of that type on top of the chain at once and shows it one
   // frame later. Null (nothing changes) for a type with no menu, the active
@@ -122,6 +126,7 @@ class MenuManager : public Platform::Component, public IMenuManager {
   std::map<MenuType, Platform::Ref<Menu>> _menus;
   Platform::Ref<Menu> activeMenu_;
   bool isPresenting_ = false;
+  uint64_t chainVersion_ = 0;
   bool started_ = false;
   std::vector<std::shared_ptr<Presentation>> pending_;
 };

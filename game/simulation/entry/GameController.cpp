@@ -68,11 +68,17 @@ void GameController::Update() {
     return;
   }
   SessionUtils::IncreaseDuration(Platform::Time::deltaTime());
+  PassClock* clock = passClock_;
+  const double start = clock ? clock->now() : 0.0;
   // A system that throws ends this frame's pass; the next frame runs again.
   Logged("A frame of the game's systems", [this] {
     systems_->Execute();
     systems_->Cleanup();
   });
+  if (clock) {
+    clock->elapsed += clock->now() - start;
+    ++clock->passes;
+  }
 }
 
 void GameController::OnApplicationPause(bool paused) {

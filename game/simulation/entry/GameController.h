@@ -9,6 +9,7 @@
 //
 // A pass that throws is logged; the next frame runs again. When the
 // initialise pass failed the systems do not run at all (logged once).
+#include <cstdint>
 #include <memory>
 
 #include "game/simulation/components/GameComponents.h"
@@ -36,6 +37,15 @@ class GameController : public Platform::Component {
   static void AddTimeForCrops(const Entity& entity, float timeDiff);
 
   const std::shared_ptr<Platform::Ecs::Systems>& systems() const { return systems_; }
+
+  // Sums what `now` (a clock or a cycle counter) reads across the execute and
+  // cleanup passes as they run in the frame (the host frame bench; off when unset).
+  struct PassClock {
+    double (*now)() = nullptr;
+    double elapsed = 0;
+    int64_t passes = 0;
+  };
+  void passClock(PassClock* clock) { passClock_ = clock; }
   bool running() const { return initialized_; }
 
  private:
@@ -45,6 +55,7 @@ class GameController : public Platform::Component {
   Platform::Ref<SaveManager> saveManager_;
   std::shared_ptr<Platform::Ecs::Systems> systems_;
   bool initialized_ = false;
+  PassClock* passClock_ = nullptr;
   bool reportedNotRunning_ = false;
 };
 
