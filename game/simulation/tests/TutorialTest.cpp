@@ -9,6 +9,7 @@
 #include "game/simulation/tests/RulesTestSupport.h"
 #include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UI.h"
 
@@ -163,6 +164,39 @@ TEST_F(TutorialTest, StepsRunInScriptOrderAndACompletionTriggerCompletesAnAwaiti
   EXPECT_EQ(TutorialController::current(), controller.get()) << "the screens find the game's controller";
   controller.reset();
   EXPECT_EQ(TutorialController::current(), nullptr);
+}
+
+// Steps marked completed from outside leave the controller idle; a step added
+// to the pending list, or the script restarted, starts again at the next frame.
+TEST_F(TutorialTest, AControllerWhoseStepsWereAllMarkedDoneStartsAStepThatBecomesPendingAgain) {
+  for (bool caches : {true, false}) {
+    SCOPED_TRACE(caches ? "frame caches on" : "frame caches off");
+    Platform::FrameCaches::on = caches;
+    TutorialController::ResetContextForTests();
+    auto a = Step("A", {}, "merge");
+    auto b = Step("B", {}, "merge");
+    Start({a, b});
+    a->isCompleted = b->isCompleted = true;
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(controller->GetActiveTutorial());
+    EXPECT_TRUE(controller->isEnabled());
+
+    auto added = Step("Added", {}, "merge");
+    controller->tutorials.push_back(added);
+    Frame();
+    EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "Added");
+    MergeSystem::OnMerge().Invoke();
+    Frame();
+    EXPECT_TRUE(added->isCompleted);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(controller->GetActiveTutorial());
+
+    controller->RestartAll({a, b});  // as many pending steps as the idle list held
+    Frame();
+    EXPECT_EQ(controller->GetActiveTutorial().value_or(""), "A");
+    controller.reset();
+  }
+  Platform::FrameCaches::on = true;
 }
 
 TEST_F(TutorialTest, AStepHidesWhatItNamesPausesTheGameAndSkipsANameTheSceneDoesNotHold) {

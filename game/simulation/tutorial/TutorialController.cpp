@@ -14,6 +14,7 @@
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/world/SaveManager.h"
 #include "platform/core/Console.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Tween.h"
 #include "platform/ui/UI.h"
@@ -168,12 +169,20 @@ bool TutorialController::CanStart(const TutorialData& step) const {
 
 void TutorialController::Update(float) {
   if (!enabled_) return;
+  // Pending steps that are all completed (as marked from outside) leave both
+  // checks nothing to do until the list changes.
+  if (FrameCaches::on && donePendingCount_ == tutorials.size() && !activeTutorial && awaitingTutorials.empty()) return;
+  donePendingCount_ = kNotDone;
   CompleteStepsTheFarmHas();
   if (!activeTutorial) {
-    if (tutorials.empty())
+    if (tutorials.empty()) {
       Disable();
-    else
+    } else {
       CheckAwaitingTutorials();
+      if (!activeTutorial && awaitingTutorials.empty() &&
+          std::all_of(tutorials.begin(), tutorials.end(), [](const auto& s) { return !s || s->isCompleted; }))
+        donePendingCount_ = tutorials.size();
+    }
     return;
   }
   if (!loop_) return;
@@ -351,6 +360,7 @@ void TutorialController::RestartAll(const std::vector<std::shared_ptr<TutorialDa
   shouldDisableInput = false;
   awaitingTutorials.clear();
   tutorials.clear();
+  donePendingCount_ = kNotDone;
   auto& ctx = context();
   for (const auto& step : steps) {
     if (!step) continue;

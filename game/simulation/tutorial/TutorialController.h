@@ -52,7 +52,10 @@ class TutorialController {
   void setEnabled(bool value);
   void Enable() { setEnabled(true); }
   void Disable() { setEnabled(false); }
-  // Once per frame; the frame time is not used.
+  // Once per frame; the frame time is not used. While every pending step is
+  // completed and none is selected or awaiting, it does nothing until the
+  // pending list changes in length: a step is made pending again through
+  // RestartAll.
   void Update(float deltaTime);
   void HandleTriggerAdded(const std::string& triggerName);
   void CheckAwaitingTutorials();
@@ -83,6 +86,9 @@ class TutorialController {
   Platform::Subscription triggers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool enabled_ = false;
+  static constexpr size_t kNotDone = static_cast<size_t>(-1);
+  // The length of the pending list when all its steps were found completed.
+  size_t donePendingCount_ = kNotDone;
 };
 
 }  // namespace TarvellGames::Sowmere
