@@ -18,6 +18,7 @@ void MediationSdk::Init(const std::string& appKey, const std::vector<std::string
   for (const auto& u : adUnits) units += (units.empty() ? "" : ",") + u;
   calls_.push_back("Init " + appKey + " " + units);
   initialized_ = true;
+  SetIdle(false);
   if (mode_ != Mode::TestAds) return;
   for (const auto& u : adUnits)
     if (u == "rewardedvideo" && !rewardedAvailable_) rewardedLoadLeft_ = kLoadSeconds;
@@ -27,6 +28,7 @@ void MediationSdk::ValidateIntegration() { calls_.push_back("ValidateIntegration
 
 void MediationSdk::LoadInterstitial() {
   calls_.push_back("LoadInterstitial");
+  SetIdle(false);
   if (mode_ != Mode::TestAds || !initialized_) return;
   if (!interstitialReady_ && interstitialLoadLeft_ < 0) interstitialLoadLeft_ = kLoadSeconds;
 }
@@ -54,6 +56,7 @@ void MediationSdk::ShowRewardedVideo() {
   showing_ = "rewarded";
   playLeft_ = kRewardedPlaySeconds;
   rewardedEnded_ = false;
+  SetIdle(false);
   OpenScreen();
   RewardedVideoOpened.Invoke();
   RewardedVideoStarted.Invoke();
@@ -62,6 +65,7 @@ void MediationSdk::ShowRewardedVideo() {
 void MediationSdk::OnApplicationPause(bool paused) {
   calls_.push_back(paused ? "OnApplicationPause true" : "OnApplicationPause false");
   paused_ = paused;
+  SetIdle(false);
 }
 
 void MediationSdk::SetConsent(bool consent) {
@@ -77,6 +81,7 @@ void MediationSdk::SetRewardedAvailable(bool available) {
 
 void MediationSdk::CloseAd() {
   if (showing_.empty()) return;
+  SetIdle(false);
   const std::string kind = showing_;
   showing_.clear();
   CloseScreen();
@@ -90,7 +95,17 @@ void MediationSdk::CloseAd() {
   if (mode_ == Mode::TestAds) rewardedLoadLeft_ = kLoadSeconds;
 }
 
+bool MediationSdk::counting() const {
+  return mode_ == Mode::TestAds && !paused_ &&
+         (interstitialLoadLeft_ >= 0 || rewardedLoadLeft_ >= 0 || (showing_ == "rewarded" && !rewardedEnded_));
+}
+
 void MediationSdk::OnFrame(FramePhase phase) {
+  // The frames pass the SDK by while nothing counts down; what starts a count wakes it.
+  struct Recheck {
+    MediationSdk& sdk;
+    ~Recheck() { sdk.SetIdle(!sdk.counting()); }
+  } recheck{*this};
   if (phase != FramePhase::Poll || mode_ != Mode::TestAds || paused_) return;
   const float dt = Time::unscaledDeltaTime();
   if (interstitialLoadLeft_ >= 0 && (interstitialLoadLeft_ -= dt) <= 0) {

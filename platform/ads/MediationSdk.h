@@ -72,7 +72,10 @@ class MediationSdk : public EngineModule {
 
   // --- the stand-in
   Mode mode() const { return mode_; }
-  void SetMode(Mode mode) { mode_ = mode; }
+  void SetMode(Mode mode) {
+    mode_ = mode;
+    SetIdle(false);
+  }
   bool initialized() const { return initialized_; }
   bool paused() const { return paused_; }
   // "interstitial" or "rewarded" while a test ad covers the screen, else "".
@@ -94,6 +97,8 @@ class MediationSdk : public EngineModule {
  private:
   void OpenScreen();
   void CloseScreen();
+  // Whether a load or a showing rewarded video counts down in the frames.
+  bool counting() const;
 
   Mode mode_ = Mode::NoNetwork;
   bool initialized_ = false;

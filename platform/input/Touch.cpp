@@ -24,9 +24,16 @@ class TouchModule : public EngineModule {
   unsigned framePhases() const override { return PhaseBit(FramePhase::Poll); }
   void OnFrame(FramePhase phase) override {
     if (phase != FramePhase::Poll) return;
-    if (pending.empty() && touches.empty() && fingers.empty()) return;  // nothing to apply or raise
+    if (pending.empty() && touches.empty() && fingers.empty()) {
+      SetIdle(true);  // nothing to apply or raise until a finger reports
+      return;
+    }
     Apply();
     RaiseFingerEvents();
+  }
+  void Queue(Pending p) {
+    pending.push_back(p);
+    SetIdle(false);
   }
 
   std::deque<Pending> pending;
@@ -148,9 +155,9 @@ Touch Touches::GetTouch(int index) {
   return all[static_cast<size_t>(index)];
 }
 
-void Touches::Down(int fingerId, const Vector2& p) { Module().pending.push_back({Report::Down, fingerId, p}); }
-void Touches::Move(int fingerId, const Vector2& p) { Module().pending.push_back({Report::Move, fingerId, p}); }
-void Touches::Up(int fingerId, const Vector2& p) { Module().pending.push_back({Report::Up, fingerId, p}); }
+void Touches::Down(int fingerId, const Vector2& p) { Module().Queue({Report::Down, fingerId, p}); }
+void Touches::Move(int fingerId, const Vector2& p) { Module().Queue({Report::Move, fingerId, p}); }
+void Touches::Up(int fingerId, const Vector2& p) { Module().Queue({Report::Up, fingerId, p}); }
 size_t Touches::pendingCount() { return Module().pending.size(); }
 
 float Fingers::dragThresholdPixels() {

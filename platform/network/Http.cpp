@@ -157,6 +157,7 @@ std::shared_ptr<HttpOperation> Http::Start(HttpRequest request,
   op->maxBodyBytes_ = maxBodyBytes_;
   op->owner_ = this;
   running_.push_back(op);
+  SetIdle(false);
 
   const HttpRequest& r = op->request_;
   auto fail = [&](const char* why) {
@@ -229,6 +230,7 @@ std::shared_ptr<HttpOperation> Http::Detach(HttpOperation& op) {
 
 void Http::OnFrame(FramePhase phase) {
   if (phase == FramePhase::Poll) Poll();
+  SetIdle(running_.empty());  // until the next request
 }
 
 void Http::Poll() {

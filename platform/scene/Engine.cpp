@@ -99,17 +99,48 @@ std::vector<Component*> Engine::LiveComponents() const {
 }
 
 namespace {
-// As Guard, without wrapping the call: the frame loops make one per component.
+void LogEscaped(const char* what, const char* detail) {
+  Console::LogError(std::string("Exception in ") + what + ": " + detail);
+}
+
+// As Guard, without wrapping the call.
 template <class F>
 void GuardCall(const char* what, F&& f) {
   try {
     f();
   } catch (const std::exception& ex) {
-    Console::LogError(std::string("Exception in ") + what + ": " + ex.what());
+    LogEscaped(what, ex.what());
   } catch (...) {
-    Console::LogError(std::string("Exception in ") + what + ": unknown error");
+    LogEscaped(what, "unknown error");
   }
 }
+
+// Runs call(i) for i from `from` up to `to`, each as if guarded alone: what
+// escapes one is logged naming `what` and the loop goes on with the next. One
+// try block serves the whole loop, so a call that does not throw costs nothing
+// more than the call. After each call, thrown or not, `next(i)` says whether
+// to go on; returns where the loop stopped (`to` when it ran to the end).
+template <class Call, class Next>
+[[gnu::always_inline]] inline size_t GuardedLoop(const char* what, size_t from, size_t to, Call&& call, Next&& next) {
+  size_t i = from;
+  while (i < to) {
+    try {
+      for (; i < to; ++i) {
+        call(i);
+        if (!next(i)) return i;
+      }
+      return to;
+    } catch (const std::exception& ex) {
+      LogEscaped(what, ex.what());
+    } catch (...) {
+      LogEscaped(what, "unknown error");
+    }
+    if (!next(i)) return i;
+    ++i;
+  }
+  return to;
+}
+constexpr auto kOn = [](size_t) { return true; };
 }  // namespace
 
 void Engine::CollectUpdaters(const GameObject& o, std::vector<Component*>& out) {
@@ -120,7 +151,12 @@ void Engine::CollectUpdaters(const GameObject& o, std::vector<Component*>& out) 
   for (const auto& k : o.children_) CollectUpdaters(*k, out);
 }
 
-const std::vector<Component*>& Engine::Updaters(std::vector<Component*>& nested) {
+inline const std::vector<Component*>& Engine::Updaters(std::vector<Component*>& nested) {
+  if (walking_ == 0 && updatersVersion_ == SceneChanges::structure && FrameCaches::on) return updaters_;
+  return CollectAll(nested);
+}
+
+const std::vector<Component*>& Engine::CollectAll(std::vector<Component*>& nested) {
   if (walking_ > 0) {
     for (const auto& r : scene_.roots_) CollectUpdaters(*r, nested);
     return nested;
@@ -141,8 +177,11 @@ const std::vector<Component*>& Engine::Updaters(std::vector<Component*>& nested)
   return updaters_;
 }
 
-void Engine::PickAwake() {
-  if (awakeVersion_ == updatersVersion_ && awakeRests_ == SceneChanges::rests) return;
+inline void Engine::PickAwake() {
+  if (awakeVersion_ != updatersVersion_ || awakeRests_ != SceneChanges::rests) PickAwakeNow();
+}
+
+void Engine::PickAwakeNow() {
   const auto pick = [](const std::vector<Component*>& all, std::vector<Component*>& awake,
                        std::vector<uint32_t>& at) {
     awake.clear();
@@ -160,7 +199,7 @@ void Engine::PickAwake() {
 }
 
 template <class F>
-void Engine::WalkHooks(const std::vector<Component*>& all, const std::vector<Component*>* awake,
+void Engine::WalkHooks(const char* what, const std::vector<Component*>& all, const std::vector<Component*>* awake,
                        const std::vector<uint32_t>* at, uint64_t version, F&& hook) {
   const auto due = [version](Component* c) {
     return c->started_ && (SceneChanges::structure == version || c->isActiveAndEnabled());
@@ -170,33 +209,54 @@ void Engine::WalkHooks(const std::vector<Component*>& all, const std::vector<Com
     const uint64_t rests = SceneChanges::rests;
     const size_t count = awake->size();
     for (size_t i = 0; i < count; ++i) __builtin_prefetch((*awake)[i]);
-    for (size_t k = 0; k < count; ++k) {
-      Component* c = (*awake)[k];
-      if (due(c)) hook(c);
-      if (SceneChanges::rests != rests) {
-        from = (*at)[k] + 1;
-        break;
-      }
-    }
-    if (from == 0) return;
+    const size_t stop = GuardedLoop(
+        what, 0, count,
+        [&](size_t k) {
+          Component* c = (*awake)[k];
+          if (due(c)) hook(c);
+        },
+        [&](size_t) { return SceneChanges::rests == rests; });
+    if (stop == count) return;
+    from = (*at)[stop] + 1;
   }
   const size_t count = all.size();
   if (!awake)
     for (size_t i = 0; i < count; ++i) __builtin_prefetch(all[i]);
-  for (size_t i = from; i < count; ++i) {
-    Component* c = all[i];
-    if (!(awake && c->resting_) && due(c)) hook(c);
-  }
+  GuardedLoop(
+      what, from, count,
+      [&](size_t i) {
+        Component* c = all[i];
+        if (!(awake && c->resting_) && due(c)) hook(c);
+      },
+      kOn);
 }
 
 void Engine::Release(std::shared_ptr<Component> component) {
   if (walking_ > 0 && component) released_.push_back(std::move(component));
 }
 
-void Engine::EndWalk() {
-  if (--walking_ > 0) return;
-  auto released = std::move(released_);
+inline void Engine::EndWalk() {
+  if (--walking_ > 0 || released_.empty()) return;
+  FreeReleased();
+}
+
+void Engine::FreeReleased() {
+  auto released = std::move(released_);  // what their teardown releases goes to a new list
   released_.clear();
+}
+
+// Inline in Step: a call of its own per phase costs more than the loop.
+[[gnu::always_inline]] inline void Engine::RunPhase(FramePhase phase) {
+  // Modules are only ever added (at the end): the ones there now take part.
+  // An idle one is passed by.
+  const auto& modules = phaseModules_[static_cast<unsigned>(phase)];
+  GuardedLoop(
+      "engine module", 0, modules.size(),
+      [&](size_t i) {
+        EngineModule* m = modules[i];
+        if (!m->idle_) m->OnFrame(phase);
+      },
+      kOn);
 }
 
 void FrameClock::Set(ManualClock* clock) { g_frameClock = clock; }
@@ -238,9 +298,8 @@ void Engine::Step(float dt) {
     }
     const bool passResting = kept && FrameCaches::on;
     if (passResting) PickAwake();
-    WalkHooks(kept ? updates_ : updaters, passResting ? &awakeUpdates_ : nullptr,
-              passResting ? &awakeUpdateAt_ : nullptr, version,
-              [](Component* c) { GuardCall("Update", [c] { c->Update(); }); });
+    WalkHooks("Update", kept ? updates_ : updaters, passResting ? &awakeUpdates_ : nullptr,
+              passResting ? &awakeUpdateAt_ : nullptr, version, [](Component* c) { c->Update(); });
     EndWalk();
   }
   RunPhase(FramePhase::Update);
@@ -256,9 +315,8 @@ void Engine::Step(float dt) {
     const bool passResting = kept && FrameCaches::on;
     ++walking_;
     if (passResting) PickAwake();
-    WalkHooks(kept ? lateUpdates_ : updaters, passResting ? &awakeLates_ : nullptr,
-              passResting ? &awakeLateAt_ : nullptr, SceneChanges::structure,
-              [](Component* c) { GuardCall("LateUpdate", [c] { c->LateUpdate(); }); });
+    WalkHooks("LateUpdate", kept ? lateUpdates_ : updaters, passResting ? &awakeLates_ : nullptr,
+              passResting ? &awakeLateAt_ : nullptr, SceneChanges::structure, [](Component* c) { c->LateUpdate(); });
     EndWalk();
   }
   RunPhase(FramePhase::LateUpdate);
@@ -281,15 +339,6 @@ void Engine::Run(float seconds, float frameSeconds) {
   while (time_.unscaledTime < end && !quitRequested_) Step(frameSeconds);
 }
 
-void Engine::RunPhase(FramePhase phase) {
-  // Modules are only ever added (at the end): the ones there now take part.
-  const auto& modules = phaseModules_[static_cast<unsigned>(phase)];
-  const size_t count = modules.size();
-  for (size_t i = 0; i < count; ++i) {
-    EngineModule* m = modules[i];
-    GuardCall("engine module", [m, phase] { m->OnFrame(phase); });
-  }
-}
 
 void Engine::AtEndOfFrame(std::function<void()> callback) {
   if (callback) endOfFrame_.push_back(std::move(callback));
@@ -489,12 +538,7 @@ void Engine::Resume(TaskEntry& entry, Task::Handle h) {
   entry.running = false;
 }
 
-bool Engine::Advance(TaskEntry& entry, FramePhase phase) {
-  Task::Handle leaf = entry.root;
-  while (leaf.promise().child) leaf = leaf.promise().child;
-  bool ready = false;
-  GuardCall("task wait condition", [&] { ready = Ready(leaf.promise(), phase); });
-  if (!ready) return false;
+bool Engine::Advance(TaskEntry& entry, Task::Handle leaf) {
   Resume(entry, leaf);
   // A nested task that finished hands control back to the task that awaited it.
   while (leaf.done() && leaf != entry.root && !entry.stopped) {
@@ -577,10 +621,23 @@ void Engine::DueTasks(FramePhase phase, std::vector<TaskRef>& out) {
   }
 }
 
+bool Engine::NoneDue(FramePhase phase) const {
+  if (!FrameCaches::on) return false;
+  if (phase == FramePhase::EndOfFrame) return endTasks_.empty();
+  const auto later = [](const std::vector<Timer>& heap, double now) {
+    return heap.empty() || heap.front().until > now;
+  };
+  return polledTasks_.empty() && later(gameTimers_, time_.time) && later(realTimers_, time_.unscaledTime);
+}
+
 void Engine::RunTasks(FramePhase phase) {
   // Only the tasks that exist now take part; tasks started meanwhile ran their first step already
   // and are filed for the next phase. Only those whose wait may be over are looked at.
   // While the walk goes on, entries stay in the list (ReapTasks leaves them), so indexes hold.
+  if (NoneDue(phase)) {
+    ReapTasks();
+    return;
+  }
   std::vector<TaskRef> due;
   due.swap(dueScratch_);  // a nested frame makes its own
   DueTasks(phase, due);
@@ -594,16 +651,27 @@ void Engine::RunTasks(FramePhase phase) {
       g_reapDue = true;
       continue;
     }
-    // A wait that calls no code of the task is checked here, without the guard's cost.
+    // Only a condition calls code of the task: the other waits are checked without the guard.
     Task::Handle leaf = entry->root;
     while (leaf.promise().child) leaf = leaf.promise().child;
-    if (leaf.promise().wait != WaitKind::Until && !Ready(leaf.promise(), phase)) {
-      File(std::move(ref));
+    bool ready = false;
+    if (leaf.promise().wait == WaitKind::Until)
+      GuardCall("task wait condition", [&] { ready = Ready(leaf.promise(), phase); });
+    else
+      ready = Ready(leaf.promise(), phase);
+    if (!ready || entry->stopped || !entry->root) {
+      if (entry->stopped || !entry->root) continue;
+      // Still the same wait: a polled one goes straight back to its list.
+      const WaitKind wait = leaf.promise().wait;
+      if (wait == WaitKind::NextFrame || wait == WaitKind::Until)
+        polledTasks_.push_back(std::move(ref));
+      else
+        File(std::move(ref));
       continue;
     }
     auto owner = entry->owner.lock();  // the task's code may destroy its owner
     bool finished = false;
-    GuardCall("task", [&] { finished = Advance(*entry, phase); });
+    GuardCall("task", [&] { finished = Advance(*entry, leaf); });
     if (finished && entry->root) {
       if (auto err = entry->root.promise().error) GuardCall("task", [&] { std::rethrow_exception(err); });
       entry->stopped = true;

@@ -39,6 +39,15 @@ class EngineModule {
   virtual unsigned framePhases() const { return kEveryPhase; }
   // The application is shutting down, after every object was destroyed (saves go here).
   virtual void OnShutdown() {}
+
+ protected:
+  // A module with nothing to do says so: the frame passes it by, without a
+  // call, until it says it has work again.
+  void SetIdle(bool idle) { idle_ = idle; }
+
+ private:
+  friend class Engine;
+  bool idle_ = false;
 };
 
 struct FrameTime {
@@ -156,9 +165,11 @@ class Engine {
   }
   void RunPhase(FramePhase phase);
   void RunTasks(FramePhase phase);
-  // Resumes the innermost awaited task of the entry when its wait is over;
+  // Resumes `leaf`, the innermost awaited task of the entry, whose wait is over;
   // returns true when the whole task finished.
-  bool Advance(TaskEntry& entry, FramePhase phase);
+  bool Advance(TaskEntry& entry, Task::Handle leaf);
+  // Whether no task's wait can be over in this phase (nothing filed for it is due).
+  bool NoneDue(FramePhase phase) const;
   bool Ready(const Task::promise_type& p, FramePhase phase) const;
   void Resume(TaskEntry& entry, Task::Handle h);
   void ReapTasks();
@@ -173,10 +184,12 @@ class Engine {
   // worked out again only after the scene's structure changed.
   // (From inside a loop, a Step collects them into `nested`.)
   const std::vector<Component*>& Updaters(std::vector<Component*>& nested);
+  const std::vector<Component*>& CollectAll(std::vector<Component*>& nested);
   static void CollectUpdaters(const GameObject& object, std::vector<Component*>& out);
   // A component dropped while a frame loop walks the updaters lives until the loop ends.
   void Release(std::shared_ptr<Component> component);
   void EndWalk();
+  void FreeReleased();
   void Notify(const std::function<void(Component&)>& f, const std::string& what);
 
   uint64_t id_;  // never the same for two engines of a process (nor after the modules went)
@@ -210,13 +223,14 @@ class Engine {
   uint64_t awakeRests_ = 0;    // SceneChanges::rests when they were picked
   uint64_t awakeVersion_ = 0;  // updatersVersion_ then
   void PickAwake();
-  // Calls `hook` on each component of `all` that is started and still active and
+  void PickAwakeNow();
+  // Calls `hook` (guarded, naming `what`) on each component of `all` that is started and still active and
   // enabled (`version`: the structure's stamp when the list was current), passing
   // by those at rest: it walks `awake` (those of `all` not at rest when the walk
   // began, `at` their places in `all`) and, once a component went to rest or woke
   // during the walk, the remainder of `all`, reading the flags as it goes.
   template <class F>
-  static void WalkHooks(const std::vector<Component*>& all, const std::vector<Component*>* awake,
+  static void WalkHooks(const char* what, const std::vector<Component*>& all, const std::vector<Component*>* awake,
                         const std::vector<uint32_t>* at, uint64_t version, F&& hook);
   size_t unstarted_ = 0;                 // of updaters_, not started (at most)
   uint64_t updatersVersion_ = 0;

@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/Console.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/scene/Engine.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Touch.h"
@@ -413,6 +415,87 @@ TEST_F(EngineTest, ComponentsWithSomeHooksOfTheirOwnGetThemInFrameOrder) {
   log.clear();
   Engine::Current().Step(0.016f);
   EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "u.Update", "a.LateUpdate", "l.LateUpdate"}));
+}
+
+// What escapes one component's Update or LateUpdate is logged; the components
+// after it run in the same frame and the thrower runs again in the next, whether
+// the frame walks the kept lists or the whole scene, and also when a component
+// went to rest or woke during the throwing call.
+TEST_F(EngineTest, AThrowingComponentStopsNeitherTheOthersNorItsOwnNextFrame) {
+  struct Thrower : Component {
+    std::vector<std::string>* log;
+    bool restAndWake;
+    Thrower(std::vector<std::string>* l, bool r) : log(l), restAndWake(r) {}
+    void Update() override {
+      log->push_back("t.Update");
+      if (restAndWake) {
+        Rest();
+        Wake();
+      }
+      throw std::runtime_error("update boom");
+    }
+    void LateUpdate() override {
+      log->push_back("t.LateUpdate");
+      throw 7;
+    }
+  };
+  struct Case {
+    bool caches;
+    bool restAndWake;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.caches ? "kept lists" : "whole scene") + (c.restAndWake ? ", rest and wake" : ""));
+    Engine::Reset();
+    FrameCaches::on = c.caches;
+    std::vector<std::string> log;
+    GameObject& o = GameObject::Create("o");
+    o.AddComponent<Recorder>(&log, "a");
+    o.AddComponent<Thrower>(&log, c.restAndWake);
+    GameObject::Create("p").AddComponent<Recorder>(&log, "b");
+    Engine::Current().Step(0.016f);
+    for (int frame = 0; frame < 2; ++frame) {
+      log.clear();
+      ConsoleCapture capture;
+      Engine::Current().Step(0.016f);
+      EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "t.Update", "b.Update", "a.LateUpdate", "t.LateUpdate",
+                                               "b.LateUpdate"}));
+      EXPECT_TRUE(capture.Contains("Exception in Update: update boom", LogType::Error));
+      EXPECT_TRUE(capture.Contains("Exception in LateUpdate: unknown error", LogType::Error));
+      EXPECT_EQ(capture.Count(LogType::Error), 2u);
+    }
+    FrameCaches::on = true;
+  }
+}
+
+// A module that throws does not stop the next one of its phase; a module that
+// says it is idle is passed by until it says it has work.
+struct CountingModule : EngineModule {
+  int calls = 0;
+  unsigned framePhases() const override { return PhaseBit(FramePhase::Poll); }
+  void OnFrame(FramePhase) override { ++calls; }
+  void Idle(bool idle) { SetIdle(idle); }
+};
+struct ThrowingModule : EngineModule {
+  unsigned framePhases() const override { return PhaseBit(FramePhase::Poll); }
+  void OnFrame(FramePhase) override { throw std::runtime_error("module boom"); }
+};
+
+TEST_F(EngineTest, ModulesRunGuardedEachAndAnIdleOneIsPassedBy) {
+  Engine& e = Engine::Current();
+  e.module<ThrowingModule>();
+  auto& counting = e.module<CountingModule>();
+  ConsoleCapture capture;
+  e.Step(0.016f);
+  EXPECT_EQ(counting.calls, 1);
+  EXPECT_TRUE(capture.Contains("Exception in engine module: module boom", LogType::Error));
+  counting.Idle(true);
+  e.Step(0.016f);
+  e.Step(0.016f);
+  EXPECT_EQ(counting.calls, 1);
+  counting.Idle(false);
+  e.Step(0.016f);
+  EXPECT_EQ(counting.calls, 2);
+  EXPECT_EQ(capture.Count(LogType::Error), 4u);
 }
 
 }  // namespace

@@ -294,6 +294,20 @@ TEST_F(HttpTest, FramesRunOnWhileARequestIsInFlight) {
   EXPECT_EQ(op->body(), "done");
 }
 
+// The transport rests in frames without a request; one sent after such frames
+// is carried out as the first was.
+TEST_F(HttpTest, ARequestSentAfterFramesWithoutOneIsServed) {
+  server.Reply("GET", "/a", 200, "one");
+  server.Reply("GET", "/b", 200, "two");
+  for (const char* path : {"/a", "/b"}) {
+    for (int i = 0; i < 5; ++i) Engine::Current().Step(1.0f / 60.0f);
+    auto op = Http::Send({HttpMethod::Get, server.url(path)});
+    ASSERT_TRUE(Finish(op));
+    EXPECT_EQ(op->result(), HttpResult::Success);
+    EXPECT_EQ(op->body(), std::string(path) == "/a" ? "one" : "two");
+  }
+}
+
 Task AwaitReply(std::shared_ptr<HttpOperation> op, std::vector<std::string>* log) {
   co_await WaitForHttp(op);
   log->push_back("resumed@" + std::to_string(Time::frameCount()) + ":" + op->body());

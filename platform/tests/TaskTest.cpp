@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,80 @@ TEST_F(TaskTest, TasksDueTogetherResumeInTheOrderStarted) {
   EXPECT_EQ(log, (std::vector<std::string>{"half", "half eof", "until", "real", "scaled", "until eof", "real eof",
                                            "scaled eof"}));
   EXPECT_EQ(Engine::Current().taskCount(), 0u);
+}
+
+// A wait for a time ends in the frame whose time reaches it exactly, whether
+// the frame has other tasks to look at or only the timers.
+TEST_F(TaskTest, AWaitEndsInTheFrameThatReachesItsTimeExactly) {
+  for (const bool polledBeside : {false, true}) {
+    SCOPED_TRACE(polledBeside ? "a polled task beside" : "the timers alone");
+    Engine::Reset();
+    std::vector<std::string> log;
+    auto& host = GameObject::Create("host").AddComponent<Host>();
+    if (polledBeside)
+      host.StartTask([]() -> Task {
+        for (;;) co_await NextFrame();
+      }());
+    host.StartTask([](std::vector<std::string>& l) -> Task {
+      co_await WaitSeconds(1.0f);
+      l.push_back("scaled@" + std::to_string(Time::frameCount()));
+    }(log));
+    host.StartTask([](std::vector<std::string>& l) -> Task {
+      co_await WaitSecondsRealtime(0.5f);
+      l.push_back("real@" + std::to_string(Time::frameCount()));
+    }(log));
+    for (int i = 0; i < 6; ++i) Engine::Current().Step(0.25f);
+    EXPECT_EQ(log, (std::vector<std::string>{"real@2", "scaled@4"}));
+  }
+}
+
+// A task started by another task's step runs its first step at once and is
+// looked at from the next phase on: not again in the walk that started it.
+TEST_F(TaskTest, ATaskStartedDuringTheTaskWalkWaitsForItsNextPhase) {
+  std::vector<std::string> log;
+  auto& host = GameObject::Create("host").AddComponent<Host>();
+  const auto child = [](std::vector<std::string>& l, int kind) -> Task {
+    const std::string name = kind == 0 ? "next" : kind == 1 ? "zero" : "eof";
+    l.push_back(name + " first@" + std::to_string(Time::frameCount()));
+    if (kind == 0) co_await NextFrame();
+    if (kind == 1) co_await WaitSeconds(0.0f);
+    if (kind == 2) co_await EndOfFrame();
+    l.push_back(name + " then@" + std::to_string(Time::frameCount()));
+  };
+  host.StartTask([](Host& h, std::vector<std::string>& l, decltype(child) c) -> Task {
+    co_await NextFrame();
+    for (int kind = 0; kind < 3; ++kind) h.StartTask(c(l, kind));
+    l.push_back("parent@" + std::to_string(Time::frameCount()));
+  }(host, log, child));
+  Engine::Current().Step(0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"next first@1", "zero first@1", "eof first@1", "parent@1", "eof then@1"}));
+  log.clear();
+  Engine::Current().Step(0.1f);
+  EXPECT_EQ(log, (std::vector<std::string>{"next then@2", "zero then@2"}));
+  EXPECT_EQ(Engine::Current().taskCount(), 0u);
+}
+
+// A condition that throws is logged and asked again in the next frame.
+TEST_F(TaskTest, AConditionThatThrowsIsAskedAgainNextFrame) {
+  int asked = 0;
+  bool resumed = false;
+  auto& host = GameObject::Create("host").AddComponent<Host>();
+  host.StartTask([](int& n, bool& done) -> Task {
+    co_await WaitUntil([&n] {
+      if (++n < 3) throw std::runtime_error("not yet");
+      return true;
+    });
+    done = true;
+  }(asked, resumed));
+  ConsoleCapture capture;
+  Engine::Current().Step(0.1f);
+  Engine::Current().Step(0.1f);
+  EXPECT_FALSE(resumed);
+  EXPECT_TRUE(capture.Contains("Exception in task wait condition: not yet", LogType::Error));
+  Engine::Current().Step(0.1f);
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(capture.Count(LogType::Error), 2u);
 }
 
 }  // namespace

@@ -66,6 +66,24 @@ TEST_F(TouchTest, ATapReportedAtOnceSpreadsOverTwoFramesAsOnADevice) {
   EXPECT_TRUE(rec.Take().empty());
 }
 
+// Frames with no finger leave the touch input idle; the next report is seen
+// in the frame after it, as ever.
+TEST_F(TouchTest, AFingerAfterFramesWithoutOneIsSeenInTheNextFrame) {
+  Recorder rec;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(Touches::touchCount(), 0);
+    Touches::Down(0, {40, 10});
+    Frame();
+    ASSERT_EQ(Touches::touchCount(), 1);
+    EXPECT_EQ(PhaseName(Touches::GetTouch(0).phase), "began");
+    Touches::Up(0, {40, 10});
+    Frame();
+    EXPECT_EQ(PhaseName(Touches::GetTouch(0).phase), "ended");
+    EXPECT_EQ(rec.Take(), (std::vector<std::string>{"down 40", "set 40", "up 40 from 40"}));
+  }
+}
+
 TEST_F(TouchTest, MovesShowAsPhasesAndDeltasAndTheFingerKeepsItsStart) {
   Device::SetDpi(200);  // threshold 10 pixels
   Recorder rec;
