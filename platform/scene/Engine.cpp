@@ -329,7 +329,7 @@ void Engine::Step(float dt) {
   RunPhase(FramePhase::EndOfFrame);
   inEndOfFrame_ = false;
 
-  FlushDestroyed();
+  if (!pendingObjects_.empty() || !pendingComponents_.empty()) FlushDestroyed();
   ReapTasks();
 }
 
