@@ -140,7 +140,7 @@ template <class Call, class Next>
   }
   return to;
 }
-constexpr auto kOn = [](size_t) { return true; };
+constexpr auto kGoOn = [](size_t) { return true; };
 }  // namespace
 
 void Engine::CollectUpdaters(const GameObject& o, std::vector<Component*>& out) {
@@ -228,7 +228,7 @@ void Engine::WalkHooks(const char* what, const std::vector<Component*>& all, con
         Component* c = all[i];
         if (!(awake && c->resting_) && due(c)) hook(c);
       },
-      kOn);
+      kGoOn);
 }
 
 void Engine::Release(std::shared_ptr<Component> component) {
@@ -256,7 +256,7 @@ void Engine::FreeReleased() {
         EngineModule* m = modules[i];
         if (!m->idle_) m->OnFrame(phase);
       },
-      kOn);
+      kGoOn);
 }
 
 void FrameClock::Set(ManualClock* clock) { g_frameClock = clock; }
@@ -338,7 +338,6 @@ void Engine::Run(float seconds, float frameSeconds) {
   const double end = time_.unscaledTime + seconds - 1e-9;
   while (time_.unscaledTime < end && !quitRequested_) Step(frameSeconds);
 }
-
 
 void Engine::AtEndOfFrame(std::function<void()> callback) {
   if (callback) endOfFrame_.push_back(std::move(callback));
