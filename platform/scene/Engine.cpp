@@ -656,16 +656,13 @@ void Engine::RunTasks(FramePhase phase) {
     bool ready = false;
     if (leaf.promise().wait == WaitKind::Until)
       GuardCall("task wait condition", [&] { ready = Ready(leaf.promise(), phase); });
-    else
-      ready = Ready(leaf.promise(), phase);
+    else ready = Ready(leaf.promise(), phase);
     if (!ready || entry->stopped || !entry->root) {
       if (entry->stopped || !entry->root) continue;
       // Still the same wait: a polled one goes straight back to its list.
       const WaitKind wait = leaf.promise().wait;
-      if (wait == WaitKind::NextFrame || wait == WaitKind::Until)
-        polledTasks_.push_back(std::move(ref));
-      else
-        File(std::move(ref));
+      if (wait == WaitKind::NextFrame || wait == WaitKind::Until) polledTasks_.push_back(std::move(ref));
+      else File(std::move(ref));
       continue;
     }
     auto owner = entry->owner.lock();  // the task's code may destroy its owner
