@@ -12,8 +12,7 @@ void Canvas::setScaleFactor(float f) {
   Refresh();
 }
 
-bool Canvas::isRootCanvas() const {
-  if (rootStructure_ == SceneChanges::structure && FrameCaches::on) return root_;
+bool Canvas::FindRoot() const {
   root_ = true;
   for (GameObject* p = gameObject().parent(); p && root_; p = p->parent())
     if (p->GetComponent<Canvas>()) root_ = false;
@@ -42,9 +41,11 @@ void Canvas::Refresh() {
   appliedMode_ = renderMode;
   if (renderMode == RenderMode::WorldSpace) return;  // placed and sized by the layout
   int w = Device::screenWidth(), h = Device::screenHeight();
+  screenSeen_ = Device::screenStamp();
   if (auto* camera = renderCamera()) {
     w = camera->pixelWidth();
     h = camera->pixelHeight();
+    screenSeen_ = 0;
   }
   appliedW_ = w;
   appliedH_ = h;
@@ -67,10 +68,17 @@ void Canvas::Update() {
     return;
   }
   if (renderMode == RenderMode::WorldSpace) return;
+  auto* camera = renderCamera();
+  // An overlay canvas covers the screen as it was applied while the screen's stamp is the same.
+  if (!camera && FrameCaches::on && screenSeen_ != 0 && screenSeen_ == Device::screenStamp() &&
+      appliedScale_ == scaleFactor_)
+    return;
   int w = Device::screenWidth(), h = Device::screenHeight();
-  if (auto* camera = renderCamera()) {
+  screenSeen_ = Device::screenStamp();
+  if (camera) {
     w = camera->pixelWidth();
     h = camera->pixelHeight();
+    screenSeen_ = 0;
   }
   if (appliedW_ != w || appliedH_ != h || appliedScale_ != scaleFactor_) Refresh();
 }
@@ -105,7 +113,15 @@ void CanvasScaler::Handle() {
   }
   auto* canvas = canvas_;
   if (!canvas || !canvas->isRootCanvas()) return;
-  const float f = ComputeScaleFactor();
+  // The screen is read again only after the device's screen stamp changed.
+  Worked& k = worked_;
+  const uint64_t screen = Device::screenStamp();
+  if (!FrameCaches::on || k.screen != screen || k.mode != uiScaleMode || k.scaleFactor != scaleFactor ||
+      k.reference != referenceResolution || k.match != matchWidthOrHeight) {
+    const float factor = ComputeScaleFactor();
+    k = {Device::screenStamp(), uiScaleMode, scaleFactor, referenceResolution, matchWidthOrHeight, factor};
+  }
+  const float f = k.factor;
   if (f != canvas->scaleFactor()) canvas->setScaleFactor(f);
 }
 

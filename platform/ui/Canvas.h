@@ -5,6 +5,7 @@
 // rectangle covers the screen (Device) in canvas units (pixels / scale factor).
 #include "platform/core/Event.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Tween.h"
@@ -38,7 +39,10 @@ class Canvas : public Component {
   Camera* renderCamera() const;
 
   // A nested canvas belongs to the root canvas above it.
-  bool isRootCanvas() const;
+  bool isRootCanvas() const {
+    if (rootStructure_ == SceneChanges::structure && FrameCaches::on) return root_;
+    return FindRoot();
+  }
   Canvas* rootCanvas();
 
   // Fits the root canvas's rectangle to the screen again (done each frame when
@@ -49,6 +53,7 @@ class Canvas : public Component {
   void Update() override;
 
  private:
+  bool FindRoot() const;
   float scaleFactor_ = 1.0f;
   // Whether no canvas lies above, worked out again after the scene's structure changed.
   mutable uint64_t rootStructure_ = 0;
@@ -57,6 +62,9 @@ class Canvas : public Component {
   int appliedH_ = -1;
   float appliedScale_ = -1.0f;
   RenderMode appliedMode_ = RenderMode::ScreenSpaceOverlay;
+  // The device's screen stamp when the applied size was last the screen's (0:
+  // not known to be): until it changes, an overlay canvas need not ask again.
+  uint64_t screenSeen_ = 0;
 };
 
 // Scales the canvas on its object with the screen.
@@ -79,6 +87,17 @@ class CanvasScaler : public Component {
   // The canvas on the object, kept while its components are the same.
   Canvas* canvas_ = nullptr;
   uint64_t canvasStamp_ = 0;
+  // The last factor and what it was worked out from: the settings and the
+  // device's screen stamp.
+  struct Worked {
+    uint64_t screen = 0;
+    ScaleMode mode = ScaleMode::ConstantPixelSize;
+    float scaleFactor = 0.0f;
+    Vector2 reference{};
+    float match = 0.0f;
+    float factor = 1.0f;
+  };
+  Worked worked_;
 };
 
 // Fades and gates a whole subtree.

@@ -30,7 +30,12 @@ void ScrollRect::Awake() { RectTransform::Of(gameObject()); }
 
 RectTransform* ScrollRect::viewRect() const {
   if (auto* v = viewport.get()) return v;
-  return gameObject().GetComponent<RectTransform>();
+  const GameObject& go = gameObject();
+  if (ownRectStamp_ != go.componentsStamp() || ownRectStamp_ == 0 || !FrameCaches::on) {
+    ownRect_ = go.GetComponent<RectTransform>();
+    ownRectStamp_ = go.componentsStamp();
+  }
+  return ownRect_;
 }
 
 float ScrollRect::PixelScale() const {

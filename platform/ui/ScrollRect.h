@@ -56,6 +56,9 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
 
  private:
   RectTransform* viewRect() const;
+  // The scroll view's own rectangle, kept while its object's components are the same.
+  mutable RectTransform* ownRect_ = nullptr;
+  mutable uint64_t ownRectStamp_ = 0;
   // The content's rectangle in the view's local coordinates.
   bool ContentBounds(Vector2& min, Vector2& max) const;
   float NormalizedPosition(int axis) const;
