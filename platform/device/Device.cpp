@@ -47,6 +47,7 @@ struct DeviceState : EngineModule {
   SystemLanguage language = SystemLanguage::English;
   std::string locale = "en-US";
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  Event<> screenChanged;
   std::vector<std::string> openedURLs;
   // The device id read from (or made in) this data directory.
   std::string idFolder;
@@ -173,7 +174,10 @@ void Device::SetScreen(int width, int height) {
   s.width = w;
   s.height = h;
   DeviceScreen::Changed();
+  s.screenChanged.Invoke();
 }
+
+Event<>& Device::screenChanged() { return State().screenChanged; }
 
 void Device::SetDpi(float dpi) { State().dpi = dpi > 0.0f ? dpi : 0.0f; }
 

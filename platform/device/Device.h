@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Event.h"
+
 namespace Platform {
 
 // The system languages an engine names; the numbers are fixed.
@@ -65,6 +67,8 @@ class Device {
   // fresh engine starts from the default one): what is worked out from the size
   // is kept while this stays the same. Read without asking the engine.
   static uint64_t screenStamp() { return screenStamp_.load(std::memory_order_relaxed); }
+  // Raised after a new screen size was set (what rests while the screen stays wakes on it).
+  static Event<>& screenChanged();
 
   static SystemLanguage systemLanguage();
   static void SetSystemLanguage(SystemLanguage language);

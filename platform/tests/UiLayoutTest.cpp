@@ -400,28 +400,66 @@ TEST_F(LazyLayoutTest, AChangeInOneTreeLeavesAnotherAlone) {
 }
 
 // A canvas and its scaler that saw the same screen for many frames: each change
-// they work from, made then, shows in the next frame, the same as with nothing
-// kept between frames.
+// they work from, made then (in one frame, or over two), shows in the next
+// frame, the same as with nothing kept between frames.
 TEST_F(UiLayoutTest, ACanvasAndItsScalerSeeEveryChangeAfterFramesOfTheSameScreen) {
+  using Change = std::function<void(GameObject& scaled, CanvasScaler&, GameObject& plain)>;
   struct Case {
     const char* name;
-    std::function<void(Canvas&, CanvasScaler&)> change;
-    float factor;  // the canvas's scale factor afterwards
-    Vector2 size;  // the canvas's rectangle afterwards
+    Change change;
+    float factor;        // the canvas's scale factor afterwards
+    Vector2 size;        // the canvas's rectangle afterwards
+    Change then = {};    // a frame later
   };
+  const auto screen = [](GameObject&, CanvasScaler&, GameObject&) { Device::SetScreen(2000, 4000); };
   const std::vector<Case> cases = {
-      {"screen resized", [](Canvas&, CanvasScaler&) { Device::SetScreen(2000, 4000); }, 4.0f, {500, 1000}},
-      {"screen turned", [](Canvas&, CanvasScaler&) { Device::SetScreen(2000, 1000); }, 4.0f, {500, 250}},
-      {"reference resolution", [](Canvas&, CanvasScaler& s) { s.referenceResolution = {250, 500}; }, 4.0f, {250, 500}},
-      {"match", [](Canvas&, CanvasScaler& s) { s.referenceResolution = {500, 500}; s.matchWidthOrHeight = 1.0f; },
+      {"screen resized", screen, 4.0f, {500, 1000}},
+      {"screen turned", [](GameObject&, CanvasScaler&, GameObject&) { Device::SetScreen(2000, 1000); }, 4.0f,
+       {500, 250}},
+      {"reference resolution", [](GameObject&, CanvasScaler& s, GameObject&) { s.referenceResolution = {250, 500}; },
+       4.0f, {250, 500}},
+      {"match",
+       [](GameObject&, CanvasScaler& s, GameObject&) {
+         s.referenceResolution = {500, 500};
+         s.matchWidthOrHeight = 1.0f;
+       },
        4.0f, {250, 500}},
       {"constant size",
-       [](Canvas&, CanvasScaler& s) {
+       [](GameObject&, CanvasScaler& s, GameObject&) {
          s.uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
          s.scaleFactor = 5.0f;
        },
        5.0f, {200, 400}},
-      {"scale set by code, put back", [](Canvas& c, CanvasScaler&) { c.setScaleFactor(3.0f); }, 2.0f, {500, 1000}},
+      {"scale set by code, put back",
+       [](GameObject& c, CanvasScaler&, GameObject&) { c.GetComponent<Canvas>()->setScaleFactor(3.0f); }, 2.0f,
+       {500, 1000}},
+      {"canvas replaced",
+       [](GameObject& c, CanvasScaler&, GameObject&) {
+         Engine::Current().DestroyComponentNow(c.GetComponent<Canvas>());
+         c.AddComponent<Canvas>();
+       },
+       2.0f, {500, 1000}},
+      {"nested while the screen changed, a root again",
+       [](GameObject& c, CanvasScaler&, GameObject& plain) {
+         c.SetParent(&plain);
+         Device::SetScreen(2000, 4000);
+       },
+       4.0f, {500, 1000}, [](GameObject& c, CanvasScaler&, GameObject&) { c.SetParent(nullptr); }},
+      {"a world canvas while the screen changed, an overlay again",
+       [](GameObject& c, CanvasScaler&, GameObject&) {
+         c.GetComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+         Device::SetScreen(2000, 4000);
+       },
+       4.0f, {500, 1000},
+       [](GameObject& c, CanvasScaler&, GameObject&) {
+         c.GetComponent<Canvas>()->renderMode = Canvas::RenderMode::ScreenSpaceOverlay;
+       }},
+      {"scaler off while the screen changed, on again",
+       [](GameObject&, CanvasScaler& s, GameObject&) {
+         s.setEnabled(false);
+         Device::SetScreen(2000, 4000);
+       },
+       4.0f, {500, 1000}, [](GameObject&, CanvasScaler& s, GameObject&) { s.setEnabled(true); }},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -431,24 +469,26 @@ TEST_F(UiLayoutTest, ACanvasAndItsScalerSeeEveryChangeAfterFramesOfTheSameScreen
       TearDown();
       SetUp();
       auto& canvasObject = GameObject::Create("Scaled");
-      auto& scaled = canvasObject.AddComponent<Canvas>();
+      canvasObject.AddComponent<Canvas>();
       auto& scaler = canvasObject.AddComponent<CanvasScaler>();
       scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
       scaler.referenceResolution = {500, 1000};
       auto& plain = RectTransform::Of(*canvas);
-      auto& rect = RectTransform::Of(canvasObject);
       std::vector<float> seen;
       for (int i = 0; i < 12; ++i) {
-        if (i == 8) k.change(scaled, scaler);
+        if (i == 8) k.change(canvasObject, scaler, *canvas);
+        if (i == 9 && k.then) k.then(canvasObject, scaler, *canvas);
         Step();
-        const Vector2 size = rect.rect().size(), plainSize = plain.rect().size();
-        seen.insert(seen.end(), {scaled.scaleFactor(), size.x, size.y, plainSize.x, plainSize.y});
+        auto* scaled = canvasObject.GetComponent<Canvas>();
+        const Vector2 size = RectTransform::Of(canvasObject).rect().size(), plainSize = plain.rect().size();
+        seen.insert(seen.end(), {scaled->scaleFactor(), size.x, size.y, plainSize.x, plainSize.y});
       }
       ASSERT_FLOAT_EQ(seen[5 * 7], 2.0f);
-      EXPECT_FLOAT_EQ(seen[5 * 8], k.factor);
-      EXPECT_EQ(Vector2(seen[5 * 8 + 1], seen[5 * 8 + 2]), k.size);
+      const size_t at = 5 * (k.then ? 9 : 8);
+      EXPECT_FLOAT_EQ(seen[at], k.factor);
+      EXPECT_EQ(Vector2(seen[at + 1], seen[at + 2]), k.size);
       // A canvas without a scaler covers the screen at scale 1.
-      EXPECT_EQ(Vector2(seen[5 * 8 + 3], seen[5 * 8 + 4]),
+      EXPECT_EQ(Vector2(seen[at + 3], seen[at + 4]),
                 Vector2(static_cast<float>(Device::screenWidth()), static_cast<float>(Device::screenHeight())));
       runs.push_back(seen);
     }
