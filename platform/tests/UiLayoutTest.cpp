@@ -32,6 +32,18 @@ class UiLayoutTest : public Testing::EngineFixture {
     return rt;
   }
   void Step() { Engine::Current().Step(1.0f / 60.0f); }
+  // A play run with the frame caches on and again with nothing kept between
+  // frames: what it saw must be the same both ways.
+  template <class Play>
+  static void ExpectTheSameWithoutCaches(Play play) {
+    std::vector<decltype(play())> runs;
+    for (bool caches : {true, false}) {
+      FrameCaches::on = caches;
+      runs.push_back(play());
+    }
+    FrameCaches::on = true;
+    EXPECT_EQ(runs[0], runs[1]);
+  }
   // A view of 300 x 200 holding (through a stretched holder) a content 340 high
   // at its top, and its scroll view.
   struct Scroll {
@@ -463,9 +475,7 @@ TEST_F(UiLayoutTest, ACanvasAndItsScalerSeeEveryChangeAfterFramesOfTheSameScreen
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<std::vector<float>> runs;
-    for (bool caches : {true, false}) {
-      FrameCaches::on = caches;
+    ExpectTheSameWithoutCaches([&] {
       TearDown();
       SetUp();
       auto& canvasObject = GameObject::Create("Scaled");
@@ -483,17 +493,15 @@ TEST_F(UiLayoutTest, ACanvasAndItsScalerSeeEveryChangeAfterFramesOfTheSameScreen
         const Vector2 size = RectTransform::Of(canvasObject).rect().size(), plainSize = plain.rect().size();
         seen.insert(seen.end(), {scaled->scaleFactor(), size.x, size.y, plainSize.x, plainSize.y});
       }
-      ASSERT_FLOAT_EQ(seen[5 * 7], 2.0f);
+      EXPECT_FLOAT_EQ(seen[5 * 7], 2.0f);
       const size_t at = 5 * (k.then ? 9 : 8);
       EXPECT_FLOAT_EQ(seen[at], k.factor);
       EXPECT_EQ(Vector2(seen[at + 1], seen[at + 2]), k.size);
       // A canvas without a scaler covers the screen at scale 1.
       EXPECT_EQ(Vector2(seen[at + 3], seen[at + 4]),
                 Vector2(static_cast<float>(Device::screenWidth()), static_cast<float>(Device::screenHeight())));
-      runs.push_back(seen);
-    }
-    FrameCaches::on = true;
-    EXPECT_EQ(runs[0], runs[1]);
+      return seen;
+    });
   }
 }
 
@@ -515,9 +523,7 @@ TEST_F(LazyLayoutTest, AColumnAtRestAfterAnotherTreeChangedSeesItsOwnChangesInTh
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    std::vector<std::vector<Vector2>> runs;
-    for (bool caches : {true, false}) {
-      FrameCaches::on = caches;
+    ExpectTheSameWithoutCaches([&] {
       TearDown();
       SetUp();
       // 200 x 600 on the screen of 1000 x 2000, and a part of any other.
@@ -538,10 +544,8 @@ TEST_F(LazyLayoutTest, AColumnAtRestAfterAnotherTreeChangedSeesItsOwnChangesInTh
       column->Rebuild();
       EXPECT_EQ(laidOut, Placed());
       EXPECT_NE(laidOut, before);
-      runs.push_back(laidOut);
-    }
-    FrameCaches::on = true;
-    EXPECT_EQ(runs[0], runs[1]);
+      return laidOut;
+    });
   }
 }
 
@@ -659,9 +663,7 @@ TEST_F(UiLayoutTest, AScrollViewAtRestSeesEveryChangeThatMovesItInTheNextFrame) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::vector<float>> runs;
-    for (bool caches : {true, false}) {
-      FrameCaches::on = caches;
+    ExpectTheSameWithoutCaches([&] {
       auto& es = GameObject::Create("EventSystem").AddComponent<EventSystem>();
       Scroll tree = ScrollTree();
       tree.view.gameObject().AddComponent<Image>();
@@ -680,7 +682,6 @@ TEST_F(UiLayoutTest, AScrollViewAtRestSeesEveryChangeThatMovesItInTheNextFrame) 
         seen.insert(seen.end(), {content->anchoredPosition().y, tree.scroll.verticalNormalizedPosition(),
                                  static_cast<float>(reports)});
       }
-      runs.push_back(seen);
       // Before the change it lay still; the frame after it moved or reported.
       EXPECT_EQ(seen[3 * 19], seen[3 * 10]);
       EXPECT_EQ(seen[3 * 19 + 2], seen[3 * 10 + 2]);
@@ -690,9 +691,8 @@ TEST_F(UiLayoutTest, AScrollViewAtRestSeesEveryChangeThatMovesItInTheNextFrame) 
       GameObject::DestroyImmediate(&viewObject);
       GameObject::DestroyImmediate(&mover);
       GameObject::DestroyImmediate(&es.gameObject());
-    }
-    FrameCaches::on = true;
-    EXPECT_EQ(runs[0], runs[1]);
+      return seen;
+    });
   }
 }
 
