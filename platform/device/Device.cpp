@@ -27,8 +27,17 @@ std::string& DataPath() {
   return path;
 }
 
+}  // namespace
+
+struct DeviceScreen {
+  static void Changed() { Device::screenStamp_.fetch_add(1, std::memory_order_relaxed); }
+};
+
+namespace {
+
 // The device facts of one engine: a fresh engine starts from a plain phone.
 struct DeviceState : EngineModule {
+  DeviceState() { DeviceScreen::Changed(); }
   void OnFrame(FramePhase) override {}
   unsigned framePhases() const override { return 0; }
 
@@ -38,6 +47,7 @@ struct DeviceState : EngineModule {
   SystemLanguage language = SystemLanguage::English;
   std::string locale = "en-US";
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  Event<> screenChanged;
   std::vector<std::string> openedURLs;
   // The device id read from (or made in) this data directory.
   std::string idFolder;
@@ -159,9 +169,15 @@ float Device::dpi() { return State().dpi; }
 
 void Device::SetScreen(int width, int height) {
   DeviceState& s = State();
-  s.width = width < 0 ? 0 : width;
-  s.height = height < 0 ? 0 : height;
+  const int w = width < 0 ? 0 : width, h = height < 0 ? 0 : height;
+  if (w == s.width && h == s.height) return;
+  s.width = w;
+  s.height = h;
+  DeviceScreen::Changed();
+  s.screenChanged.Invoke();
 }
+
+Event<>& Device::screenChanged() { return State().screenChanged; }
 
 void Device::SetDpi(float dpi) { State().dpi = dpi > 0.0f ? dpi : 0.0f; }
 

@@ -6,9 +6,13 @@
 // The persistent data directory is process-wide: it outlives Engine::Reset, as a
 // device's storage outlives a process. Every other fact belongs to the running
 // engine and starts from the defaults with a fresh one.
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/core/Event.h"
 
 namespace Platform {
 
@@ -59,6 +63,12 @@ class Device {
   static float dpi();
   static void SetScreen(int width, int height);
   static void SetDpi(float dpi);
+  // Changes whenever the screen size may have changed (a new size is set, or a
+  // fresh engine starts from the default one): what is worked out from the size
+  // is kept while this stays the same. Read without asking the engine.
+  static uint64_t screenStamp() { return screenStamp_.load(std::memory_order_relaxed); }
+  // Raised after a new screen size was set (what rests while the screen stays wakes on it).
+  static Event<>& screenChanged();
 
   static SystemLanguage systemLanguage();
   static void SetSystemLanguage(SystemLanguage language);
@@ -76,6 +86,10 @@ class Device {
 
   // Asks the engine to quit.
   static void Quit();
+
+ private:
+  friend struct DeviceScreen;
+  static inline std::atomic<uint64_t> screenStamp_{1};
 };
 
 }  // namespace Platform

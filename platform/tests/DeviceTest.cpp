@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/Console.h"
 #include "platform/device/Device.h"
@@ -58,6 +60,40 @@ TEST_F(DeviceTest, DefaultsDescribeAPlainPhoneAndAFreshEngineRestoresThem) {
   EXPECT_EQ(Device::dpi(), 420.0f);
   EXPECT_EQ(Device::systemLanguage(), SystemLanguage::English);
   EXPECT_EQ(Device::internetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+}
+
+// What is worked out from the screen size is kept while the screen stamp stays:
+// it moves with every new size and with a fresh engine's default one.
+TEST_F(DeviceTest, TheScreenStampMovesWhenTheSizeMayHaveChanged) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"a new size", [] { Device::SetScreen(800, 600); }, true},
+      {"a new width only", [] { Device::SetScreen(900, 1920); }, true},
+      {"the same size", [] { Device::SetScreen(1080, 1920); }, false},
+      {"a negative size, read as 0", [] { Device::SetScreen(-5, 1920); }, true},
+      {"a fresh engine",
+       [] {
+         Device::SetScreen(800, 600);
+         const uint64_t set = Device::screenStamp();
+         Engine::Reset();
+         EXPECT_EQ(Device::screenWidth(), 1080);
+         EXPECT_NE(Device::screenStamp(), set);
+       },
+       true},
+      {"another device fact", [] { Device::SetDpi(160.0f); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Reset();
+    Device::SetScreen(1080, 1920);
+    const uint64_t before = Device::screenStamp();
+    c.change();
+    EXPECT_EQ(Device::screenStamp() != before, c.moves);
+  }
 }
 
 TEST_F(DeviceTest, TheDataDirectoryOutlivesTheEngine) {

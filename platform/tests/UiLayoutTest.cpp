@@ -32,6 +32,18 @@ class UiLayoutTest : public Testing::EngineFixture {
     return rt;
   }
   void Step() { Engine::Current().Step(1.0f / 60.0f); }
+  // A play run with the frame caches on and again with nothing kept between
+  // frames: what it saw must be the same both ways.
+  template <class Play>
+  static void ExpectTheSameWithoutCaches(Play play) {
+    std::vector<decltype(play())> runs;
+    for (bool caches : {true, false}) {
+      FrameCaches::on = caches;
+      runs.push_back(play());
+    }
+    FrameCaches::on = true;
+    EXPECT_EQ(runs[0], runs[1]);
+  }
   // A view of 300 x 200 holding (through a stretched holder) a content 340 high
   // at its top, and its scroll view.
   struct Scroll {
@@ -305,6 +317,7 @@ class LazyLayoutTest : public UiLayoutTest {
       }
     return out;
   }
+  Canvas& canvasOf() { return *canvas->GetComponent<Canvas>(); }
   RectTransform* list = nullptr;
   VerticalLayoutGroup* column = nullptr;
   RectTransform *a = nullptr, *b = nullptr, *c = nullptr;
@@ -398,6 +411,144 @@ TEST_F(LazyLayoutTest, AChangeInOneTreeLeavesAnotherAlone) {
   EXPECT_EQ(row.layoutPasses(), rowPasses);
 }
 
+// A canvas and its scaler that saw the same screen for many frames: each change
+// they work from, made then (in one frame, or over two), shows in the next
+// frame, the same as with nothing kept between frames.
+TEST_F(UiLayoutTest, ACanvasAndItsScalerSeeEveryChangeAfterFramesOfTheSameScreen) {
+  using Change = std::function<void(GameObject& scaled, CanvasScaler&, GameObject& plain)>;
+  struct Case {
+    const char* name;
+    Change change;
+    float factor;        // the canvas's scale factor afterwards
+    Vector2 size;        // the canvas's rectangle afterwards
+    Change then = {};    // a frame later
+  };
+  const auto screen = [](GameObject&, CanvasScaler&, GameObject&) { Device::SetScreen(2000, 4000); };
+  const std::vector<Case> cases = {
+      {"screen resized", screen, 4.0f, {500, 1000}},
+      {"screen turned", [](GameObject&, CanvasScaler&, GameObject&) { Device::SetScreen(2000, 1000); }, 4.0f,
+       {500, 250}},
+      {"reference resolution", [](GameObject&, CanvasScaler& s, GameObject&) { s.referenceResolution = {250, 500}; },
+       4.0f, {250, 500}},
+      {"match",
+       [](GameObject&, CanvasScaler& s, GameObject&) {
+         s.referenceResolution = {500, 500};
+         s.matchWidthOrHeight = 1.0f;
+       },
+       4.0f, {250, 500}},
+      {"constant size",
+       [](GameObject&, CanvasScaler& s, GameObject&) {
+         s.uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
+         s.scaleFactor = 5.0f;
+       },
+       5.0f, {200, 400}},
+      {"scale set by code, put back",
+       [](GameObject& c, CanvasScaler&, GameObject&) { c.GetComponent<Canvas>()->setScaleFactor(3.0f); }, 2.0f,
+       {500, 1000}},
+      {"canvas replaced",
+       [](GameObject& c, CanvasScaler&, GameObject&) {
+         Engine::Current().DestroyComponentNow(c.GetComponent<Canvas>());
+         c.AddComponent<Canvas>();
+       },
+       2.0f, {500, 1000}},
+      {"nested while the screen changed, a root again",
+       [](GameObject& c, CanvasScaler&, GameObject& plain) {
+         c.SetParent(&plain);
+         Device::SetScreen(2000, 4000);
+       },
+       4.0f, {500, 1000}, [](GameObject& c, CanvasScaler&, GameObject&) { c.SetParent(nullptr); }},
+      {"a world canvas while the screen changed, an overlay again",
+       [](GameObject& c, CanvasScaler&, GameObject&) {
+         c.GetComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+         Device::SetScreen(2000, 4000);
+       },
+       4.0f, {500, 1000},
+       [](GameObject& c, CanvasScaler&, GameObject&) {
+         c.GetComponent<Canvas>()->renderMode = Canvas::RenderMode::ScreenSpaceOverlay;
+       }},
+      {"scaler off while the screen changed, on again",
+       [](GameObject&, CanvasScaler& s, GameObject&) {
+         s.setEnabled(false);
+         Device::SetScreen(2000, 4000);
+       },
+       4.0f, {500, 1000}, [](GameObject&, CanvasScaler& s, GameObject&) { s.setEnabled(true); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ExpectTheSameWithoutCaches([&] {
+      TearDown();
+      SetUp();
+      auto& canvasObject = GameObject::Create("Scaled");
+      canvasObject.AddComponent<Canvas>();
+      auto& scaler = canvasObject.AddComponent<CanvasScaler>();
+      scaler.uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+      scaler.referenceResolution = {500, 1000};
+      auto& plain = RectTransform::Of(*canvas);
+      std::vector<float> seen;
+      for (int i = 0; i < 12; ++i) {
+        if (i == 8) k.change(canvasObject, scaler, *canvas);
+        if (i == 9 && k.then) k.then(canvasObject, scaler, *canvas);
+        Step();
+        auto* scaled = canvasObject.GetComponent<Canvas>();
+        const Vector2 size = RectTransform::Of(canvasObject).rect().size(), plainSize = plain.rect().size();
+        seen.insert(seen.end(), {scaled->scaleFactor(), size.x, size.y, plainSize.x, plainSize.y});
+      }
+      EXPECT_FLOAT_EQ(seen[5 * 7], 2.0f);
+      const size_t at = 5 * (k.then ? 9 : 8);
+      EXPECT_FLOAT_EQ(seen[at], k.factor);
+      EXPECT_EQ(Vector2(seen[at + 1], seen[at + 2]), k.size);
+      // A canvas without a scaler covers the screen at scale 1.
+      EXPECT_EQ(Vector2(seen[at + 3], seen[at + 4]),
+                Vector2(static_cast<float>(Device::screenWidth()), static_cast<float>(Device::screenHeight())));
+      return seen;
+    });
+  }
+}
+
+// A column stretched over the canvas, at rest while another tree under the
+// same canvas changed: a change of its own, or of the screen the canvas covers,
+// lays it out in the next frame, the same as with nothing kept between frames.
+TEST_F(LazyLayoutTest, AColumnAtRestAfterAnotherTreeChangedSeesItsOwnChangesInTheNextFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(LazyLayoutTest&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"screen resized", [](LazyLayoutTest&) { Device::SetScreen(1200, 2000); }},
+      {"canvas scaled", [](LazyLayoutTest& t) { t.canvasOf().setScaleFactor(2.0f); }},
+      {"child's width", [](LazyLayoutTest& t) { t.a->setSizeDelta({60, 50}); }},
+      {"layout element", [](LazyLayoutTest& t) { t.a->gameObject().GetComponent<LayoutElement>()->preferredHeight = 80; }},
+      {"text", [](LazyLayoutTest& t) { t.label->text = "one\ntwo\nthree"; }},
+      {"child added", [](LazyLayoutTest& t) { t.Rect(t.list->gameObject(), "D", {80, 40}); }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ExpectTheSameWithoutCaches([&] {
+      TearDown();
+      SetUp();
+      // 200 x 600 on the screen of 1000 x 2000, and a part of any other.
+      list->setAnchors({0.4f, 0.35f}, {0.6f, 0.65f});
+      list->setSizeDelta({0, 0});
+      auto& other = Rect(*canvas, "Other", {200, 200});
+      auto& row = other.gameObject().AddComponent<HorizontalLayoutGroup>();
+      auto& x = Rect(other.gameObject(), "X", {50, 50});
+      for (int i = 0; i < 3; ++i) Step();
+      x.setSizeDelta({70, 50});
+      const int rowPasses = row.layoutPasses();
+      for (int i = 0; i < 3; ++i) Step();
+      EXPECT_GT(row.layoutPasses(), rowPasses);
+      const auto before = Placed();
+      k.change(*this);
+      Step();
+      const auto laidOut = Placed();
+      column->Rebuild();
+      EXPECT_EQ(laidOut, Placed());
+      EXPECT_NE(laidOut, before);
+      return laidOut;
+    });
+  }
+}
+
 // Rectangles and a scroll view's content bounds are kept between reads: every
 // change they depend on, made after a read, shows in the next one.
 TEST_F(UiLayoutTest, AKeptRectangleFollowsEveryChangeAboveItAfterItWasRead) {
@@ -470,6 +621,78 @@ TEST_F(UiLayoutTest, AScrollViewReadsItsContentAfterAnyTransformOnTheWayChanged)
     EXPECT_EQ(scroll.normalizedPosition(), after);
     GameObject::DestroyImmediate(&view.gameObject());
     GameObject::DestroyImmediate(&fresh.gameObject());
+  }
+}
+
+// A scroll view come to rest: each way its content can be set going (a drag,
+// a velocity, a new position, a content or view of another size, another
+// content, its own rectangle replaced) shows in the next frame, and reports
+// the move, the same as with nothing kept between frames.
+TEST_F(UiLayoutTest, AScrollViewAtRestSeesEveryChangeThatMovesItInTheNextFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(Scroll&, EventSystem&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"dragged",
+       [](Scroll&, EventSystem& es) {
+         es.PointerDown(0, {500, 1000});
+         es.PointerMove(0, {500, 980});
+         es.PointerMove(0, {500, 940});
+         es.PointerUp(0, {500, 940});
+       }},
+      {"given a velocity", [](Scroll& s, EventSystem&) { s.scroll.setVelocity({0, -400}); }},
+      {"scrolled by code", [](Scroll& s, EventSystem&) { s.scroll.setVerticalNormalizedPosition(0.5f); }},
+      {"content shrunk", [](Scroll& s, EventSystem&) { s.content.setSizeDelta({0, 250}); }},
+      {"view grown", [](Scroll& s, EventSystem&) { s.view.setSizeDelta({300, 300}); }},
+      {"another content",
+       [](Scroll& s, EventSystem&) {
+         auto& other = RectTransform::Of(GameObject::Create("Other", &s.holder));
+         other.setAnchors({0, 1}, {1, 1});
+         other.setPivot({0.5f, 1});
+         other.setSizeDelta({0, 500});
+         other.setAnchoredPosition({0, 400});
+         s.scroll.content = other.ref<RectTransform>();
+       }},
+      {"own rectangle replaced",
+       [](Scroll& s, EventSystem&) {
+         GameObject& view = s.view.gameObject();
+         Engine::Current().DestroyComponentNow(&s.view);
+         RectTransform::Of(view).setSizeDelta({300, 300});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectTheSameWithoutCaches([&] {
+      auto& es = GameObject::Create("EventSystem").AddComponent<EventSystem>();
+      Scroll tree = ScrollTree();
+      tree.view.gameObject().AddComponent<Image>();
+      tree.scroll.horizontal = false;
+      tree.content.setAnchoredPosition({0, 140});  // scrolled to its end
+      GameObject& viewObject = tree.view.gameObject();
+      int reports = 0;
+      Subscription reported = tree.scroll.onValueChanged.Subscribe([&](Vector2) { ++reports; });
+      auto& mover = GameObject::Create("Mover");
+      std::vector<float> seen;
+      for (int i = 0; i < 40; ++i) {
+        mover.transform().setLocalPosition({static_cast<float>(i), 0, 0});
+        if (i == 20) c.change(tree, es);
+        Step();
+        auto* content = tree.scroll.content.get();
+        seen.insert(seen.end(), {content->anchoredPosition().y, tree.scroll.verticalNormalizedPosition(),
+                                 static_cast<float>(reports)});
+      }
+      // Before the change it lay still; the frame after it moved or reported.
+      EXPECT_EQ(seen[3 * 19], seen[3 * 10]);
+      EXPECT_EQ(seen[3 * 19 + 2], seen[3 * 10 + 2]);
+      EXPECT_TRUE(seen[3 * 20] != seen[3 * 19] || seen[3 * 20 + 1] != seen[3 * 19 + 1] ||
+                  seen[3 * 20 + 2] != seen[3 * 19 + 2]);
+      EXPECT_NE(seen[3 * 39], seen[3 * 19]);
+      GameObject::DestroyImmediate(&viewObject);
+      GameObject::DestroyImmediate(&mover);
+      GameObject::DestroyImmediate(&es.gameObject());
+      return seen;
+    });
   }
 }
 

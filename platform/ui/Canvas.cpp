@@ -10,10 +10,15 @@ namespace Platform::UI {
 void Canvas::setScaleFactor(float f) {
   scaleFactor_ = f > 0.0f ? f : 1.0f;
   Refresh();
+  Wake();
+  WakeScalers();
 }
 
-bool Canvas::isRootCanvas() const {
-  if (rootStructure_ == SceneChanges::structure && FrameCaches::on) return root_;
+void Canvas::WakeScalers() {
+  for (auto* scaler : gameObject().GetComponents<CanvasScaler>()) scaler->Wake();
+}
+
+bool Canvas::FindRoot() const {
   root_ = true;
   for (GameObject* p = gameObject().parent(); p && root_; p = p->parent())
     if (p->GetComponent<Canvas>()) root_ = false;
@@ -42,9 +47,11 @@ void Canvas::Refresh() {
   appliedMode_ = renderMode;
   if (renderMode == RenderMode::WorldSpace) return;  // placed and sized by the layout
   int w = Device::screenWidth(), h = Device::screenHeight();
+  screenSeen_ = Device::screenStamp();
   if (auto* camera = renderCamera()) {
     w = camera->pixelWidth();
     h = camera->pixelHeight();
+    screenSeen_ = 0;
   }
   appliedW_ = w;
   appliedH_ = h;
@@ -58,43 +65,68 @@ void Canvas::Refresh() {
   transform().setPosition({static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f, 0.0f});
 }
 
-void Canvas::Awake() { Refresh(); }
+void Canvas::Awake() {
+  Refresh();
+  WakeScalers();
+}
+
+void Canvas::OnEnable() {
+  screen_ = Device::screenChanged().Subscribe([this] { Wake(); });
+}
+
+void Canvas::OnDisable() { screen_.Cancel(); }
 
 void Canvas::Update() {
-  if (!isRootCanvas()) return;
+  // A nested canvas stays awake: it may become a root one with the structure.
+  if (!isRootCanvas()) return Wake();
   if (appliedMode_ != renderMode) {
     Refresh();
     return;
   }
-  if (renderMode == RenderMode::WorldSpace) return;
+  if (renderMode == RenderMode::WorldSpace) {
+    if (FrameCaches::on) Rest();
+    return;
+  }
+  auto* camera = renderCamera();
+  // An overlay canvas covers the screen as it was applied while the screen's stamp is the same.
+  if (!camera && FrameCaches::on && screenSeen_ != 0 && screenSeen_ == Device::screenStamp() &&
+      appliedScale_ == scaleFactor_) {
+    Rest();
+    return;
+  }
   int w = Device::screenWidth(), h = Device::screenHeight();
-  if (auto* camera = renderCamera()) {
+  screenSeen_ = Device::screenStamp();
+  if (camera) {
     w = camera->pixelWidth();
     h = camera->pixelHeight();
+    screenSeen_ = 0;
   }
   if (appliedW_ != w || appliedH_ != h || appliedScale_ != scaleFactor_) Refresh();
+  // A camera's pixels have more sources than the screen: a camera canvas looks each frame.
+  if (camera) Wake();
 }
 
 float CanvasScaler::ComputeScaleFactor() const {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
   const float w = static_cast<float>(Device::screenWidth()), h = static_cast<float>(Device::screenHeight());
-  if (w <= 0.0f || h <= 0.0f || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
+  const Vector2 reference = referenceResolution;
+  if (w <= 0.0f || h <= 0.0f || reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
   // Asked for every frame with the same screen and settings: the last answer is kept.
   struct Last {
     bool valid = false;
     float w, h, rx, ry, match, factor;
   };
   static thread_local Last last;
-  if (last.valid && last.w == w && last.h == h && last.rx == referenceResolution.x &&
-      last.ry == referenceResolution.y && last.match == matchWidthOrHeight)
+  if (last.valid && last.w == w && last.h == h && last.rx == reference.x && last.ry == reference.y &&
+      last.match == matchWidthOrHeight)
     return last.factor;
   // Blend the two ratios in log space, so that matching half way between a
   // wider and a taller screen gives the geometric mean.
-  const float logW = std::log2(w / referenceResolution.x);
-  const float logH = std::log2(h / referenceResolution.y);
+  const float logW = std::log2(w / reference.x);
+  const float logH = std::log2(h / reference.y);
   const float m = Mathf::Clamp01(matchWidthOrHeight);
   const float factor = std::pow(2.0f, logW + (logH - logW) * m);
-  last = {true, w, h, referenceResolution.x, referenceResolution.y, matchWidthOrHeight, factor};
+  last = {true, w, h, reference.x, reference.y, matchWidthOrHeight, factor};
   return factor;
 }
 
@@ -104,10 +136,31 @@ void CanvasScaler::Handle() {
     canvasStamp_ = gameObject().componentsStamp();
   }
   auto* canvas = canvas_;
-  if (!canvas || !canvas->isRootCanvas()) return;
-  const float f = ComputeScaleFactor();
+  // Without a root canvas it stays awake: one may come with the structure.
+  if (!canvas || !canvas->isRootCanvas()) return Wake();
+  // The screen is read again only after the device's screen stamp changed.
+  Worked& k = worked_;
+  const uint64_t screen = Device::screenStamp();
+  if (!FrameCaches::on || k.screen != screen || k.mode != uiScaleMode || k.scaleFactor != scaleFactor ||
+      k.reference != referenceResolution || k.match != matchWidthOrHeight) {
+    const float factor = ComputeScaleFactor();
+    k = {Device::screenStamp(), uiScaleMode, scaleFactor, referenceResolution, matchWidthOrHeight, factor};
+  }
+  const float f = k.factor;
   if (f != canvas->scaleFactor()) canvas->setScaleFactor(f);
+  // The canvas has the factor (one it cannot take, say 0, is asked again each frame).
+  if (FrameCaches::on && f == canvas->scaleFactor())
+    Rest();
+  else
+    Wake();
 }
+
+void CanvasScaler::OnEnable() {
+  screen_ = Device::screenChanged().Subscribe([this] { Wake(); });
+  Handle();
+}
+
+void CanvasScaler::OnDisable() { screen_.Cancel(); }
 
 namespace {
 template <class F>

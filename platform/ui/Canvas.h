@@ -5,7 +5,9 @@
 // rectangle covers the screen (Device) in canvas units (pixels / scale factor).
 #include "platform/core/Event.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/core/Math.h"
+#include "platform/core/Setting.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Tween.h"
 #include "platform/ui/RectTransform.h"
@@ -19,11 +21,14 @@ namespace Platform::UI {
 // drawn by the cameras with its sprites. Overlay and camera canvases keep
 // world units of screen pixels, so hit tests read screen points directly; a
 // world canvas is hit through its camera (the main camera without one).
-class Canvas : public Component {
+//
+// A root overlay or world canvas whose rectangle is as it applied it rests: it
+// wakes when the screen size, its render mode or its scale factor is set.
+class Canvas : public Component, public SettingOwner {
  public:
   enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
-  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Setting<RenderMode> renderMode{this, RenderMode::ScreenSpaceOverlay};
   Ref<Camera> worldCamera;
   float planeDistance = 100.0f;
   // Canvases with a higher order are in front.
@@ -38,7 +43,10 @@ class Canvas : public Component {
   Camera* renderCamera() const;
 
   // A nested canvas belongs to the root canvas above it.
-  bool isRootCanvas() const;
+  bool isRootCanvas() const {
+    if (rootStructure_ == SceneChanges::structure && FrameCaches::on) return root_;
+    return FindRoot();
+  }
   Canvas* rootCanvas();
 
   // Fits the root canvas's rectangle to the screen again (done each frame when
@@ -46,9 +54,16 @@ class Canvas : public Component {
   void Refresh();
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
+  void SettingChanged() override { Wake(); }
 
  private:
+  bool FindRoot() const;
+  // Wakes the scalers on the canvas's object (its scale or its being changed).
+  void WakeScalers();
+  Subscription screen_;
   float scaleFactor_ = 1.0f;
   // Whether no canvas lies above, worked out again after the scene's structure changed.
   mutable uint64_t rootStructure_ = 0;
@@ -57,28 +72,48 @@ class Canvas : public Component {
   int appliedH_ = -1;
   float appliedScale_ = -1.0f;
   RenderMode appliedMode_ = RenderMode::ScreenSpaceOverlay;
+  // The device's screen stamp when the applied size was last the screen's (0:
+  // not known to be): until it changes, an overlay canvas need not ask again.
+  uint64_t screenSeen_ = 0;
 };
 
-// Scales the canvas on its object with the screen.
-class CanvasScaler : public Component {
+// Scales the canvas on its object with the screen. While the root canvas has
+// the factor it gives, it rests: a new screen size, a setting, the canvas's
+// scale set by code or a canvas added to the object wake it.
+class CanvasScaler : public Component, public SettingOwner {
  public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
-  ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
-  float scaleFactor = 1.0f;                   // constant pixel size
-  Vector2 referenceResolution{800.0f, 600.0f};  // scale with screen size
-  float matchWidthOrHeight = 0.0f;            // 0: match width, 1: match height
+  Setting<ScaleMode> uiScaleMode{this, ScaleMode::ConstantPixelSize};
+  Setting<float> scaleFactor{this, 1.0f};                            // constant pixel size
+  Setting<Vector2> referenceResolution{this, Vector2{800.0f, 600.0f}};  // scale with screen size
+  Setting<float> matchWidthOrHeight{this, 0.0f};                     // 0: match width, 1: match height
 
   // The scale factor the settings give for the current screen.
   float ComputeScaleFactor() const;
   void Handle();
 
-  void OnEnable() override { Handle(); }
+  void OnEnable() override;
+  void OnDisable() override;
   void Update() override { Handle(); }
+  void SettingChanged() override { Wake(); }
 
  private:
+  friend class Canvas;
+  Subscription screen_;
   // The canvas on the object, kept while its components are the same.
   Canvas* canvas_ = nullptr;
   uint64_t canvasStamp_ = 0;
+  // The last factor and what it was worked out from: the settings and the
+  // device's screen stamp.
+  struct Worked {
+    uint64_t screen = 0;
+    ScaleMode mode = ScaleMode::ConstantPixelSize;
+    float scaleFactor = 0.0f;
+    Vector2 reference{};
+    float match = 0.0f;
+    float factor = 1.0f;
+  };
+  Worked worked_;
 };
 
 // Fades and gates a whole subtree.

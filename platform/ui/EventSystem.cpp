@@ -12,6 +12,7 @@ namespace {
 struct EventSystemState : EngineModule {
   std::vector<Ref<EventSystem>> enabled;  // in the order enabled; the last one is current
   void OnFrame(FramePhase) override {}
+  unsigned framePhases() const override { return 0; }  // it keeps a list, nothing per frame
 };
 EventSystemState& State() { return Engine::Current().module<EventSystemState>(); }
 

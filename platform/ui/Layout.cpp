@@ -44,12 +44,10 @@ namespace Detail {
 
 LayoutRecord* LayoutRecord::recording = nullptr;
 
-bool LayoutRecord::IsRoot(const Component& self, bool fitter) {
-  if (rootVersion_ != SceneChanges::structure || !FrameCaches::on) {
-    const GameObject& go = self.gameObject();
-    root_ = !LaidOutFromAbove(go) && !(fitter && Drives(go.GetComponent<LayoutGroup>()));
-    rootVersion_ = SceneChanges::structure;
-  }
+bool LayoutRecord::FindRoot(const Component& self, bool fitter) {
+  const GameObject& go = self.gameObject();
+  root_ = !LaidOutFromAbove(go) && !(fitter && Drives(go.GetComponent<LayoutGroup>()));
+  rootVersion_ = SceneChanges::structure;
   return root_;
 }
 
@@ -134,7 +132,7 @@ bool LayoutRecord::InputsChanged() const {
   return false;
 }
 
-void LayoutRecord::Update(GameObject& root) {
+void LayoutRecord::Check(GameObject& root) {
   // A change in the tree, or of an ancestor (its rectangle sizes the tree's).
   bool changed = root.layoutChangedBelow() > seen_;
   // Nothing changed above while nothing changed in the whole tree.
@@ -153,7 +151,12 @@ void LayoutRecord::Update(GameObject& root) {
   const uint64_t fields = FieldChanges::now();
   if (!changed && fieldsSeen_ != fields) changed = InputsChanged();
   fieldsSeen_ = fields;
-  if (!changed && settled_ && FrameCaches::on) return;
+  if (!changed && settled_ && FrameCaches::on) {
+    // Nothing it depends on changed up to now: later changes are the ones to look for,
+    // so a change elsewhere under the same top does not send it up the parents again.
+    seen_ = SceneChanges::layout;
+    return;
+  }
   inputs_.clear();
   next_.clear();
   struct Recording {

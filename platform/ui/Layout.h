@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/FrameCaches.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Scene.h"
 #include "platform/core/Stamped.h"
@@ -65,9 +66,21 @@ class LayoutRecord {
  public:
   // Whether the component heads a tree (nothing above lays it out); worked out
   // again after the scene's structure changed.
-  bool IsRoot(const Component& self, bool fitter);
+  bool IsRoot(const Component& self, bool fitter) {
+    if (rootVersion_ == SceneChanges::structure && FrameCaches::on) return root_;
+    return FindRoot(self, fitter);
+  }
   // Runs the pass over the tree unless it would leave everything as it is.
-  void Update(GameObject& root);
+  void Update(GameObject& root) {
+    // Settled, and nothing stamped in the tree, above it or in any field since it last looked.
+    if (FrameCaches::on && settled_ && root.layoutChangedBelow() <= seen_ && top_ &&
+        topStructure_ == SceneChanges::structure && top_->layoutChangedBelow() <= seen_ &&
+        fieldsSeen_ == FieldChanges::now()) {
+      seen_ = SceneChanges::layout;
+      return;
+    }
+    Check(root);
+  }
 
   struct Input {
     const Component* component = nullptr;
@@ -84,6 +97,8 @@ class LayoutRecord {
   void Visit(const GameObject& object);
 
  private:
+  bool FindRoot(const Component& self, bool fitter);
+  void Check(GameObject& root);
   static Input Read(const Component& c, int kind);
   // The numbers and the font or sprite of what was read, not the text.
   static void Fields(const Component& c, int kind, std::array<float, 16>& values, const void*& pointer);

@@ -28,9 +28,13 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 void ScrollRect::Awake() { RectTransform::Of(gameObject()); }
 
-RectTransform* ScrollRect::viewRect() const {
-  if (auto* v = viewport.get()) return v;
-  return gameObject().GetComponent<RectTransform>();
+RectTransform* ScrollRect::OwnRect() const {
+  const GameObject& go = gameObject();
+  if (ownRectStamp_ != go.componentsStamp() || ownRectStamp_ == 0 || !FrameCaches::on) {
+    ownRect_ = go.GetComponent<RectTransform>();
+    ownRectStamp_ = go.componentsStamp();
+  }
+  return ownRect_;
 }
 
 float ScrollRect::PixelScale() const {

@@ -55,7 +55,14 @@ class ScrollRect : public Component, public IBeginDragHandler, public IDragHandl
   void SetContentAnchoredPosition(Vector2 position);
 
  private:
-  RectTransform* viewRect() const;
+  RectTransform* viewRect() const {
+    if (auto* v = viewport.get()) return v;
+    return OwnRect();
+  }
+  // The scroll view's own rectangle, kept while its object's components are the same.
+  RectTransform* OwnRect() const;
+  mutable RectTransform* ownRect_ = nullptr;
+  mutable uint64_t ownRectStamp_ = 0;
   // The content's rectangle in the view's local coordinates.
   bool ContentBounds(Vector2& min, Vector2& max) const;
   float NormalizedPosition(int axis) const;
