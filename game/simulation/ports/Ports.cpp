@@ -145,16 +145,16 @@ struct SessionCalls {
   std::vector<std::shared_ptr<ISessionUtils>> replaced;
 };
 
-SessionCalls& RunningSessionCalls() {
-  static SessionCalls calls;
-  return calls;
-}
+constinit SessionCalls runningSessionCalls;
+
+// Out of the call's own path: it runs only after a replacement.
+[[gnu::noinline]] void ReleaseReplacedSessions() { runningSessionCalls.replaced.clear(); }
 
 }  // namespace
 
 void SessionUtils::SetImplementation(std::shared_ptr<ISessionUtils> implementation) {
   auto& slot = Slot<ISessionUtils>();
-  auto& calls = RunningSessionCalls();
+  auto& calls = runningSessionCalls;
   if (calls.depth > 0 && slot) calls.replaced.push_back(std::move(slot));
   slot = std::move(implementation);
 }
@@ -172,12 +172,12 @@ void SessionUtils::SetEndGameType(const std::string& type) { SOWMERE_CALL(ISessi
 void SessionUtils::IncreaseDuration(float seconds) {
   ISessionUtils* impl = Slot<ISessionUtils>().get();
   if (!impl) return;
-  auto& calls = RunningSessionCalls();
+  auto& calls = runningSessionCalls;
   struct Call {
     SessionCalls& calls;
     explicit Call(SessionCalls& c) : calls(c) { ++calls.depth; }
     ~Call() {
-      if (--calls.depth == 0 && !calls.replaced.empty()) calls.replaced.clear();
+      if (--calls.depth == 0 && !calls.replaced.empty()) ReleaseReplacedSessions();
     }
   } call(calls);
   impl->IncreaseDuration(seconds);
