@@ -87,6 +87,16 @@ class ScreensTest : public GameFixture {
     Step();
     Step();
   }
+  // A challenge provider with the player's challenge of an hour from now.
+  std::shared_ptr<DailyChallengeProvider> StartHourChallenge() {
+    auto provider = std::make_shared<DailyChallengeProvider>();
+    Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<IDailyChallengeProvider>(provider));
+    auto challenge = std::make_shared<DailyChallenge>();
+    challenge->startDate = Platform::DateTime::Now();
+    challenge->endDate = Platform::DateTime::Now() + Platform::TimeSpan::FromSeconds(3600);
+    player().dailyChallenge = challenge;
+    return provider;
+  }
   MenuType Active() const { return manager->activeMenu()->type(); }
 
   Platform::GameObject* screens = nullptr;
@@ -258,12 +268,8 @@ TEST_F(ScreensTest, TheShopStepOfTheBreadTutorialIsDrawnOverTheShopAndItsTapReac
 // shows; each time the item comes to show, whatever shows it, the timer follows.
 TEST_F(ScreensTest, TheChallengeTimerIsWrittenEachTimeItsItemShows) {
   Platform::ManualClock clock(1'798'448'400'000);
-  auto provider = std::make_shared<DailyChallengeProvider>();
-  Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<IDailyChallengeProvider>(provider));
-  auto challenge = std::make_shared<DailyChallenge>();
-  challenge->startDate = Platform::DateTime::Now();
-  challenge->endDate = Platform::DateTime::Now() + Platform::TimeSpan::FromSeconds(3600);
-  player().dailyChallenge = challenge;
+  StartHourChallenge();
+  auto challenge = player().dailyChallenge;
   auto* hud = dynamic_cast<InGameMenu*>(manager->activeMenu());
   ASSERT_NE(hud, nullptr);
   auto* item = hud->DailyChallengeItem.get();
@@ -589,12 +595,8 @@ TEST_F(ScreensTest, TheCreditsScrollUpFromBelowAndCloseThemselvesAtTheTop) {
 }
 
 TEST_F(ScreensTest, AChallengeThatExpiresWhileItsPopupIsOpenShowsExpiredAndReopensWithTheCurrentOne) {
-  auto provider = std::make_shared<DailyChallengeProvider>();
-  Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<IDailyChallengeProvider>(provider));
-  auto challenge = std::make_shared<DailyChallenge>();
-  challenge->startDate = Platform::DateTime::Now();
-  challenge->endDate = Platform::DateTime::Now() + Platform::TimeSpan::FromSeconds(3600);
-  player().dailyChallenge = challenge;
+  auto provider = StartHourChallenge();
+  auto challenge = player().dailyChallenge;
   manager->PresentMenu(MenuType::DailyChallenge);
   Step();
   Step();
