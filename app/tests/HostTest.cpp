@@ -24,6 +24,8 @@
 #include "game/ads/AdServices.h"
 #include "game/simulation/entry/GameServices.h"
 #include "game/presentation/binding/ListBindings.h"
+#include "game/presentation/menus/Menu.h"
+#include "game/simulation/ports/UiUtils.h"
 #include "game/simulation/rules/GridUtils.h"
 #include "game/simulation/entry/Main.h"
 #include "game/simulation/rules/RuleSupport.h"
@@ -218,20 +220,48 @@ TEST_F(HostTest, HarvestAndSaleReachTheStockAndTheGold) {
   EXPECT_NE(out.str().find("script line 9: nothing at (0, 0)"), std::string::npos) << out.str();
 }
 
+// 150 gold buys three tiles of 50: the fourth is refused in the info popup, which is closed.
+constexpr const char* kFourthTileRefusedAndClosed =
+    "buy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nframes 10\npress CustomPopupMenu/CloseButton\n";
+constexpr const char* kNotEnoughGold = "popup: Info: not enough gold!";
+
+size_t CountOf(const std::string& text, const std::string& line) {
+  size_t n = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+  return n;
+}
+
 // The popup watch looks again only when the menus' chain changed: a popup
 // closed and opened again with the same text prints again, frames later.
 TEST_F(HostTest, ARefusalRepeatedAfterItsPopupClosedPrintsAgain) {
   std::ostringstream out;
   Host host(Opts(), out);
   ASSERT_TRUE(host.Start());
-  ASSERT_EQ(host.RunScript(Parse("buy-tile 3 1\nbuy-tile 1 3\nbuy-tile 5 3\nbuy-tile 3 5\nframes 10\n"
-                                 "press CustomPopupMenu/CloseButton\nframes 10\nbuy-tile 3 5\nframes 10\n")),
-            0)
+  ASSERT_EQ(host.RunScript(Parse(std::string(kFourthTileRefusedAndClosed) + "frames 10\nbuy-tile 3 5\nframes 10\n")), 0)
       << out.str();
-  const std::string text = out.str(), line = "popup: Info: not enough gold!";
-  size_t count = 0;
-  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
-  EXPECT_EQ(count, 2u) << text;
+  EXPECT_EQ(CountOf(out.str(), kNotEnoughGold), 2u) << out.str();
+}
+
+// Between changes of the menus' chain the popup watch rests; a popup shown
+// again with the text it had, by the game within frames (no command ends in
+// between), still prints the frame it opens.
+TEST_F(HostTest, APopupShownAgainWhileTheWatchRestsPrintsInItsFrame) {
+  namespace Sim = TarvellGames::Sowmere;
+  std::ostringstream out;
+  Host host(Opts(), out);
+  ASSERT_TRUE(host.Start());
+  ASSERT_EQ(host.RunScript(Parse(std::string(kFourthTileRefusedAndClosed) + "frames 30\n")), 0) << out.str();
+  auto count = [&] { return CountOf(out.str(), kNotEnoughGold); };
+  ASSERT_EQ(count(), 1u) << out.str();
+  auto* manager = Sim::MenuManager::instance();
+  ASSERT_NE(manager, nullptr);
+  for (int shown = 0; shown < 2; ++shown) {
+    Sim::UiUtils::ShowCustomPopup("Info", "not enough gold!", "", nullptr, "OK", [] {}, 500, true);
+    for (int i = 0; i < 10; ++i) Platform::Engine::Current().Step(1.0f / 60);
+    EXPECT_EQ(count(), 2u + shown) << out.str();
+    manager->Pop();
+    for (int i = 0; i < 30; ++i) Platform::Engine::Current().Step(1.0f / 60);
+  }
 }
 
 TEST_F(HostTest, ARefusedPurchasePrintsTheRulesRefusal) {

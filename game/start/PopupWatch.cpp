@@ -33,17 +33,23 @@ struct Checked {
   bool valid = false;
 };
 
+class PopupWatcher;
+
 struct Watched {
   std::function<void(const std::string&)> print;
   Popup popups[2] = {{"CustomPopupMenu", "custompopup.text"}, {"ItemDiscoveredMenu", "itemdiscovered.text"}};
   std::vector<Binding::ValueListener> listeners;
   Checked last;
+  Platform::Ref<PopupWatcher> watcher;
+  Platform::Subscription chain;
 };
 
 Watched& State() {
   static Watched watch;
   return watch;
 }
+
+void WakeWatcher();
 
 std::string Text(const std::string& path) {
   auto* context = Sim::UiFacade::uiContext();
@@ -58,6 +64,7 @@ void PrintPopup(Popup& popup) {
   if (!w.print) return;
   popup.printed = true;
   w.last.valid = false;
+  WakeWatcher();
   const std::string text = Text(popup.textPath);
   if (std::string(popup.menu) == "CustomPopupMenu")
     w.print("popup: " + Text("custompopup.title") + ": " + text);
@@ -72,11 +79,21 @@ bool Open(const char* name) {
   return false;
 }
 
-// Looks once a frame, after the game's own updates.
+// Looks after the game's own updates of a frame in which the menus' chain
+// changed or a popup printed; a look changes nothing more until one of those
+// happens again, so it rests in between.
 class PopupWatcher : public Platform::Component {
  public:
-  void LateUpdate() override { Check(); }
+  void LateUpdate() override {
+    Check();
+    if (Platform::FrameCaches::on) Rest();
+  }
+  void Look() { Wake(); }
 };
+
+void WakeWatcher() {
+  if (auto* watcher = State().watcher.get()) watcher->Look();
+}
 
 }  // namespace
 
@@ -101,6 +118,7 @@ void Check() {
 void Unwatch() {
   State().print = nullptr;
   State().listeners.clear();
+  State().chain.Cancel();
 }
 
 void Watch(std::function<void(const std::string&)> print) {
@@ -118,7 +136,11 @@ void Watch(std::function<void(const std::string&)> print) {
     }
   }
   auto& scene = Platform::Engine::Current().scene();
-  if (!scene.FindObjectOfType<PopupWatcher>()) Platform::GameObject::Create("PopupWatch").AddComponent<PopupWatcher>();
+  auto* watcher = scene.FindObjectOfType<PopupWatcher>();
+  if (!watcher) watcher = &Platform::GameObject::Create("PopupWatch").AddComponent<PopupWatcher>();
+  w.watcher = watcher->ref<PopupWatcher>();
+  watcher->Look();
+  w.chain = MenuManager::ChainChanged().Subscribe(WakeWatcher);
 }
 
 }  // namespace TarvellGames::Sowmere::PopupWatch

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/FrameCaches.h"
+
 namespace TarvellGames::Framework::SceneAttach {
 
 namespace {
@@ -44,9 +46,11 @@ ListenerKey SceneAttachment::AddPauseListener(std::function<void(bool)> callback
 ListenerKey SceneAttachment::AddUpdateListener(std::function<void()> callback, const ListenerKey& key) {
   const ListenerKey k = key.IsNull() ? ListenerKey::Unique() : key;
   if (!callback) return k;
-  auto& list = GetInstance()._updateListeners;
+  auto& instance = GetInstance();
+  auto& list = instance._updateListeners;
   if (std::none_of(list.begin(), list.end(), [&](auto& e) { return e.first == k; }))
     list.emplace_back(k, std::move(callback));
+  instance.Wake();
   return k;
 }
 
@@ -65,7 +69,11 @@ void SceneAttachment::RemoveUpdateListener(const ListenerKey& key) {
 }
 
 void SceneAttachment::Update() {
-  if (_updateListeners.empty()) return;
+  // Without update listeners it rests until one is added.
+  if (_updateListeners.empty()) {
+    if (Platform::FrameCaches::on) Rest();
+    return;
+  }
   const auto listeners = _updateListeners;  // a callback may add or remove listeners
   for (const auto& [key, callback] : listeners) callback();
 }

@@ -378,6 +378,27 @@ TEST_F(HooksTest, UpdateAndPauseListenersRelayTheEngine) {
   EXPECT_EQ(seen, (std::vector<std::string>{"update", "paused", "resumed"}));
 }
 
+TEST_F(HooksTest, UpdateListenersAddedAfterFramesWithoutAnyAreCalledEachFrame) {
+  SceneAttachment::AddPauseListener([](bool) {});
+  int calls = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 5; ++i) Platform::Engine::Current().Step(0.1f);  // no update listener
+    auto key = SceneAttachment::AddUpdateListener([&] { ++calls; });
+    for (int i = 0; i < 3; ++i) Platform::Engine::Current().Step(0.1f);
+    SceneAttachment::RemoveUpdateListener(key);
+    EXPECT_EQ(calls, 3 * (round + 1));
+  }
+  // One listener adding another: the new one is called from the next frame on.
+  int added = 0;
+  ListenerKey first;
+  first = SceneAttachment::AddUpdateListener([&] {
+    SceneAttachment::RemoveUpdateListener(first);
+    SceneAttachment::AddUpdateListener([&] { ++added; });
+  });
+  for (int i = 0; i < 3; ++i) Platform::Engine::Current().Step(0.1f);
+  EXPECT_EQ(added, 2);
+}
+
 TEST_F(HooksTest, UpdateListenerMayRemoveItselfWhileCalled) {
   int a = 0, b = 0;
   ListenerKey first;

@@ -18,6 +18,7 @@
 #include "game/simulation/visuals/ObjectPool.h"
 #include "game/simulation/visuals/VisualCatalogues.h"
 #include "platform/core/Console.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/device/Device.h"
 #include "platform/graphics/Physics2D.h"
 #include "platform/core/Random.h"
@@ -198,8 +199,9 @@ void CameraInputController::OnFingerUp(const Finger& finger) {
 }
 
 void CameraInputController::Update() {
+  if (!gliding()) return;
   auto* cam = MainCamera();
-  if (!cam || !fingerMoved || std::fabs(worldDelta.x) <= kGlideMinimum) return;
+  if (!cam) return;
   floatSpeed = floatSpeed / 1.5f;
   Vector3 p = cam->transform().position();
   p.x -= floatSpeed * worldDelta.x;
@@ -406,7 +408,10 @@ void InputController::OnDestroy() {
 }
 
 void InputController::Update() {
-  if (cameraInputController) cameraInputController->Update();
+  if (!cameraInputController) return;
+  cameraInputController->Update();
+  // Only a glide moves anything here, and a glide starts with a finger, which wakes this.
+  if (Platform::FrameCaches::on && !cameraInputController->gliding()) Rest();
 }
 
 IInputController* InputController::Owner() const {
@@ -421,6 +426,7 @@ IInputController* InputController::Owner() const {
 }
 
 void InputController::OnFingerDown(const Finger& finger) {
+  Wake();
   if (currentState != InputState::NONE) return;
   currentFinger = finger;
   currentInputType = GetInputType(finger);
@@ -431,6 +437,7 @@ void InputController::OnFingerDown(const Finger& finger) {
 }
 
 void InputController::OnFingerSet(const Finger& finger) {
+  Wake();
   if ((currentState != InputState::DOWN && currentState != InputState::DRAG) || !currentFinger) return;
   currentFinger = finger;  // the same finger, as it is now
   if (currentInputType == InputType::GRID_DRAGGING || currentInputType == InputType::FLOATING_OBJ)
@@ -440,6 +447,7 @@ void InputController::OnFingerSet(const Finger& finger) {
 }
 
 void InputController::OnFingerUp(const Finger& finger) {
+  Wake();
   if (currentState != InputState::DRAG || !currentFinger) return;
   currentFinger = finger;
   if (auto* owner = Owner()) owner->OnFingerUp(*currentFinger);

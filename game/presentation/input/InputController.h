@@ -6,6 +6,7 @@
 // a flying seed, and the harvester sweep. The input changes the board only
 // through request components and flags (Placement, Selected, Harvest,
 // Destroy), the grid's purchase rule, the seed catch and the input status.
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +94,8 @@ class CameraInputController : public IInputController {
   void OnFingerUp(const Finger& finger) override;
   // The glide after a pan, once per frame.
   void Update();
+  // A pan let go fast enough glides on (until the next finger comes down).
+  bool gliding() const { return fingerMoved && std::fabs(worldDelta.x) > kGlideMinimum; }
   // Scrolls while a finger is deep in the band at the screen's edge.
   void EdgeScroll(const Platform::Vector3& worldPoint);
   // The camera's range on x: the board's half width less 5, never below 0.

@@ -16,6 +16,7 @@
 #include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/world/SaveManager.h"
 #include "platform/core/Console.h"
+#include "platform/core/FrameCaches.h"
 #include "platform/device/Device.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/scene/Resources.h"
@@ -47,6 +48,15 @@ std::shared_ptr<T> Service() {
   return ServiceLocator::Instance().TryGetService<T>();
 }
 
+// Calls `shown` each time its object comes to show.
+class OnShown : public Platform::Component {
+ public:
+  std::function<void()> shown;
+  void OnEnable() override {
+    if (shown) shown();
+  }
+};
+
 }  // namespace
 
 // ---- HUD ----
@@ -59,6 +69,12 @@ void InGameMenu::Start() {
   clicks_.On(HarvestAccelerateButton.get(), [this] { OnHarvestAccelerateClicked(); });
   clicks_.On(SeedBoostButton.get(), [this] { OnSeedBoostClicked(); });
   clicks_.On(DailyChallengeItem.get(), [this] { OnDailyChallengeClicked(); });
+  if (auto* item = DailyChallengeItem.get()) {
+    item->AddComponent<OnShown>().shown = [self = ref<InGameMenu>()] {
+      if (auto* menu = self.get()) menu->Wake();
+    };
+    wokenByItem_ = item->ref();
+  }
   auto listOf = [](const Platform::Ref<Platform::GameObject>& go) {
     return go ? go->GetComponent<ListComponentBinding>() : nullptr;
   };
@@ -123,7 +139,12 @@ void InGameMenu::ShowOwedLevelUp() {
 void InGameMenu::Update() {
   auto* item = DailyChallengeItem.get();
   auto* label = DailyChallengeTimer.get();
-  if (!item || !label || !item->activeInHierarchy()) return;
+  if (!item || !label) return;
+  if (!item->activeInHierarchy()) {
+    // The timer is written only while its item shows, and the item showing wakes this.
+    if (Platform::FrameCaches::on && wokenByItem_.get() == item) Rest();
+    return;
+  }
   auto* challenges = Challenges();
   if (!challenges || !challenges->IsChallengeActive()) return;
   if (auto challenge = challenges->GetActiveChallenge()) label->text = UiUtils::FormatTime(challenge->GetRemainingTime());

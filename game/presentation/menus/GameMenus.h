@@ -68,6 +68,8 @@ class InGameMenu : public InstantMenu {
   void ShowOwedLevelUp();
   bool owedChecked_ = false;
   std::vector<Platform::Subscription> held_;
+  // The challenge item that wakes this when it shows.
+  Platform::Ref<Platform::GameObject> wokenByItem_;
 };
 
 class SettingsMenu : public InstantMenu {

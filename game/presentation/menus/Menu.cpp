@@ -43,7 +43,24 @@ Task AfterFrames(int count, std::function<void()> work) {
 
 MenuManager* MenuManager::instance() { return Instance().get(); }
 
-void MenuManager::Awake() { Instance() = ref<MenuManager>(); }
+Platform::Event<>& MenuManager::ChainChanged() {
+  static auto* changed = new Platform::Event<>();  // lives until the process ends, past the last menu
+  return *changed;
+}
+
+void MenuManager::CountChainChange() {
+  ++chainVersion_;
+  if (ChainChanged().hasListeners()) ChainChanged().Invoke();
+}
+
+void MenuManager::Awake() {
+  Instance() = ref<MenuManager>();
+  if (ChainChanged().hasListeners()) ChainChanged().Invoke();
+}
+
+Menu::~Menu() {
+  if (MenuManager::ChainChanged().hasListeners()) MenuManager::ChainChanged().Invoke();
+}
 
 std::vector<Menu*> MenuManager::GetAllMenus() const { return gameObject().GetComponentsInChildren<Menu>(true); }
 
@@ -95,7 +112,7 @@ void MenuManager::Unlink(Menu& closed) {
   if (below) below->presentedMenu.reset();
   closed.presentingMenu.reset();
   activeMenu_ = below ? below->ref<Menu>() : Ref<Menu>();
-  ++chainVersion_;
+  CountChainChange();
 }
 
 bool MenuManager::InChain(const Menu* menu) const {
@@ -118,7 +135,7 @@ Menu* MenuManager::PresentMenu(MenuType type) {
   requested->presentingMenu = presenting ? presenting->ref<Menu>() : Ref<Menu>();
   activeMenu_ = requested->ref<Menu>();
   isPresenting_ = true;
-  ++chainVersion_;
+  CountChainChange();
 
   auto p = std::make_shared<Presentation>();
   p->presenting = requested->presentingMenu;
@@ -154,7 +171,7 @@ void MenuManager::Toggle(const std::shared_ptr<Presentation>& p) {
 void MenuManager::Finish(const std::shared_ptr<Presentation>& p) {
   pending_.erase(std::remove(pending_.begin(), pending_.end(), p), pending_.end());
   isPresenting_ = !pending_.empty();
-  ++chainVersion_;
+  CountChainChange();
 }
 
 void MenuManager::Pop() {

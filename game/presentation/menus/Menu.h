@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/simulation/ports/MenuType.h"
+#include "platform/core/Event.h"
 #include "platform/scene/Scene.h"
 #include "platform/core/Task.h"
 #include "platform/ui/UI.h"
@@ -33,6 +34,8 @@ class IMenuManager {
 
 class Menu : public Platform::Component {
  public:
+  // A menu gone from the scene may leave a gap in the chain (MenuManager::ChainChanged).
+  ~Menu() override;
   bool isAnimating = false;  // between a transition's will-step and did-step
   Platform::Ref<Menu> presentingMenu;  // the menu below in the chain
   Platform::Ref<Menu> presentedMenu;   // the menu on top of this one
@@ -85,6 +88,9 @@ class MenuManager : public Platform::Component, public IMenuManager {
   // Counts the changes of the chain and of isPresenting (a menu destroyed in
   // the chain counts as a change of the scene's structure instead).
   uint64_t chainVersion() const { return chainVersion_; }
+  // Raised after each change chainVersion counts, when a manager awakes and
+  // when a menu goes: what reads the chain need not look before then.
+  static Platform::Event<>& ChainChanged();
 
   // Links the menu of that type on top of the chain at once and shows it one
   // frame later. Null (nothing changes) for a type with no menu, the active
@@ -122,6 +128,7 @@ class MenuManager : public Platform::Component, public IMenuManager {
   bool InChain(const Menu* menu) const;
   // Takes the active menu off the top of the chain; the one below becomes active.
   void Unlink(Menu& closed);
+  void CountChainChange();
 
   std::map<MenuType, Platform::Ref<Menu>> _menus;
   Platform::Ref<Menu> activeMenu_;

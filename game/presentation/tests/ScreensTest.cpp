@@ -22,6 +22,7 @@
 #include "game/simulation/tutorial/TutorialController.h"
 #include "game/simulation/tutorial/TutorialPanel.h"
 #include "game/simulation/rules/PlayerUtils.h"
+#include "platform/core/Clock.h"
 #include "platform/device/Device.h"
 #include "platform/input/Touch.h"
 
@@ -85,6 +86,16 @@ class ScreensTest : public GameFixture {
     button->Press();
     Step();
     Step();
+  }
+  // A challenge provider with the player's challenge of an hour from now.
+  std::shared_ptr<DailyChallengeProvider> StartHourChallenge() {
+    auto provider = std::make_shared<DailyChallengeProvider>();
+    Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<IDailyChallengeProvider>(provider));
+    auto challenge = std::make_shared<DailyChallenge>();
+    challenge->startDate = Platform::DateTime::Now();
+    challenge->endDate = Platform::DateTime::Now() + Platform::TimeSpan::FromSeconds(3600);
+    player().dailyChallenge = challenge;
+    return provider;
   }
   MenuType Active() const { return manager->activeMenu()->type(); }
 
@@ -251,6 +262,36 @@ TEST_F(ScreensTest, TheShopStepOfTheBreadTutorialIsDrawnOverTheShopAndItsTapReac
   EXPECT_TRUE(overlay->IsHighlighted(PixelOf(first->gameObject()).x, PixelOf(first->gameObject()).y))
       << "the bakery lies in the step's hole";
   TutorialController::ResetContextForTests();
+}
+
+// The HUD writes the daily challenge's timer only while the challenge's item
+// shows; each time the item comes to show, whatever shows it, the timer follows.
+TEST_F(ScreensTest, TheChallengeTimerIsWrittenEachTimeItsItemShows) {
+  Platform::ManualClock clock(1'798'448'400'000);
+  StartHourChallenge();
+  auto challenge = player().dailyChallenge;
+  auto* hud = dynamic_cast<InGameMenu*>(manager->activeMenu());
+  ASSERT_NE(hud, nullptr);
+  auto* item = hud->DailyChallengeItem.get();
+  auto* label = hud->DailyChallengeTimer.get();
+  ASSERT_TRUE(item && label);
+  ASSERT_FALSE(item->activeSelf());
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_EQ(label->text, "") << "nothing is written while the item is hidden";
+  for (int shown = 0; shown < 2; ++shown) {
+    clock.Advance(61);
+    item->SetActive(true);
+    Step();
+    EXPECT_EQ(label->text, UiUtils::FormatTime(challenge->GetRemainingTime()));
+    clock.Advance(1);
+    Step();
+    EXPECT_EQ(label->text, UiUtils::FormatTime(challenge->GetRemainingTime()));
+    const std::string left = label->text;
+    item->SetActive(false);
+    clock.Advance(5);
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(label->text, left);
+  }
 }
 
 TEST_F(ScreensTest, TheHudNamesItsStorageButtonForTheTutorialAndTheProductFlights) {
@@ -554,12 +595,8 @@ TEST_F(ScreensTest, TheCreditsScrollUpFromBelowAndCloseThemselvesAtTheTop) {
 }
 
 TEST_F(ScreensTest, AChallengeThatExpiresWhileItsPopupIsOpenShowsExpiredAndReopensWithTheCurrentOne) {
-  auto provider = std::make_shared<DailyChallengeProvider>();
-  Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<IDailyChallengeProvider>(provider));
-  auto challenge = std::make_shared<DailyChallenge>();
-  challenge->startDate = Platform::DateTime::Now();
-  challenge->endDate = Platform::DateTime::Now() + Platform::TimeSpan::FromSeconds(3600);
-  player().dailyChallenge = challenge;
+  auto provider = StartHourChallenge();
+  auto challenge = player().dailyChallenge;
   manager->PresentMenu(MenuType::DailyChallenge);
   Step();
   Step();

@@ -274,6 +274,27 @@ TEST_F(TouchInputTest, TheCameraPansSidewaysWithinTheBoardAndGlides) {
   EXPECT_FLOAT_EQ(camera->transform().position().x, before);
 }
 
+// Idle frames between the pans: each pan let go still glides.
+TEST_F(TouchInputTest, EachPanAfterIdleFramesGlides) {
+  Start({30, 5});
+  const Vector2 from = Screen({15, 0}, {0, -1.0f, 0});
+  const float pixelsPerUnit = 1920.0f / 16.0f;
+  for (int pan = 0; pan < 2; ++pan) {
+    Frames(60);
+    const float start = camera->transform().position().x;
+    Platform::Touches::Down(0, from);
+    Frames(1);
+    for (int i = 1; i <= 4; ++i) {
+      Platform::Touches::Move(0, from - Vector2(pixelsPerUnit * 0.5f * i, 0));
+      Frames(1);
+    }
+    EXPECT_NEAR(camera->transform().position().x, start + 2.0f, 1e-3);
+    Platform::Touches::Up(0, from - Vector2(pixelsPerUnit * 2.0f, 0));
+    Frames(30);
+    EXPECT_NEAR(camera->transform().position().x, start + 2.0f + 0.5f * 2.0f, 0.05f) << "pan " << pan;
+  }
+}
+
 TEST_F(TouchInputTest, DuringTheFirstStepsOnlyTheTutorialCellsTakeADrop) {
   struct Case {
     IntVector2 n;

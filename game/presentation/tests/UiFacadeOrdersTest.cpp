@@ -181,6 +181,44 @@ TEST_F(UiFacadeOrdersTest, TheTimerShowsTheWaitForTheNextOrder) {
       << "the text is left as it was";
 }
 
+TEST_F(UiFacadeOrdersTest, EachTimerTickReachesTheContextShownAndItsListenersAfterAContextIsReplaced) {
+  Platform::ManualClock clock(Platform::DateTime(2026, 6, 1, 12, 0, 0, 0, Platform::DateTimeKind::Utc)
+                                  .ToUnixMilliseconds());
+  auto orders = std::make_shared<Sowmere::OrderProvider>(nullptr);
+  Services::ServiceLocator::Instance().LoadServices(Services::ServiceBatch().Add<Sowmere::OrderProvider>(orders));
+  SetTutorials(true);
+  FillWithOrders(3);
+  player().orders->nextGenerationTime = Platform::DateTime::UtcNow() + Platform::TimeSpan::FromSeconds(90);
+  auto wait = [](double seconds) { return Sowmere::UiFormats::FormatTime(Platform::TimeSpan::FromSeconds(seconds)); };
+  UiUtils::Order::UpdateOrderTimer();
+  // A binding that follows the text from now on hears every tick that changes it, once.
+  std::vector<std::string> heard;
+  auto listener = Core::MakeListener([&heard](const Core::Value& v) { heard.push_back(v.AsString() ? *v.AsString() : "?"); });
+  ui->RegisterListener("order.timer.text", listener);
+  for (int tick = 1; tick <= 3; ++tick) {
+    clock.Advance(1);
+    UiUtils::Order::UpdateOrderTimer();
+    EXPECT_EQ(Text("order.timer.text"), wait(90 - tick));
+  }
+  UiUtils::Order::UpdateOrderTimer();  // the same second: nothing new to hear
+  EXPECT_EQ(heard, (std::vector<std::string>{wait(89), wait(88), wait(87)}));
+  ui->DeregisterListener("order.timer.text", listener);
+
+  // The scene's "ui" context is replaced: the next tick writes into the new one.
+  Platform::GameObject::DestroyImmediate(&ui->gameObject());
+  auto& root = Platform::GameObject::Create("UI2");
+  auto& fresh = root.AddComponent<Core::Context>();
+  fresh.contextName = "ui";
+  ui = &fresh;
+  clock.Advance(1);
+  UiUtils::Order::UpdateOrderTimer();
+  EXPECT_TRUE(Bool("order.timer.active"));
+  EXPECT_EQ(Text("order.timer.text"), wait(86));
+  clock.Advance(100);
+  UiUtils::Order::UpdateOrderTimer();
+  EXPECT_FALSE(Bool("order.timer.active"));
+}
+
 TEST_F(UiFacadeOrdersTest, TheOfferSwitchFlipsOnEachCall) {
   UiUtils::Order::UpdateOffer();
   EXPECT_TRUE(Bool("order.offer.active"));

@@ -141,6 +141,16 @@ class UiFacade : public IUiUtils {
   // The configured tutorial at index 4 is completed (the rewarded boosts open then).
   static bool BoostTutorialCompleted();
   void WriteBuildingTimers(const Entity& building, const std::shared_ptr<RecipeData>& recipe);
+
+  // The next-order timer's nodes, found in the context they belong to: a
+  // context keeps its nodes as long as it lives, so the one-second refresh
+  // looks its paths up once per context.
+  struct OrderTimerNodes {
+    Platform::Ref<DataBinding::Core::Context> context;
+    DataBinding::Core::DataNode* active = nullptr;
+    DataBinding::Core::DataNode* text = nullptr;
+  };
+  OrderTimerNodes orderTimerNodes_;
 };
 
 // The menu manager of the scene behind MenuManagerPort, for the rules.

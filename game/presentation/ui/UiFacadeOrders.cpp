@@ -124,16 +124,30 @@ void UiFacade::OrderUpdateTooltip(const std::shared_ptr<OrderData>& order) {
 }
 
 void UiFacade::OrderUpdateOrderTimer() {
-  Guarded("Order.UpdateOrderTimer", [] {
+  Guarded("Order.UpdateOrderTimer", [this] {
     auto orders = Framework::Services::ServiceLocator::Instance().TryGetService<OrderProvider>();
     std::optional<Platform::TimeSpan> next = orders ? orders->getCooldownUntilNextOrNull() : std::nullopt;
     UiWriter ui("Order.UpdateOrderTimer");
+    if (!ui) return;
+    auto& context = *ui.context();
+    auto& nodes = orderTimerNodes_;
+    if (nodes.context.get() != &context) nodes = {context.ref<DataBinding::Core::Context>(), nullptr, nullptr};
+    // The first write of a path goes through the context, later ones to its node.
+    auto set = [&context](DataBinding::Core::DataNode*& node, const char* path,
+                                  const DataBinding::Core::Value& value) {
+      if (node) {
+        node->SetValue(value);
+        return;
+      }
+      context.SetValue(path, value);
+      node = &context.GetDataNode(path);
+    };
     if (!next) {
-      ui.Set("order.timer.active", false);
+      set(nodes.active, "order.timer.active", false);
       return;
     }
-    ui.Set("order.timer.active", next->ticks() / Platform::TimeSpan::TicksPerSecond >= 0);
-    ui.Set("order.timer.text", UiFormats::FormatTime(*next));
+    set(nodes.active, "order.timer.active", next->ticks() / Platform::TimeSpan::TicksPerSecond >= 0);
+    set(nodes.text, "order.timer.text", UiFormats::FormatTime(*next));
   });
 }
 

@@ -1,12 +1,15 @@
 // The static forwarders of the ports. Each call takes a copy of the registered
 // implementation first, so an implementation that unregisters itself during a
-// call stays alive until the call returns.
+// call stays alive until the call returns (the per-frame duration call keeps
+// a replaced implementation instead, see below).
 #include "game/simulation/ports/AdPorts.h"
 #include "game/simulation/ports/AnalyticsManagerPort.h"
 #include "game/simulation/ports/AnalyticsUtils.h"
 #include "game/simulation/ports/MenuManagerPort.h"
 #include "game/simulation/ports/SessionUtils.h"
 #include "game/simulation/ports/UiUtils.h"
+
+#include <vector>
 
 namespace TarvellGames::Sowmere {
 
@@ -132,7 +135,30 @@ void MenuManagerPort::PopToRoot() { SOWMERE_CALL(IMenuManagerPort, PopToRoot());
 void MenuManagerPort::ShowAdsRewardMenu() { SOWMERE_CALL(IMenuManagerPort, ShowAdsRewardMenu()); }
 
 // --- SessionUtils
-SOWMERE_PORT_SLOT(SessionUtils, ISessionUtils)
+namespace {
+
+// The frame's duration call reads the slot without taking a share (two atomic
+// counts a frame). An implementation replaced while such a call runs is kept
+// here until the outermost call returns, so it stays alive as with a share.
+struct SessionCalls {
+  int depth = 0;
+  std::vector<std::shared_ptr<ISessionUtils>> replaced;
+};
+
+constinit SessionCalls runningSessionCalls;
+
+// Out of the call's own path: it runs only after a replacement.
+[[gnu::noinline]] void ReleaseReplacedSessions() { runningSessionCalls.replaced.clear(); }
+
+}  // namespace
+
+void SessionUtils::SetImplementation(std::shared_ptr<ISessionUtils> implementation) {
+  auto& slot = Slot<ISessionUtils>();
+  auto& calls = runningSessionCalls;
+  if (calls.depth > 0 && slot) calls.replaced.push_back(std::move(slot));
+  slot = std::move(implementation);
+}
+std::shared_ptr<ISessionUtils> SessionUtils::implementation() { return Slot<ISessionUtils>(); }
 
 std::shared_ptr<SessionData> SessionUtils::sessionData() { SOWMERE_QUERY(ISessionUtils, sessionData(), nullptr); }
 std::shared_ptr<HarvestData> SessionUtils::harvestData() { SOWMERE_QUERY(ISessionUtils, harvestData(), nullptr); }
@@ -143,7 +169,19 @@ float SessionUtils::GetCpmForPlantType(const std::string& id) {
   SOWMERE_QUERY(ISessionUtils, GetCpmForPlantType(id), 0.0f);
 }
 void SessionUtils::SetEndGameType(const std::string& type) { SOWMERE_CALL(ISessionUtils, SetEndGameType(type)); }
-void SessionUtils::IncreaseDuration(float seconds) { SOWMERE_CALL(ISessionUtils, IncreaseDuration(seconds)); }
+void SessionUtils::IncreaseDuration(float seconds) {
+  ISessionUtils* impl = Slot<ISessionUtils>().get();
+  if (!impl) return;
+  auto& calls = runningSessionCalls;
+  struct Call {
+    SessionCalls& calls;
+    explicit Call(SessionCalls& c) : calls(c) { ++calls.depth; }
+    ~Call() {
+      if (--calls.depth == 0 && !calls.replaced.empty()) ReleaseReplacedSessions();
+    }
+  } call(calls);
+  impl->IncreaseDuration(seconds);
+}
 void SessionUtils::IncreaseCompletedOrders() { SOWMERE_CALL(ISessionUtils, IncreaseCompletedOrders()); }
 void SessionUtils::IncreaseMergeCount() { SOWMERE_CALL(ISessionUtils, IncreaseMergeCount()); }
 void SessionUtils::IncreaseLeavesDropped() { SOWMERE_CALL(ISessionUtils, IncreaseLeavesDropped()); }

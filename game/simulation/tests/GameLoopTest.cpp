@@ -239,6 +239,24 @@ TEST_F(GameLoopTest, LeavesFallEveryHalfMinuteToMinuteAndAreClearedOnceBelowTheB
   EXPECT_EQ(destroyFlags, 1);
 }
 
+TEST_F(GameLoopTest, TheSessionDurationAddsUpEveryFrameAcrossAReplacedSession) {
+  StartModule();
+  Step(9);
+  EXPECT_NEAR(loopSession->duration, 10 * kFrame, 1e-6);
+  // Another session registered between frames gets the next frames, the first keeps its sum.
+  auto next = std::make_shared<SessionWithRecord>();
+  SessionUtils::SetImplementation(next);
+  Step(6, 2 * kFrame);
+  EXPECT_NEAR(next->duration, 12 * kFrame, 1e-6);
+  EXPECT_NEAR(loopSession->duration, 10 * kFrame, 1e-6);
+  SessionUtils::SetImplementation(nullptr);
+  Step(3);
+  SessionUtils::SetImplementation(loopSession);
+  Step(2);
+  EXPECT_NEAR(loopSession->duration, 12 * kFrame, 1e-6);
+  EXPECT_NEAR(next->duration, 12 * kFrame, 1e-6);
+}
+
 TEST_F(GameLoopTest, TheModuleRunsItsSystemsEveryFrameAndAutosavesEveryThirtySeconds) {
   GameController& controller = StartModule();
   ASSERT_TRUE(controller.running());

@@ -56,6 +56,25 @@ struct UnregisteringSession : ISessionUtils {
   }
 };
 
+// Counts the duration it gets; at its first call it puts `next` in its place.
+struct ReplacingSession : ISessionUtils {
+  float duration = 0;
+  bool* alive = nullptr;
+  std::shared_ptr<ISessionUtils> next;
+  bool replace = true;
+  ~ReplacingSession() override {
+    if (alive) *alive = false;
+  }
+  void IncreaseDuration(float seconds) override {
+    if (replace) {
+      replace = false;
+      SessionUtils::SetImplementation(next);
+      SessionUtils::IncreaseDuration(seconds * 10);  // a nested call reaches the new one
+    }
+    duration += seconds;  // still alive after it was replaced
+  }
+};
+
 }  // namespace
 
 TEST_F(PortsTest, NothingRegisteredCallsNothingAndAnswersNeutrally) {
@@ -111,4 +130,26 @@ TEST_F(PortsTest, AnImplementationMayUnregisterItselfDuringACall) {
   EXPECT_TRUE(weak.expired());
   EXPECT_EQ(SessionUtils::implementation(), nullptr);
   SessionUtils::IncreaseMergeCount();  // nothing registered any more
+}
+
+TEST_F(PortsTest, TheDurationCallKeepsAReplacedImplementationAliveUntilItReturns) {
+  for (bool byAnother : {true, false}) {
+    SCOPED_TRACE(byAnother ? "replaced by another" : "unregistered");
+    bool alive = true;
+    auto after = std::make_shared<ReplacingSession>();
+    after->replace = false;
+    auto first = std::make_shared<ReplacingSession>();
+    first->alive = &alive;
+    if (byAnother) first->next = after;
+    std::weak_ptr<ReplacingSession> weakFirst = first;
+    SessionUtils::SetImplementation(first);
+    first.reset();
+    SessionUtils::IncreaseDuration(0.5f);
+    EXPECT_FALSE(alive);  // released once the call returned
+    EXPECT_TRUE(weakFirst.expired());
+    EXPECT_EQ(SessionUtils::implementation(), byAnother ? after : nullptr);
+    SessionUtils::IncreaseDuration(0.25f);
+    EXPECT_FLOAT_EQ(after->duration, byAnother ? 5.25f : 0.0f);
+    SessionUtils::SetImplementation(nullptr);
+  }
 }
