@@ -133,11 +133,13 @@ inline bool Live(const TweenState& s) {
 
 void WriteMove(const TweenState& s, GameObject& o, const Vector3& v) {
   if (s.axes == kXYZ) return WritePosition(o, s.space, v);  // nothing of the old position stays
-  Vector3 p = ReadPosition(o, s.space);
+  Transform& t = o.transform();
+  if (s.space == Space::World) return t.setPositionAxes(v, s.axes);
+  Vector3 p = t.localPosition();
   if (s.axes & kX) p.x = v.x;
   if (s.axes & kY) p.y = v.y;
   if (s.axes & kZ) p.z = v.z;
-  WritePosition(o, s.space, p);
+  t.setLocalPosition(p);
 }
 
 void WriteRotation(GameObject& o, float world) {
@@ -258,7 +260,7 @@ class TweenModule : public EngineModule {
   // Ends the tween; with `complete`, writes its end value and runs OnComplete.
   void Finish(TweenState& s, bool complete) {
     if (s.done) return;
-    s.done = true;
+    Stop(s);
     GameObject* object;
     if (complete && Live(s, object)) {
       ++walking_;  // the storage stays the tween's while its callbacks run
@@ -273,7 +275,7 @@ class TweenModule : public EngineModule {
     for (TweenState* s : active_) {
       if (s->done) continue;
       if (!Live(*s))
-        s->done = true;  // its target is gone: it would have ended silently anyway
+        Stop(*s);  // its target is gone: it would have ended silently anyway
       else if (match(*s))
         hit.push_back(s);
     }
@@ -317,7 +319,7 @@ class TweenModule : public EngineModule {
   void Advance(TweenState& s, const FrameTime& time) {
     GameObject* object;
     if (!Live(s, object)) {
-      s.done = true;
+      Stop(s);
       return;
     }
     const double elapsed =
@@ -331,7 +333,7 @@ class TweenModule : public EngineModule {
     }
     const double run = elapsed - s.delay;
     if (run >= s.duration) {
-      s.done = true;
+      Stop(s);
       if (!Call([&] { End(s, object); })) return;
       if (s.onComplete) Call(s.onComplete);
       return;
@@ -340,11 +342,16 @@ class TweenModule : public EngineModule {
     if (!Call([&] { Apply(s, object, eased); })) Abandon(s);
   }
 
-  void Abandon(TweenState& s) { s.done = true; }
+  void Abandon(TweenState& s) { Stop(s); }
+  void Stop(TweenState& s) {
+    s.done = true;
+    ended_ = true;
+  }
 
   // Gives the storage of ended tweens back; what their callbacks hold goes with it.
   void Reap() {
-    if (walking_ > 0) return;
+    if (walking_ > 0 || !ended_) return;
+    ended_ = false;
     size_t kept = 0;
     for (TweenState* s : active_) {
       if (s->done)
@@ -377,6 +384,7 @@ class TweenModule : public EngineModule {
   std::vector<TweenState*> active_;   // in the order the tweens were made
   std::vector<TweenState*> gone_;
   int walking_ = 0;
+  bool ended_ = false;  // some tween ended since the last reaping
 };
 
 TweenModule& Module() { return Engine::Current().module<TweenModule>(); }
