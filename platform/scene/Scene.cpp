@@ -34,7 +34,8 @@ Vector3 Transform::ToParent(const Vector3& local) const {
 
 Vector3 Transform::FromParent(const Vector3& inParent) const {
   const Vector3 p = Rotate(inParent - localPosition_, -localRotation_);
-  auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+  // a / 1 is a: the division, the slow part of a step down, is made only where it changes something.
+  auto safeDiv = [](float a, float b) { return b == 1.0f ? a : b == 0.0f ? 0.0f : a / b; };
   return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
 }
 

@@ -12,7 +12,9 @@
 
 namespace Platform {
 
-float Evaluate(Ease ease, float t) {
+namespace {
+// The curves, for the step of every tween to have without a call.
+[[gnu::always_inline]] inline float Curve(Ease ease, float t) {
   constexpr float kPi = 3.14159265358979323846f;
   switch (ease) {
     case Ease::Linear: return t;
@@ -32,6 +34,9 @@ float Evaluate(Ease ease, float t) {
   }
   return t;
 }
+}  // namespace
+
+float Evaluate(Ease ease, float t) { return Curve(ease, t); }
 
 Vector3 EvaluateBezier(const BezierPath& p, float t) {
   const float u = 1.0f - t;
@@ -77,6 +82,9 @@ struct alignas(64) TweenState {
   double createdUnscaledTime = 0.0;
   float duration = 0.0f;
   float delay = 0.0f;
+  // 1 / duration when that is a power of two, else 0: dividing by a power of
+  // two and multiplying by its inverse give the same bits, and a multiply is cheaper.
+  double inverse = 0.0;
   // The host; for moves, scales and turns also the object written.
   Ref<GameObject> host;
   // Start and end: vectors for moves, scales and vector values, x alone for
@@ -197,6 +205,13 @@ void End(TweenState& s, GameObject* o) {
   }
 }
 
+// 1 / d for a d that is a power of two (the inverse is then exact), else 0.
+double ExactInverse(float d) {
+  if (!(d > 0.0f) || std::isinf(d)) return 0.0;
+  int exponent = 0;
+  return std::frexp(d, &exponent) == 0.5f ? 1.0 / static_cast<double>(d) : 0.0;
+}
+
 class TweenModule;
 // The running engine's tween module, for handles: a handle left over from an
 // engine that is gone finds nothing and makes no engine.
@@ -242,6 +257,7 @@ class TweenModule : public EngineModule {
     s.axes = kXYZ;
     s.delay = 0.0f;
     s.duration = duration > 0.0f ? duration : 0.0f;
+    s.inverse = ExactInverse(s.duration);
     s.hosted = host != nullptr;
     if (host) s.host = host->ref();
     s.createdTime = time.time;
@@ -338,7 +354,8 @@ class TweenModule : public EngineModule {
       if (s.onComplete) Call(s.onComplete);
       return;
     }
-    const float eased = Evaluate(s.ease, static_cast<float>(run / s.duration));
+    const double progress = s.inverse != 0.0 ? run * s.inverse : run / s.duration;
+    const float eased = Curve(s.ease, static_cast<float>(progress));
     if (!Call([&] { Apply(s, object, eased); })) Abandon(s);
   }
 
