@@ -28,11 +28,11 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
-Vector3 Transform::ToParent(const Vector3& local) const {
+inline Vector3 Transform::ToParent(const Vector3& local) const {
   return Rotate(Vector3::Scale(local, localScale_), localRotation_) + localPosition_;
 }
 
-Vector3 Transform::FromParent(const Vector3& inParent) const {
+inline Vector3 Transform::FromParent(const Vector3& inParent) const {
   const Vector3 p = Rotate(inParent - localPosition_, -localRotation_);
   // a / 1 is a: the division, the slow part of a step down, is made only where it changes something.
   auto safeDiv = [](float a, float b) { return b == 1.0f ? a : b == 0.0f ? 0.0f : a / b; };

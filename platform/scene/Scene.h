@@ -131,9 +131,10 @@ class Transform {
   }
 
   void Moved();
-  // One level of the hierarchy: a point of this transform's space in its parent's, and back.
-  Vector3 ToParent(const Vector3& local) const;
-  Vector3 FromParent(const Vector3& inParent) const;
+  // One level of the hierarchy: a point of this transform's space in its parent's, and back
+  // (defined in Scene.cpp, the only place that uses them).
+  inline Vector3 ToParent(const Vector3& local) const;
+  inline Vector3 FromParent(const Vector3& inParent) const;
   // The root object above (or this one), found again after the structure changed.
   GameObject& Root() const;
 
