@@ -28,16 +28,25 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
+inline Vector3 Transform::ToParent(const Vector3& local) const {
+  return Rotate(Vector3::Scale(local, localScale_), localRotation_) + localPosition_;
+}
+
+inline Vector3 Transform::FromParent(const Vector3& inParent) const {
+  const Vector3 p = Rotate(inParent - localPosition_, -localRotation_);
+  // a / 1 is a: the division, the slow part of a step down, is made only where it changes something.
+  auto safeDiv = [](float a, float b) { return b == 1.0f ? a : b == 0.0f ? 0.0f : a / b; };
+  return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
+}
+
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-  Vector3 p = Rotate(Vector3::Scale(local, localScale_), localRotation_) + localPosition_;
-  return parent() ? parent()->TransformPoint(p) : p;
+  Vector3 p = ToParent(local);
+  for (const Transform* t = parent(); t; t = t->parent()) p = t->ToParent(p);
+  return p;
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-  Vector3 p = parent() ? parent()->InverseTransformPoint(world) : world;
-  p = Rotate(p - localPosition_, -localRotation_);
-  auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-  return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
+  return FromParent(parent() ? parent()->InverseTransformPoint(world) : world);
 }
 
 Vector3 Transform::position() const {
@@ -46,6 +55,28 @@ Vector3 Transform::position() const {
 
 void Transform::setPosition(const Vector3& world) {
   setLocalPosition(parent() ? parent()->InverseTransformPoint(world) : world);
+}
+
+void Transform::setPositionAxes(const Vector3& world, unsigned axes) {
+  auto pick = [&](Vector3 p) {
+    if (axes & 1u) p.x = world.x;
+    if (axes & 2u) p.y = world.y;
+    if (axes & 4u) p.z = world.z;
+    return p;
+  };
+  // The parents, nearest first; a deeper chain than this takes the two walks.
+  constexpr int kMaxDepth = 16;
+  const Transform* chain[kMaxDepth];
+  int depth = 0;
+  for (const Transform* t = parent(); t; t = t->parent()) {
+    if (depth == kMaxDepth) return setPosition(pick(position()));
+    chain[depth++] = t;
+  }
+  Vector3 p = localPosition_;
+  for (int i = 0; i < depth; ++i) p = chain[i]->ToParent(p);
+  p = pick(p);
+  for (int i = depth; i-- > 0;) p = chain[i]->FromParent(p);
+  setLocalPosition(p);
 }
 
 Vector3 Transform::lossyScale() const {

@@ -109,6 +109,9 @@ class Transform {
 
   Vector3 position() const;
   void setPosition(const Vector3& world);
+  // Sets the world coordinates picked by `axes` (x 1, y 2, z 4) and keeps the
+  // others: what position() and then setPosition() give, with one walk up.
+  void setPositionAxes(const Vector3& world, unsigned axes);
   Vector3 lossyScale() const;
   float rotation() const;
 
@@ -128,6 +131,10 @@ class Transform {
   }
 
   void Moved();
+  // One level of the hierarchy: a point of this transform's space in its parent's, and back
+  // (defined in Scene.cpp, the only place that uses them).
+  inline Vector3 ToParent(const Vector3& local) const;
+  inline Vector3 FromParent(const Vector3& inParent) const;
   // The root object above (or this one), found again after the structure changed.
   GameObject& Root() const;
 

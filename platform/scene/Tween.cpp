@@ -12,7 +12,9 @@
 
 namespace Platform {
 
-float Evaluate(Ease ease, float t) {
+namespace {
+// The curves, for the step of every tween to have without a call.
+[[gnu::always_inline]] inline float Curve(Ease ease, float t) {
   constexpr float kPi = 3.14159265358979323846f;
   switch (ease) {
     case Ease::Linear: return t;
@@ -32,6 +34,9 @@ float Evaluate(Ease ease, float t) {
   }
   return t;
 }
+}  // namespace
+
+float Evaluate(Ease ease, float t) { return Curve(ease, t); }
 
 Vector3 EvaluateBezier(const BezierPath& p, float t) {
   const float u = 1.0f - t;
@@ -41,16 +46,10 @@ Vector3 EvaluateBezier(const BezierPath& p, float t) {
 
 namespace {
 
-// What a tween drives. Begin reads the start value, Apply writes an eased
-// progress, End writes the exact end value.
-class Driver {
- public:
-  virtual ~Driver() = default;
-  virtual bool alive() const = 0;
-  virtual void Begin() {}
-  virtual void Apply(float eased) = 0;
-  virtual void End() = 0;
-};
+enum Axis : uint8_t { kX = 1, kY = 2, kZ = 4, kXYZ = 7 };
+
+// What a tween drives.
+enum class Kind : uint8_t { Call, Move, Path, Scale, Rotate, Fade, Float, Vector };
 
 Vector3 ReadPosition(const GameObject& o, Space s) {
   return s == Space::World ? o.transform().position() : o.transform().localPosition();
@@ -63,136 +62,47 @@ void WritePosition(GameObject& o, Space s, const Vector3& v) {
     o.transform().setLocalPosition(v);
 }
 
-enum Axis : unsigned { kX = 1, kY = 2, kZ = 4, kXYZ = 7 };
-
-class MoveDriver : public Driver {
- public:
-  MoveDriver(GameObject& o, const Vector3& to, Space s, unsigned axes)
-      : target_(o.ref()), to_(to), space_(s), axes_(axes) {}
-  bool alive() const override { return target_.get() != nullptr; }
-  void Begin() override { from_ = ReadPosition(*target_.get(), space_); }
-  void Apply(float e) override { Write(Vector3::Lerp(from_, to_, e)); }
-  void End() override { Write(to_); }
-
- private:
-  void Write(const Vector3& v) {
-    GameObject& o = *target_.get();
-    if (axes_ == kXYZ) return WritePosition(o, space_, v);  // nothing of the old position stays
-    Vector3 p = ReadPosition(o, space_);
-    if (axes_ & kX) p.x = v.x;
-    if (axes_ & kY) p.y = v.y;
-    if (axes_ & kZ) p.z = v.z;
-    WritePosition(o, space_, p);
-  }
-  Ref<GameObject> target_;
-  Vector3 from_, to_;
-  Space space_;
-  unsigned axes_;
-};
-
-class PathDriver : public Driver {
- public:
-  PathDriver(GameObject& o, const BezierPath& path, Space s) : target_(o.ref()), path_(path), space_(s) {}
-  bool alive() const override { return target_.get() != nullptr; }
-  void Apply(float e) override { WritePosition(*target_.get(), space_, EvaluateBezier(path_, e)); }
-  void End() override { WritePosition(*target_.get(), space_, path_[3]); }
-
- private:
-  Ref<GameObject> target_;
-  BezierPath path_;
-  Space space_;
-};
-
-class ScaleDriver : public Driver {
- public:
-  ScaleDriver(GameObject& o, const Vector3& to) : target_(o.ref()), to_(to) {}
-  bool alive() const override { return target_.get() != nullptr; }
-  void Begin() override { from_ = target_.get()->transform().localScale(); }
-  void Apply(float e) override { target_.get()->transform().setLocalScale(Vector3::Lerp(from_, to_, e)); }
-  void End() override { target_.get()->transform().setLocalScale(to_); }
-
- private:
-  Ref<GameObject> target_;
-  Vector3 from_, to_;
-};
-
-class RotateDriver : public Driver {
- public:
-  RotateDriver(GameObject& o, float to) : target_(o.ref()), to_(to) {}
-  bool alive() const override { return target_.get() != nullptr; }
-  void Begin() override { from_ = target_.get()->transform().rotation(); }
-  void Apply(float e) override { Write(Mathf::LerpUnclamped(from_, to_, e)); }
-  void End() override { Write(to_); }
-
- private:
-  void Write(float world) {
-    Transform& t = target_.get()->transform();
-    t.setLocalRotation(t.parent() ? world - t.parent()->rotation() : world);
-  }
-  Ref<GameObject> target_;
-  float from_ = 0.0f, to_;
-};
-
-class FadeDriver : public Driver {
- public:
-  FadeDriver(Component& c, float to) : target_(c.ref<Component>()), to_(to) {}
-  bool alive() const override { return target_.get() != nullptr; }
-  void Begin() override { from_ = fadeable()->alpha(); }
-  void Apply(float e) override { fadeable()->setAlpha(Mathf::LerpUnclamped(from_, to_, e)); }
-  void End() override { fadeable()->setAlpha(to_); }
-
- private:
-  IFadeable* fadeable() const { return dynamic_cast<IFadeable*>(target_.get()); }
-  Ref<Component> target_;
-  float from_ = 0.0f, to_;
-};
-
-template <class T>
-class ValueDriver : public Driver {
- public:
-  using Callback = std::function<void(const T&)>;
-  ValueDriver(const T& from, const T& to, Callback cb) : from_(from), to_(to), cb_(std::move(cb)) {}
-  bool alive() const override { return true; }
-  void Apply(float e) override {
-    if (cb_) cb_(Lerp(e));
-  }
-  void End() override {
-    if (cb_) cb_(to_);
-  }
-
- private:
-  T Lerp(float e) const {
-    if constexpr (std::is_same_v<T, float>)
-      return Mathf::LerpUnclamped(from_, to_, e);
-    else
-      return Vector3::Lerp(from_, to_, e);
-  }
-  T from_, to_;
-  Callback cb_;
-};
-
 }  // namespace
 
 namespace detail {
 
-struct TweenState {
-  std::unique_ptr<Driver> driver;  // none for a delayed call
-  Ref<GameObject> host;
+// One tween, in storage the module reuses. What every step reads comes first
+// (one cache line); the parts only some kinds use follow.
+struct alignas(64) TweenState {
+  bool done = true;  // completed, killed or abandoned (or the storage is free): nothing more runs
+  bool started = false;
   bool hosted = false;
-  bool hostDriven = false;  // the host is the object the driver writes: its check covers both
-  float duration = 0.0f;
-  float delay = 0.0f;
-  Ease ease = kDefaultEase;
   bool unscaled = false;
+  Kind kind = Kind::Call;
+  Ease ease = kDefaultEase;
+  Space space = Space::World;
+  uint8_t axes = kXYZ;
+  int64_t createdFrame = 0;
   double createdTime = 0.0;
   double createdUnscaledTime = 0.0;
-  int64_t createdFrame = 0;
-  bool started = false;
-  bool done = false;  // completed, killed or abandoned: nothing more runs
+  float duration = 0.0f;
+  float delay = 0.0f;
+  // 1 / duration when that is a power of two, else 0: dividing by a power of
+  // two and multiplying by its inverse give the same bits, and a multiply is cheaper.
+  double inverse = 0.0;
+  // The host; for moves, scales and turns also the object written.
+  Ref<GameObject> host;
+  // Start and end: vectors for moves, scales and vector values, x alone for
+  // turns, fades and plain values.
+  Vector3 from, to;
   std::function<void()> onStart;
   std::function<void()> onComplete;
+  Ref<Component> faded;
+  IFadeable* fadeable = nullptr;  // what `faded` is, as an opacity
+  BezierPath path{};
+  std::function<void(float)> onFloat;
+  std::function<void(const Vector3&)> onVector;
+  uint64_t id = 0;  // 0 while the storage is free
+  uint32_t slot = 0;
+};
 
-  bool alive() const { return (!hosted || hostDriven || host.get()) && (!driver || driver->alive()); }
+struct TweenHandles {
+  static Tween Of(const TweenState& s) { return Tween(s.slot, s.id); }
 };
 
 }  // namespace detail
@@ -216,75 +126,216 @@ bool Call(const F& f) {
   return false;
 }
 
+// Whether the tween's objects are still there; `object` is then its host (null without one).
+// A move, scale or turn writes its host, so that one check covers the target too.
+inline bool Live(const TweenState& s, GameObject*& object) {
+  object = nullptr;
+  if (s.hosted && !(object = s.host.get())) return false;
+  return s.kind != Kind::Fade || s.faded.get() != nullptr;
+}
+
+inline bool Live(const TweenState& s) {
+  GameObject* object;
+  return Live(s, object);
+}
+
+void WriteMove(const TweenState& s, GameObject& o, const Vector3& v) {
+  if (s.axes == kXYZ) return WritePosition(o, s.space, v);  // nothing of the old position stays
+  Transform& t = o.transform();
+  if (s.space == Space::World) return t.setPositionAxes(v, s.axes);
+  Vector3 p = t.localPosition();
+  if (s.axes & kX) p.x = v.x;
+  if (s.axes & kY) p.y = v.y;
+  if (s.axes & kZ) p.z = v.z;
+  t.setLocalPosition(p);
+}
+
+void WriteRotation(GameObject& o, float world) {
+  Transform& t = o.transform();
+  t.setLocalRotation(t.parent() ? world - t.parent()->rotation() : world);
+}
+
+// Reads the start value; `o` is the host (set for every kind that writes an object).
+void Begin(TweenState& s, GameObject* o) {
+  switch (s.kind) {
+    case Kind::Move: s.from = ReadPosition(*o, s.space); break;
+    case Kind::Scale: s.from = o->transform().localScale(); break;
+    case Kind::Rotate: s.from.x = o->transform().rotation(); break;
+    case Kind::Fade: s.from.x = s.fadeable->alpha(); break;
+    case Kind::Call:
+    case Kind::Path:
+    case Kind::Float:
+    case Kind::Vector: break;
+  }
+}
+
+// Writes an eased progress.
+void Apply(TweenState& s, GameObject* o, float e) {
+  switch (s.kind) {
+    case Kind::Move: WriteMove(s, *o, Vector3::Lerp(s.from, s.to, e)); break;
+    case Kind::Path: WritePosition(*o, s.space, EvaluateBezier(s.path, e)); break;
+    case Kind::Scale: o->transform().setLocalScale(Vector3::Lerp(s.from, s.to, e)); break;
+    case Kind::Rotate: WriteRotation(*o, Mathf::LerpUnclamped(s.from.x, s.to.x, e)); break;
+    case Kind::Fade: s.fadeable->setAlpha(Mathf::LerpUnclamped(s.from.x, s.to.x, e)); break;
+    case Kind::Float:
+      if (s.onFloat) s.onFloat(Mathf::LerpUnclamped(s.from.x, s.to.x, e));
+      break;
+    case Kind::Vector:
+      if (s.onVector) s.onVector(Vector3::Lerp(s.from, s.to, e));
+      break;
+    case Kind::Call: break;
+  }
+}
+
+// Writes the exact end value.
+void End(TweenState& s, GameObject* o) {
+  switch (s.kind) {
+    case Kind::Move: WriteMove(s, *o, s.to); break;
+    case Kind::Path: WritePosition(*o, s.space, s.path[3]); break;
+    case Kind::Scale: o->transform().setLocalScale(s.to); break;
+    case Kind::Rotate: WriteRotation(*o, s.to.x); break;
+    case Kind::Fade: s.fadeable->setAlpha(s.to.x); break;
+    case Kind::Float:
+      if (s.onFloat) s.onFloat(s.to.x);
+      break;
+    case Kind::Vector:
+      if (s.onVector) s.onVector(s.to);
+      break;
+    case Kind::Call: break;
+  }
+}
+
+// 1 / d for a d that is a power of two (the inverse is then exact), else 0.
+double ExactInverse(float d) {
+  if (!(d > 0.0f) || std::isinf(d)) return 0.0;
+  int exponent = 0;
+  return std::frexp(d, &exponent) == 0.5f ? 1.0 / static_cast<double>(d) : 0.0;
+}
+
+class TweenModule;
+// The running engine's tween module, for handles: a handle left over from an
+// engine that is gone finds nothing and makes no engine.
+TweenModule* g_live = nullptr;
+// Numbers tweens across engines, so a handle never takes another tween for its own.
+uint64_t g_lastId = 0;
+
 class TweenModule : public EngineModule {
  public:
+  TweenModule() { g_live = this; }
+  ~TweenModule() override {
+    if (g_live == this) g_live = nullptr;
+  }
+
   unsigned framePhases() const override { return PhaseBit(FramePhase::Tweens); }
   void OnFrame(FramePhase phase) override {
     if (phase != FramePhase::Tweens) return;
     const FrameTime& time = Engine::Current().time();
     // Callbacks may add or kill tweens: the ones there now take part, and none
-    // leaves the list until the walk ends (the list keeps each one alive).
+    // gives up its storage until the walk ends.
     const size_t count = active_.size();
     ++walking_;
     for (size_t i = 0; i < count; ++i) {
-      TweenState* s = active_[i].get();
+      TweenState* s = active_[i];
       if (!s->done && s->createdFrame < time.frameCount) Advance(*s, time);
     }
     --walking_;
     Reap();
   }
 
-  std::shared_ptr<TweenState> Add(std::unique_ptr<Driver> driver, GameObject* host, float duration) {
+  TweenState& Add(Kind kind, GameObject* host, float duration) {
     const FrameTime& time = Engine::Current().time();
-    auto s = std::make_shared<TweenState>();
-    s->driver = std::move(driver);
-    if (host) {
-      s->host = host->ref();
-      s->hosted = true;
-    }
-    s->duration = duration > 0.0f ? duration : 0.0f;
-    s->createdTime = time.time;
-    s->createdUnscaledTime = time.unscaledTime;
-    s->createdFrame = time.frameCount;
-    active_.push_back(s);
+    if (free_.empty()) Grow();
+    TweenState& s = At(free_.back());
+    free_.pop_back();
+    s.id = ++g_lastId;
+    s.done = false;
+    s.started = false;
+    s.unscaled = false;
+    s.kind = kind;
+    s.ease = kDefaultEase;
+    s.space = Space::World;
+    s.axes = kXYZ;
+    s.delay = 0.0f;
+    s.duration = duration > 0.0f ? duration : 0.0f;
+    s.inverse = ExactInverse(s.duration);
+    s.hosted = host != nullptr;
+    if (host) s.host = host->ref();
+    s.createdTime = time.time;
+    s.createdUnscaledTime = time.unscaledTime;
+    s.createdFrame = time.frameCount;
+    active_.push_back(&s);
     return s;
+  }
+
+  TweenState* Find(uint32_t slot, uint64_t id) {
+    if (id == 0 || slot >= chunks_.size() * kChunk) return nullptr;
+    TweenState& s = At(slot);
+    return s.id == id ? &s : nullptr;
   }
 
   // Ends the tween; with `complete`, writes its end value and runs OnComplete.
   void Finish(TweenState& s, bool complete) {
     if (s.done) return;
-    s.done = true;
+    Stop(s);
+    GameObject* object;
+    if (complete && Live(s, object)) {
+      ++walking_;  // the storage stays the tween's while its callbacks run
+      if (Call([&] { End(s, object); }) && s.onComplete) Call(s.onComplete);
+      --walking_;
+    }
     Reap();
-    if (!complete || !s.alive()) return;
-    if (s.driver && !Call([&] { s.driver->End(); })) return;
-    if (s.onComplete) Call(s.onComplete);
   }
 
   int KillWhere(const std::function<bool(const TweenState&)>& match, bool complete) {
-    std::vector<std::shared_ptr<TweenState>> hit;
-    for (auto& s : active_) {
+    std::vector<TweenState*> hit;
+    for (TweenState* s : active_) {
       if (s->done) continue;
-      if (!s->alive())
-        s->done = true;  // its target is gone: it would have ended silently anyway
+      if (!Live(*s))
+        Stop(*s);  // its target is gone: it would have ended silently anyway
       else if (match(*s))
         hit.push_back(s);
     }
+    ++walking_;
+    for (TweenState* s : hit) Finish(*s, complete);
+    --walking_;
     Reap();
-    for (auto& s : hit) Finish(*s, complete);
     return static_cast<int>(hit.size());
   }
 
   bool AnyWhere(const std::function<bool(const TweenState&)>& match) const {
     return std::any_of(active_.begin(), active_.end(),
-                       [&](auto& s) { return !s->done && s->alive() && match(*s); });
+                       [&](const TweenState* s) { return !s->done && Live(*s) && match(*s); });
   }
 
-  void Reserve(size_t n) { active_.reserve(n); }
+  void Reserve(size_t n) {
+    active_.reserve(n);
+    free_.reserve(n);
+    chunks_.reserve((n + kChunk - 1) / kChunk);
+  }
 
  private:
+  static constexpr uint32_t kChunk = 16;
+  struct Chunk {
+    TweenState states[kChunk];
+  };
+
+  TweenState& At(uint32_t slot) { return chunks_[slot / kChunk]->states[slot % kChunk]; }
+
+  // Storage for more tweens; a chunk never moves, so a tween stays where it is
+  // while tweens are added around it.
+  void Grow() {
+    const auto base = static_cast<uint32_t>(chunks_.size() * kChunk);
+    chunks_.push_back(std::make_unique<Chunk>());
+    for (uint32_t i = kChunk; i-- > 0;) {
+      chunks_.back()->states[i].slot = base + i;
+      free_.push_back(base + i);
+    }
+  }
+
   void Advance(TweenState& s, const FrameTime& time) {
-    if (!s.alive()) {
-      s.done = true;
+    GameObject* object;
+    if (!Live(s, object)) {
+      Stop(s);
       return;
     }
     const double elapsed =
@@ -292,83 +343,111 @@ class TweenModule : public EngineModule {
     if (elapsed < s.delay) return;
     if (!s.started) {
       s.started = true;
-      if (s.driver && !Call([&] { s.driver->Begin(); })) return Abandon(s);
+      if (!Call([&] { Begin(s, object); })) return Abandon(s);
       if (s.onStart && !Call(s.onStart)) return Abandon(s);
-      if (s.done || !s.alive()) return Abandon(s);  // killed or destroyed by OnStart
+      if (s.done || !Live(s, object)) return Abandon(s);  // killed or destroyed by OnStart
     }
     const double run = elapsed - s.delay;
     if (run >= s.duration) {
-      s.done = true;
-      if (s.driver && !Call([&] { s.driver->End(); })) return;
+      Stop(s);
+      if (!Call([&] { End(s, object); })) return;
       if (s.onComplete) Call(s.onComplete);
       return;
     }
-    const float eased = Evaluate(s.ease, static_cast<float>(run / s.duration));
-    if (s.driver && !Call([&] { s.driver->Apply(eased); })) Abandon(s);
+    const double progress = s.inverse != 0.0 ? run * s.inverse : run / s.duration;
+    const float eased = Curve(s.ease, static_cast<float>(progress));
+    if (!Call([&] { Apply(s, object, eased); })) Abandon(s);
   }
 
-  void Abandon(TweenState& s) { s.done = true; }
+  void Abandon(TweenState& s) { Stop(s); }
+  void Stop(TweenState& s) {
+    s.done = true;
+    ended_ = true;
+  }
 
+  // Gives the storage of ended tweens back; what their callbacks hold goes with it.
   void Reap() {
-    if (walking_ > 0) return;
-    active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& s) { return s->done; }),
-                  active_.end());
+    if (walking_ > 0 || !ended_) return;
+    ended_ = false;
+    size_t kept = 0;
+    for (TweenState* s : active_) {
+      if (s->done)
+        gone_.push_back(s);
+      else
+        active_[kept++] = s;
+    }
+    if (gone_.empty()) return;
+    active_.resize(kept);
+    ++walking_;  // what the released callbacks held may add or kill tweens as it goes
+    for (TweenState* s : gone_) Release(*s);
+    gone_.clear();
+    --walking_;
   }
 
-  std::vector<std::shared_ptr<TweenState>> active_;
+  void Release(TweenState& s) {
+    s.id = 0;
+    s.host.reset();
+    s.faded.reset();
+    s.fadeable = nullptr;
+    s.onStart = nullptr;
+    s.onComplete = nullptr;
+    s.onFloat = nullptr;
+    s.onVector = nullptr;
+    free_.push_back(s.slot);
+  }
+
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::vector<uint32_t> free_;        // slots to reuse, the last freed first
+  std::vector<TweenState*> active_;   // in the order the tweens were made
+  std::vector<TweenState*> gone_;
   int walking_ = 0;
+  bool ended_ = false;  // some tween ended since the last reaping
 };
 
 TweenModule& Module() { return Engine::Current().module<TweenModule>(); }
 
-Tween Make(std::unique_ptr<Driver> driver, GameObject* host, float duration) {
-  return Tween(Module().Add(std::move(driver), host, duration));
-}
+TweenState& Make(Kind kind, GameObject* host, float duration) { return Module().Add(kind, host, duration); }
 
-// A tween that moves, scales or turns its host.
-Tween MakeOn(GameObject& target, std::unique_ptr<Driver> driver, float duration) {
-  auto state = Module().Add(std::move(driver), &target, duration);
-  state->hostDriven = true;
-  return Tween(state);
-}
+Tween HandleOf(const TweenState& s) { return detail::TweenHandles::Of(s); }
 
 }  // namespace
 
 // ---- handle ----
 
+detail::TweenState* Tween::state() const { return g_live ? g_live->Find(slot_, id_) : nullptr; }
+
 Tween& Tween::SetEase(Ease ease) {
-  if (auto s = state_.lock()) s->ease = ease;
+  if (auto* s = state()) s->ease = ease;
   return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
-  if (auto s = state_.lock()) s->delay = seconds > 0.0f ? seconds : 0.0f;
+  if (auto* s = state()) s->delay = seconds > 0.0f ? seconds : 0.0f;
   return *this;
 }
 
 Tween& Tween::SetIgnoreTimeScale(bool ignore) {
-  if (auto s = state_.lock()) s->unscaled = ignore;
+  if (auto* s = state()) s->unscaled = ignore;
   return *this;
 }
 
 Tween& Tween::OnStart(std::function<void()> callback) {
-  if (auto s = state_.lock()) s->onStart = std::move(callback);
+  if (auto* s = state()) s->onStart = std::move(callback);
   return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
-  if (auto s = state_.lock()) s->onComplete = std::move(callback);
+  if (auto* s = state()) s->onComplete = std::move(callback);
   return *this;
 }
 
 void Tween::Kill(bool complete) {
-  // Keep the state alive while its callbacks run.
-  if (auto s = state_.lock()) Module().Finish(*s, complete);
+  if (auto* s = state()) g_live->Finish(*s, complete);
 }
 
 bool Tween::IsActive() const {
-  auto s = state_.lock();
-  return s && !s->done && s->alive();
+  auto* s = state();
+  return s && !s->done && Live(*s);
 }
 
 // ---- factories ----
@@ -377,24 +456,39 @@ namespace Tweens {
 
 void Init(size_t capacity) { Module().Reserve(capacity); }
 
+namespace {
+Tween MoveAxes(GameObject& target, const Vector3& to, float duration, Space space, uint8_t axes) {
+  TweenState& s = Make(Kind::Move, &target, duration);
+  s.to = to;
+  s.space = space;
+  s.axes = axes;
+  return HandleOf(s);
+}
+}  // namespace
+
 Tween Move(GameObject& target, const Vector3& to, float duration, Space space) {
-  return MakeOn(target, std::make_unique<MoveDriver>(target, to, space, kXYZ), duration);
+  return MoveAxes(target, to, duration, space, kXYZ);
 }
 
 Tween MoveX(GameObject& target, float x, float duration, Space space) {
-  return MakeOn(target, std::make_unique<MoveDriver>(target, Vector3(x, 0.0f, 0.0f), space, kX), duration);
+  return MoveAxes(target, Vector3(x, 0.0f, 0.0f), duration, space, kX);
 }
 
 Tween MoveY(GameObject& target, float y, float duration, Space space) {
-  return MakeOn(target, std::make_unique<MoveDriver>(target, Vector3(0.0f, y, 0.0f), space, kY), duration);
+  return MoveAxes(target, Vector3(0.0f, y, 0.0f), duration, space, kY);
 }
 
 Tween MovePath(GameObject& target, const BezierPath& path, float duration, Space space) {
-  return MakeOn(target, std::make_unique<PathDriver>(target, path, space), duration);
+  TweenState& s = Make(Kind::Path, &target, duration);
+  s.path = path;
+  s.space = space;
+  return HandleOf(s);
 }
 
 Tween Scale(GameObject& target, const Vector3& to, float duration) {
-  return MakeOn(target, std::make_unique<ScaleDriver>(target, to), duration);
+  TweenState& s = Make(Kind::Scale, &target, duration);
+  s.to = to;
+  return HandleOf(s);
 }
 
 Tween Scale(GameObject& target, float to, float duration) {
@@ -402,29 +496,43 @@ Tween Scale(GameObject& target, float to, float duration) {
 }
 
 Tween Rotate(GameObject& target, float degrees, float duration) {
-  return MakeOn(target, std::make_unique<RotateDriver>(target, degrees), duration);
+  TweenState& s = Make(Kind::Rotate, &target, duration);
+  s.to.x = degrees;
+  return HandleOf(s);
 }
 
 Tween Fade(Component& target, float to, float duration) {
-  if (!dynamic_cast<IFadeable*>(&target))
-    throw std::invalid_argument("Tweens::Fade: the component has no opacity to fade");
-  return Make(std::make_unique<FadeDriver>(target, to), &target.gameObject(), duration);
+  auto* fadeable = dynamic_cast<IFadeable*>(&target);
+  if (!fadeable) throw std::invalid_argument("Tweens::Fade: the component has no opacity to fade");
+  TweenState& s = Make(Kind::Fade, &target.gameObject(), duration);
+  s.faded = target.ref<Component>();
+  s.fadeable = fadeable;
+  s.to.x = to;
+  return HandleOf(s);
 }
 
 Tween Value(GameObject* host, float from, float to, float duration, std::function<void(float)> onUpdate) {
-  auto cb = [f = std::move(onUpdate)](const float& v) {
-    if (f) f(v);
-  };
-  return Make(std::make_unique<ValueDriver<float>>(from, to, std::move(cb)), host, duration);
+  TweenState& s = Make(Kind::Float, host, duration);
+  s.from.x = from;
+  s.to.x = to;
+  s.onFloat = std::move(onUpdate);
+  return HandleOf(s);
 }
 
 Tween Value(GameObject* host, const Vector3& from, const Vector3& to, float duration,
             std::function<void(const Vector3&)> onUpdate) {
-  return Make(std::make_unique<ValueDriver<Vector3>>(from, to, std::move(onUpdate)), host, duration);
+  TweenState& s = Make(Kind::Vector, host, duration);
+  s.from = from;
+  s.to = to;
+  s.onVector = std::move(onUpdate);
+  return HandleOf(s);
 }
 
 Tween DelayedCall(float delay, std::function<void()> callback, GameObject* host) {
-  return Make(nullptr, host, 0.0f).SetDelay(delay).OnComplete(std::move(callback));
+  TweenState& s = Make(Kind::Call, host, 0.0f);
+  s.delay = delay > 0.0f ? delay : 0.0f;
+  s.onComplete = std::move(callback);
+  return HandleOf(s);
 }
 
 int Kill(const GameObject& host, bool complete) {

@@ -28,6 +28,7 @@
 // Loops are made by starting the next leg from OnComplete.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -62,14 +63,15 @@ Vector3 EvaluateBezier(const BezierPath& path, float t);
 
 namespace detail {
 struct TweenState;
-}
+struct TweenHandles;
+}  // namespace detail
 
 // A handle to one tween. Options may be set until the tween's first step.
-// A handle outlives its tween safely: it then does nothing.
+// A handle outlives its tween safely: it then does nothing (the tween's storage
+// is reused, and the handle knows its tween by a number no other tween gets).
 class Tween {
  public:
   Tween() = default;
-  explicit Tween(std::weak_ptr<detail::TweenState> state) : state_(std::move(state)) {}
 
   Tween& SetEase(Ease ease);
   Tween& SetDelay(float seconds);
@@ -83,7 +85,13 @@ class Tween {
   bool IsActive() const;
 
  private:
-  std::weak_ptr<detail::TweenState> state_;
+  friend struct detail::TweenHandles;
+  Tween(uint32_t slot, uint64_t id) : slot_(slot), id_(id) {}
+  // The tween while its storage still holds it, else null.
+  detail::TweenState* state() const;
+
+  uint32_t slot_ = 0;
+  uint64_t id_ = 0;  // 0: no tween
 };
 
 namespace Tweens {

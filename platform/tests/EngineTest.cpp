@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -161,6 +162,47 @@ TEST_F(EngineTest, TransformComposesParentPositionAndScale) {
   EXPECT_EQ(c.transform().position(), Vector3(3, 4, 0));
   c.transform().setPosition({5, 5, 0});
   EXPECT_EQ(c.transform().localPosition(), Vector3(2, 1.5f, 0));
+}
+
+TEST_F(EngineTest, WritingSomeWorldAxesGivesTheBitsOfAReadThenAWrite) {
+  // Twin chains, turned and scaled (by one, zero, fractions and negatives) the
+  // same way; one is written axis by axis, the other through the whole vector.
+  struct Level {
+    Vector3 position, scale;
+    float rotation;
+  };
+  const Level levels[] = {{{1.5f, -2.25f, 0.0f}, {1, 1, 1}, 0.0f},     {{0.3f, 7.1f, 1.0f}, {0.7f, 1.3f, 1}, 30.0f},
+                          {{-4.0f, 0.1f, 0.0f}, {1, 1, 1}, -90.0f},    {{2.0f, 2.0f, 0.5f}, {-2, 0.5f, 0}, 12.5f},
+                          {{0.0f, 0.0f, 0.0f}, {1 / 3.0f, 1, 1}, 0.0f}};
+  for (const int depth : {0, 1, 3, 5, 20}) {  // 20: deeper than the one-walk path takes
+    GameObject* tops[2] = {nullptr, nullptr};
+    for (auto*& top : tops) {
+      for (int i = 0; i < depth; ++i) {
+        top = &GameObject::Create("level", top);
+        const Level& l = levels[i % 5];
+        top->transform().setLocalPosition(l.position);
+        top->transform().setLocalScale(l.scale);
+        top->transform().setLocalRotation(l.rotation);
+      }
+    }
+    for (const unsigned axes : {1u, 2u, 4u, 3u, 7u}) {
+      GameObject& axisWise = GameObject::Create("leaf", tops[0]);
+      GameObject& whole = GameObject::Create("leaf", tops[1]);
+      for (GameObject* leaf : {&axisWise, &whole}) {
+        leaf->transform().setLocalPosition({0.4f, -1.7f, 0.25f});
+        leaf->transform().setLocalRotation(45.0f);
+      }
+      const Vector3 to(3.7f, -0.9f, 2.2f);
+      axisWise.transform().setPositionAxes(to, axes);
+      Vector3 p = whole.transform().position();
+      if (axes & 1u) p.x = to.x;
+      if (axes & 2u) p.y = to.y;
+      if (axes & 4u) p.z = to.z;
+      whole.transform().setPosition(p);
+      const Vector3 a = axisWise.transform().localPosition(), b = whole.transform().localPosition();
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << depth << " " << axes;
+    }
+  }
 }
 
 

@@ -444,6 +444,93 @@ TEST_F(TweenTest, AnExceptionInACallbackEndsOnlyThatTween) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(TweenTest, EveryStepWritesTheEasedShareOfTheTimeSpent) {
+  // Durations that are powers of two and ones that are not, on frames that do not divide them.
+  const float durations[] = {0.5f, 2.0f, 0.125f, 0.3f, 1.0f / 3.0f, 0.7f};
+  for (const float duration : durations) {
+    for (const Ease ease : {Ease::InOutSine, Ease::OutQuad}) {
+      std::vector<float> seen;
+      const double made = Engine::Current().time().time;
+      Tweens::Value(nullptr, -3.0f, 7.0f, duration, [&](float v) { seen.push_back(v); }).SetEase(ease);
+      std::vector<float> expected;
+      for (double run = 0.0; run < duration;) {
+        Engine::Current().Step(1.0f / 60.0f);
+        run = Engine::Current().time().time - made;
+        const float share = static_cast<float>(run / duration);
+        expected.push_back(run >= duration ? 7.0f : Mathf::LerpUnclamped(-3.0f, 7.0f, Evaluate(ease, share)));
+      }
+      EXPECT_EQ(seen, expected) << duration << " " << int(ease);
+    }
+  }
+}
+
+TEST_F(TweenTest, AHandleKeptPastItsTweenLeavesTheNextTweenAlone) {
+  auto& go = GameObject::Create("crop");
+  int oldCompletions = 0, newCompletions = 0;
+  auto old = Tweens::Scale(go, 1.05f, 0.25f).OnComplete([&] { ++oldCompletions; });
+  Steps(2, 0.25f);
+  EXPECT_EQ(oldCompletions, 1);
+  // The next leg takes the storage the first one left.
+  auto next = Tweens::Scale(go, 0.95f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { ++newCompletions; });
+  old.SetDelay(5.0f).SetEase(Ease::InQuad).SetIgnoreTimeScale().OnStart([&] { ++oldCompletions; });
+  old.OnComplete([&] { ++oldCompletions; });
+  old.Kill(true);
+  old.Kill();
+  EXPECT_FALSE(old.IsActive());
+  EXPECT_TRUE(next.IsActive());
+  Steps(1, 0.5f);
+  EXPECT_NEAR(go.transform().localScale().x, 1.0f, 1e-6f);  // linear, no delay: the new legs' own options
+  Steps(1, 0.5f);
+  EXPECT_EQ(go.transform().localScale().x, 0.95f);
+  EXPECT_EQ(oldCompletions, 1);
+  EXPECT_EQ(newCompletions, 1);
+
+  // Nor does a handle of an engine that is gone touch a tween of the next one.
+  auto before = Tweens::DelayedCall(1.0f, [] {});
+  Engine::Reset();
+  int calls = 0;
+  auto fresh = Tweens::DelayedCall(0.5f, [&] { ++calls; });
+  before.Kill();
+  before.SetDelay(10.0f);
+  EXPECT_FALSE(before.IsActive());
+  EXPECT_TRUE(fresh.IsActive());
+  Steps(2, 0.5f);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TweenTest, CallbacksKeepTheirTweenWhileTheyMakeManyMore) {
+  // A completion that starts more tweens than there is room for yet, then reads
+  // what it holds: its tween must stay where it is until the callback is done.
+  auto& go = GameObject::Create("seed");
+  std::vector<std::string> log;
+  std::vector<float> firstSteps;
+  auto burst = [&](const std::string& tag) {
+    return [&, tag] {
+      for (int i = 0; i < 40; ++i)
+        Tweens::Value(&go, 0.0f, 1.0f, 1.0f, [&, i](float v) {
+          if (i == 0) firstSteps.push_back(v);
+        }).SetEase(Ease::Linear);
+      log.push_back(tag);
+    };
+  };
+  Tweens::Scale(go, 2.0f, 0.25f).OnComplete(burst("in the frame"));
+  Steps(1, 0.25f);
+  EXPECT_EQ(log, std::vector<std::string>{"in the frame"});
+  EXPECT_TRUE(firstSteps.empty());  // made during the tween phase: first stepped in the next frame
+  Steps(1, 0.25f);
+  EXPECT_EQ(firstSteps, std::vector<float>{0.25f});
+
+  auto byHandle = Tweens::Scale(go, 3.0f, 5.0f).OnComplete(burst("by handle"));
+  Tweens::DelayedCall(5.0f, burst("by kill all"), &go);
+  byHandle.Kill(true);
+  EXPECT_EQ(Tweens::KillAll(true), 81);  // the delayed call and every tween the bursts made
+  EXPECT_EQ(log, (std::vector<std::string>{"in the frame", "by handle", "by kill all"}));
+  EXPECT_EQ(go.transform().localScale().x, 3.0f);
+  // Tweens made by the last completion go on.
+  Steps(1, 0.5f);
+  EXPECT_TRUE(Tweens::IsTweening(go));
+}
+
 TEST_F(TweenTest, InactiveObjectsAreStillTweenedAndInitReservesRoom) {
   Tweens::Init(2000);
   auto& go = GameObject::Create("pooled");
