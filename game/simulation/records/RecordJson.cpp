@@ -326,14 +326,14 @@ void AppendScalar(std::string& out, uint64_t v) { AppendInteger(out, v); }
 namespace {
 // The JSON writer's text of the double that the float's shortest text `buf`
 // (neither NaN nor infinite, not a whole number of at most 15 digits) reads
-// as, when that text is a fraction whose double the writer gives back in the
-// same digits; false otherwise. The writer finds the shortest digits of a
-// double unless they lie at the very edge of its rounding interval, so the
+// as, written at t (its end returned), when that text is a fraction whose
+// double the writer gives back in the same digits; nullptr otherwise. The
+// writer finds the shortest digits of a double unless they lie at the very edge of its rounding interval, so the
 // float's digits stand when the double is well inside that interval around
 // them; they are then laid out as the writer lays out a double (a point within
 // 15 places of the first digit, or up to three zeros after "0.", else
 // "d.ddde-XX").
-bool AppendFloatDigits(std::string& out, const char* buf, const char* end) {
+char* PutFloatDigits(char* t, const char* buf, const char* end) {
   const bool negative = *buf == '-';
   // The digits without the point and the leading zeros: the value is
   // 0.digits times ten to the `before`.
@@ -343,7 +343,7 @@ bool AppendFloatDigits(std::string& out, const char* buf, const char* end) {
   for (; p != end && *p != 'e'; ++p) {
     if (*p == '.') point = k;
     else if (k < 16) digits[k++] = *p;
-    else return false;
+    else return nullptr;
   }
   if (p != end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
   int before = (point < 0 ? k : point) + exponent;
@@ -354,7 +354,7 @@ bool AppendFloatDigits(std::string& out, const char* buf, const char* end) {
   before -= lead;
   // value = m / 10^places, read as d with one rounding (both are exact doubles).
   const int places = k - before;
-  if (places <= 0 || places > 22 || k > 15) return false;
+  if (places <= 0 || places > 22 || k > 15) return nullptr;
   static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   uint64_t m = 0;
@@ -368,9 +368,7 @@ bool AppendFloatDigits(std::string& out, const char* buf, const char* end) {
   const double low = std::fma(d, ten, -high);
   const double off = (whole - high) - low;
   const double gap = d - std::bit_cast<double>(std::bit_cast<uint64_t>(d) - 1);
-  if (!(std::fabs(off) < gap * ten * (0.5 - 1.0 / 64))) return false;
-  char text[40];
-  char* t = text;
+  if (!(std::fabs(off) < gap * ten * (0.5 - 1.0 / 64))) return nullptr;
   if (negative) *t++ = '-';
   if (0 < before && before <= 15) {
     t = std::copy(digits, digits + before, t);
@@ -393,18 +391,17 @@ bool AppendFloatDigits(std::string& out, const char* buf, const char* end) {
     *t++ = static_cast<char>('0' + std::abs(e) / 10);
     *t++ = static_cast<char>('0' + std::abs(e) % 10);
   }
-  AppendRange(out, text, t);
-  return true;
+  return t;
 }
 }  // namespace
 
 // As WriteScalar(float): NaN as 0, an infinity as the largest value, the
 // shortest text; a fraction in the digits the JSON writer gives the double
 // that text reads as (found without reading it back where they stand).
-void AppendScalar(std::string& out, float v) {
+char* Put(char* p, float v) {
   if (std::isnan(v)) {
-    out += '0';
-    return;
+    *p++ = '0';
+    return p;
   }
   if (std::isinf(v)) v = std::copysign(std::numeric_limits<float>::max(), v);
   char buf[32];
@@ -413,15 +410,21 @@ void AppendScalar(std::string& out, float v) {
   const size_t n = static_cast<size_t>(r.ptr - buf);
   const size_t sign = buf[0] == '-' ? 1 : 0;
   if (n - sign <= 15 && std::all_of(buf + sign, r.ptr, [](char c) { return c >= '0' && c <= '9'; })) {
-    if (v == 0) out += '0';  // also -0
-    else out.append(buf, n);
-    return;
+    if (v == 0) *p++ = '0';  // also -0
+    else p = std::copy(buf, r.ptr, p);
+    return p;
   }
-  if (AppendFloatDigits(out, buf, r.ptr)) return;
+  if (char* end = PutFloatDigits(p, buf, r.ptr)) return end;
   double d = 0;
   std::from_chars(buf, r.ptr, d);
-  if (std::floor(d) == d && std::fabs(d) < 9.0e15) AppendInteger(out, static_cast<int64_t>(d));
-  else AppendDouble(out, d);
+  if (std::floor(d) == d && std::fabs(d) < 9.0e15) return Put(p, static_cast<int64_t>(d));
+  char text[64];
+  char* end = nlohmann::detail::to_chars(text, text + sizeof text, d);
+  return std::copy(text, end, p);
+}
+void AppendScalar(std::string& out, float v) {
+  char buf[TextBound<float>];
+  AppendRange(out, buf, Put(buf, v));
 }
 void AppendScalar(std::string& out, double v) {
   if (std::isnan(v)) {

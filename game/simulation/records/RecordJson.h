@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -159,6 +160,9 @@ template <>
 inline constexpr size_t TextBound<uint64_t> = 20;
 template <>
 inline constexpr size_t TextBound<IntVector2> = 33;
+// A float's text is at most 24 characters (the double it reads as, in exponent form).
+template <>
+inline constexpr size_t TextBound<float> = 32;
 
 // A pair of pointers would take the string's general replace; a length takes its plain append.
 inline void AppendRange(std::string& out, const char* begin, const char* end) {
@@ -175,6 +179,8 @@ template <class Int>
 inline char* Put(char* p, Int v) {
   return std::to_chars(p, p + TextBound<Int>, v).ptr;
 }
+// As AppendScalar(float).
+char* Put(char* p, float v);
 inline char* Put(char* p, const IntVector2& v) {
   p = PutChars(p, "{\"x\":");
   p = Put(p, v.x);
@@ -184,27 +190,76 @@ inline char* Put(char* p, const IntVector2& v) {
   return p;
 }
 
+// A record's text is gathered in a buffer of the writer's own and reaches the
+// text in a few appends: a record of bounded fields (a tile) in one, a short
+// plain text (a crop's id) without the escaping pass.
 struct TextWriter {
+  explicit TextWriter(std::string& text) : out(text) {}
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
   std::string& out;
   char lead = '{';  // before the next key: the record's opening brace, then commas
+  static constexpr size_t kSize = 256;
+  char buf[kSize];
+  char* p = buf;
+  void Flush() {
+    AppendRange(out, buf, p);
+    p = buf;
+  }
   // The field names are literals of plain identifiers: their length is known.
+  // The writes go through a local pointer: a store through a char pointer
+  // could change a member, which would be read again after each character.
   template <size_t N, class T>
   void operator()(const char (&key)[N], const T& field, bool) {
-    char buf[N + 3 + TextBound<T>];
-    char* p = buf;
-    *p++ = lead;
+    constexpr size_t kNeed = N + 3 + TextBound<T>;
+    static_assert(kNeed <= kSize, "a field's bounded text fits the buffer");
+    if (static_cast<size_t>(buf + kSize - p) < kNeed) Flush();
+    char* q = p;
+    *q++ = lead;
     lead = ',';
-    *p++ = '"';
-    for (size_t i = 0; i + 1 < N; ++i) *p++ = key[i];
-    *p++ = '"';
-    *p++ = ':';
+    *q++ = '"';
+    for (size_t i = 0; i + 1 < N; ++i) *q++ = key[i];
+    *q++ = '"';
+    *q++ = ':';
     if constexpr (TextBound<T> > 0) {
-      p = Put(p, field);
-      AppendRange(out, buf, p);
+      p = Put(q, field);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      p = PutPlain(q, field);
+      if (p == nullptr) {
+        p = q;
+        Flush();
+        AppendScalar(out, field);
+      }
     } else {
-      AppendRange(out, buf, p);
+      p = q;
+      Flush();
       WriteText(field, out);
     }
+  }
+  // A text of printable ASCII that needs no escape and fits goes in as it is
+  // (its end returned); nullptr otherwise.
+  char* PutPlain(char* q, const std::string& text) const {
+    const size_t n = text.size();
+    if (static_cast<size_t>(buf + kSize - q) < n + 2) return nullptr;
+    const char* s = text.data();
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return nullptr;
+    }
+    *q++ = '"';
+    std::memcpy(q, s, n);
+    q += n;
+    *q++ = '"';
+    return q;
+  }
+  // The record's closing brace (and its opening one when it has no fields), then the rest of the buffer.
+  void Close() {
+    if (static_cast<size_t>(buf + kSize - p) < 2) Flush();
+    char* q = p;
+    if (lead == '{') *q++ = '{';
+    *q++ = '}';
+    p = q;
+    Flush();
   }
 };
 
@@ -350,8 +405,7 @@ void WriteText(const T& value, std::string& out) {
   } else if constexpr (Record<T>) {
     TextWriter w{out};
     T::Fields(w, value);
-    if (w.lead == '{') out += '{';  // a record of no fields
-    out += '}';
+    w.Close();
   } else {
     AppendScalar(out, value);
   }

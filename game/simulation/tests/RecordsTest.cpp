@@ -169,6 +169,38 @@ TEST(RecordsTest, TheTextWriterWritesWhatTheTreeDumps) {
   EXPECT_THROW(ToJson(bad), std::exception);
 }
 
+// The writer gathers a record's fields in a buffer of its own and takes a
+// plain text as it is: texts of every length around the buffer's size, plain
+// or holding one character that must be escaped (or is not ASCII) at its
+// start, middle or end, each followed by the fields that must go after it.
+TEST(RecordsTest, TheTextWriterWritesTextsOfEveryLengthAsTheTreeDumpsThem) {
+  WorldData w;
+  for (size_t length : {0u, 1u, 5u, 64u, 180u, 200u, 220u, 230u, 240u, 250u, 251u, 252u, 253u, 254u, 255u, 256u,
+                        257u, 300u, 600u}) {
+    for (const char* odd : {"", "\"", "\\", "\n", "\x1f", "\x7f", "\xc3\xa9", " "}) {
+      for (size_t at : {size_t{0}, length / 2, length}) {
+        std::string id(length, 'a');
+        id.insert(std::min(at, id.size()), odd);
+        auto crop = std::make_shared<CropGridData>();
+        crop->id = id;
+        crop->level = static_cast<int>(length);
+        crop->timer = 0.016666668f * static_cast<float>(length);
+        crop->gridPosition = IntVector2(INT32_MIN, static_cast<int>(at));
+        w.crops.push_back(crop);
+        auto building = std::make_shared<BuildingGridData>();
+        building->id = id;
+        building->activeRecipe = std::make_shared<RecipeData>();
+        building->activeRecipe->id = static_cast<int>(at);
+        building->activeRecipe->inputId = {id, id};
+        building->timer = -1e-7f * static_cast<float>(at + 1);
+        building->readyAmount = INT32_MIN;
+        w.buildings.push_back(building);
+      }
+    }
+  }
+  EXPECT_EQ(ToJson(w), RecordJson::Write(w).dump());
+}
+
 // A float's text is the tree's dump of it across every range the layout
 // turns on: each power of two with the floats around it (whole numbers near
 // 9e15, points near 15 places, "0.000" and exponents, denormals), and a

@@ -289,7 +289,9 @@ bool WorldUtils::Save(bool flush) {
   Collect(pool, GameMatcher::Building(), world->buildings, [](const Entity& e) -> auto& { return e.building().data; });
   Collect(pool, GameMatcher::Decoration(), world->decorations,
           [](const Entity& e) -> auto& { return e.decoration().data; });
-  for (Entity e : pool.GetGroup(GameMatcher::Tile())->entities())
+  const auto& tiles = pool.GetGroup(GameMatcher::Tile())->entities();
+  world->tiles.reserve(tiles.size());
+  for (Entity e : tiles)
     if (!e.isDestroy() && e.tile().data) world->tiles.push_back(e.tile().data);
   Collect(pool, GameMatcher::Animal(), world->animals, [](const Entity& e) -> auto& { return e.animal().data; });
 
