@@ -333,11 +333,18 @@ namespace {
 // them; they are then laid out as the writer lays out a double (a point within
 // 15 places of the first digit, or up to three zeros after "0.", else
 // "d.ddde-XX").
+// The first n (at most 16) of the digits at t, as one fixed copy of 16
+// bytes (the text's buffer has room for it) instead of a call for a few.
+char* CopyDigits(char* t, const char* digits, int n) {
+  std::memcpy(t, digits, 16);
+  return t + n;
+}
 char* PutFloatDigits(char* t, const char* buf, const char* end) {
   const bool negative = *buf == '-';
   // The digits without the point and the leading zeros: the value is
   // 0.digits times ten to the `before`.
-  char digits[16];
+  // Room for a fixed copy of 16 digits from any of the first 16 places.
+  char digits[32];
   int k = 0, point = -1, exponent = 0;
   const char* p = buf + (negative ? 1 : 0);
   for (; p != end && *p != 'e'; ++p) {
@@ -349,7 +356,7 @@ char* PutFloatDigits(char* t, const char* buf, const char* end) {
   int before = (point < 0 ? k : point) + exponent;
   int lead = 0;
   while (lead < k - 1 && digits[lead] == '0') ++lead;
-  std::copy(digits + lead, digits + k, digits);
+  if (lead > 0) std::memmove(digits, digits + lead, static_cast<size_t>(k - lead));
   k -= lead;
   before -= lead;
   // value = m / 10^places, read as d with one rounding (both are exact doubles).
@@ -371,19 +378,20 @@ char* PutFloatDigits(char* t, const char* buf, const char* end) {
   if (!(std::fabs(off) < gap * ten * (0.5 - 1.0 / 64))) return nullptr;
   if (negative) *t++ = '-';
   if (0 < before && before <= 15) {
-    t = std::copy(digits, digits + before, t);
+    t = CopyDigits(t, digits, before);
     *t++ = '.';
-    t = std::copy(digits + before, digits + k, t);
+    t = CopyDigits(t, digits + before, k - before);
   } else if (-4 < before && before <= 0) {
     *t++ = '0';
     *t++ = '.';
-    t = std::fill_n(t, -before, '0');
-    t = std::copy(digits, digits + k, t);
+    std::memcpy(t, "000", 3);
+    t += -before;
+    t = CopyDigits(t, digits, k);
   } else {
     *t++ = digits[0];
     if (k > 1) {
       *t++ = '.';
-      t = std::copy(digits + 1, digits + k, t);
+      t = CopyDigits(t, digits + 1, k - 1);
     }
     const int e = before - 1;  // at most 45 either way for a float
     *t++ = 'e';

@@ -160,9 +160,10 @@ template <>
 inline constexpr size_t TextBound<uint64_t> = 20;
 template <>
 inline constexpr size_t TextBound<IntVector2> = 33;
-// A float's text is at most 24 characters (the double it reads as, in exponent form).
+// A float's text is at most 24 characters (the double it reads as, in exponent
+// form); its writer copies digits 16 bytes at a time from up to the 18th place.
 template <>
-inline constexpr size_t TextBound<float> = 32;
+inline constexpr size_t TextBound<float> = 40;
 
 // A pair of pointers would take the string's general replace; a length takes its plain append.
 inline void AppendRange(std::string& out, const char* begin, const char* end) {
