@@ -152,6 +152,7 @@ Parts Round(HostedFarm& farm, int batches) {
     farm.game->passClock(clocked ? &clock : nullptr);
     const float timer = farm.saves ? farm.saves->timer : 0.0f;
     const double passTicks = clock.elapsed;
+    const auto passes = clock.passes;
     const double k0 = Ticks();
     const double t0 = Bench::ThreadCpuSeconds();
     for (int i = 0; i < kBatch; ++i) farm.Frame();
@@ -166,8 +167,9 @@ Parts Round(HostedFarm& farm, int batches) {
     if (clocked) {
       ++clockedBatches;
       if (saved) {
-        clock.elapsed = passTicks;  // its frames are not plain ones
-        clock.passes -= kBatch;
+        // Its frames are not plain ones.
+        clock.elapsed = passTicks;
+        clock.passes = passes;
       } else {
         clockedCpu += t1 - t0;
         clockedTicks += k1 - k0;

@@ -8,9 +8,9 @@
 // statement, in a database in the shadow store's own journal mode and sync.
 //   BM_CachedTypedRead: one GetString of a 2 KB text the cache holds
 //     (aim: at most 100 ns).
-//   BM_WriteVersusPlainWrite: one SetString of that text with its save
-//     through both stores, against the same bytes written plainly (aim: at
-//     most 1.5x). Beside it, for information, its ratios to the bare insert
+//   BM_WriteVersusPlainWrite: one SetString with its save, of that text and
+//     of one that differs from it in six bytes in turn, through both stores,
+//     against the same bytes written plainly (aim: at most 1.5x). Beside it, for information, its ratios to the bare insert
 //     alone: in the shadow store's mode (which syncs nothing, while the
 //     write syncs the preferences file and its folder) and committed with a
 //     sync (WAL, synchronous=FULL).
@@ -29,6 +29,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -236,20 +237,33 @@ std::string Versus(const Bench::Timing& work, const Bench::Timing& baseline, dou
 void BM_WriteVersusPlainWrite(benchmark::State& state) {
   auto& s = Get();
   Use(s.service);
-  s.service->SetString(kKey, s.text, true);
-  const std::string fileText = FileText(Platform::Preferences::filePath());  // what each write leaves
+  // Two texts that differ in a few bytes in the middle, written in turn: each
+  // write changes the stored value, as a game's writes do (the same text again
+  // would leave the file's bytes as they are and time only its sync).
+  std::array<std::string, 2> texts{s.text, s.text};
+  texts[1].replace(texts[1].size() / 2, 6, "potato");
+  std::array<std::string, 2> fileTexts;  // what each write leaves
+  for (size_t i = 0; i < 2; ++i) {
+    s.service->SetString(kKey, texts[i], true);
+    fileTexts[i] = FileText(Platform::Preferences::filePath());
+  }
   Bench::Timing write, plain, bare, durable;
   std::map<std::string, long> writeSyncs, plainSyncs, bareSyncs;
+  size_t turn = 0;
   for (auto _ : state) {
+    const std::string& text = texts[turn];
+    const std::string& fileText = fileTexts[turn];
+    turn ^= 1;
     double w = 0;
-    Bench::Syncs::Count(writeSyncs, [&] { w = write.Add([&] { s.service->SetString(kKey, s.text, true); }); });
-    Bench::Syncs::Count(plainSyncs, [&] { plain.Add([&] { s.WritePlainly(fileText, {{kKey, s.text}}); }); });
-    Bench::Syncs::Count(bareSyncs, [&] { bare.Add([&] { s.bare->Write(kKey, s.text); }); });
-    durable.Add([&] { s.durable->Write(kKey, s.text); });
+    Bench::Syncs::Count(writeSyncs, [&] { w = write.Add([&] { s.service->SetString(kKey, text, true); }); });
+    Bench::Syncs::Count(plainSyncs, [&] { plain.Add([&] { s.WritePlainly(fileText, {{kKey, text}}); }); });
+    Bench::Syncs::Count(bareSyncs, [&] { bare.Add([&] { s.bare->Write(kKey, text); }); });
+    durable.Add([&] { s.durable->Write(kKey, text); });
     state.SetIterationTime(w);
   }
+  s.service->SetString(kKey, s.text, true);  // the text the other benches read
   const double n = static_cast<double>(state.iterations());
-  state.counters["file_bytes"] = static_cast<double>(fileText.size());
+  state.counters["file_bytes"] = static_cast<double>(fileTexts[0].size());
   state.counters["write_us"] = write.cpu / n * 1e6;
   state.counters["plain_us"] = plain.cpu / n * 1e6;
   state.counters["bare_us"] = bare.cpu / n * 1e6;
