@@ -220,6 +220,25 @@ TEST_F(UiLayoutTest, CanvasRenderModesSizeAndHitTestTheirCanvases) {
   EXPECT_FALSE(label.Raycast({810, 1100}));  // x = 3.1 units: outside
 }
 
+// A camera canvas that ran for frames without its camera covers the camera's
+// target from the frame after it is given one.
+TEST_F(UiLayoutTest, ACameraCanvasGivenItsCameraLateCoversTheCamerasTarget) {
+  ExpectTheSameWithoutCaches([&] {
+    TearDown();
+    SetUp();
+    auto& cameraCanvas = GameObject::Create("CameraCanvas").AddComponent<Canvas>();
+    cameraCanvas.renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+    for (int i = 0; i < 8; ++i) Step();
+    auto& capture = GameObject::Create("CaptureCamera").AddComponent<Camera>();
+    capture.targetTexture = std::make_shared<RenderTexture>(300, 600);
+    cameraCanvas.worldCamera = capture.ref<Camera>();
+    Step();
+    const Vector2 size = RectTransform::Of(cameraCanvas.gameObject()).rect().size();
+    EXPECT_EQ(size, Vector2(300, 600));
+    return std::vector<float>{size.x, size.y};
+  });
+}
+
 TEST_F(UiLayoutTest, TextWrapsAlignsAndFitsTheLargestSizeThatHoldsIt) {
   auto& rt = Rect(*canvas, "Label", {200, 60});
   auto& text = rt.gameObject().AddComponent<Text>();
@@ -472,6 +491,14 @@ TEST_F(UiLayoutTest, ACanvasAndItsScalerSeeEveryChangeAfterFramesOfTheSameScreen
          Device::SetScreen(2000, 4000);
        },
        4.0f, {500, 1000}, [](GameObject&, CanvasScaler& s, GameObject&) { s.setEnabled(true); }},
+      {"plain canvas off while the screen changed, on again",
+       [](GameObject&, CanvasScaler&, GameObject& plain) {
+         plain.GetComponent<Canvas>()->setEnabled(false);
+         Device::SetScreen(2000, 4000);
+       },
+       4.0f, {500, 1000}, [](GameObject&, CanvasScaler&, GameObject& plain) {
+         plain.GetComponent<Canvas>()->setEnabled(true);
+       }},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);

@@ -72,6 +72,7 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
   screen_ = Device::screenChanged().Subscribe([this] { Wake(); });
+  Wake();  // the screen may have changed while it was off
 }
 
 void Canvas::OnDisable() { screen_.Cancel(); }
@@ -89,7 +90,8 @@ void Canvas::Update() {
   }
   auto* camera = renderCamera();
   // An overlay canvas covers the screen as it was applied while the screen's stamp is the same.
-  if (!camera && FrameCaches::on && screenSeen_ != 0 && screenSeen_ == Device::screenStamp() &&
+  // A camera canvas without its camera yet stays awake: nothing tells it of the camera it is given.
+  if (!camera && renderMode == RenderMode::ScreenSpaceOverlay && FrameCaches::on && screenSeen_ != 0 && screenSeen_ == Device::screenStamp() &&
       appliedScale_ == scaleFactor_) {
     Rest();
     return;
@@ -138,15 +140,8 @@ void CanvasScaler::Handle() {
   auto* canvas = canvas_;
   // Without a root canvas it stays awake: one may come with the structure.
   if (!canvas || !canvas->isRootCanvas()) return Wake();
-  // The screen is read again only after the device's screen stamp changed.
-  Worked& k = worked_;
-  const uint64_t screen = Device::screenStamp();
-  if (!FrameCaches::on || k.screen != screen || k.mode != uiScaleMode || k.scaleFactor != scaleFactor ||
-      k.reference != referenceResolution || k.match != matchWidthOrHeight) {
-    const float factor = ComputeScaleFactor();
-    k = {Device::screenStamp(), uiScaleMode, scaleFactor, referenceResolution, matchWidthOrHeight, factor};
-  }
-  const float f = k.factor;
+  // It runs only when woken (by the screen, a setting or the canvas), so the factor is worked out afresh.
+  const float f = ComputeScaleFactor();
   if (f != canvas->scaleFactor()) canvas->setScaleFactor(f);
   // The canvas has the factor (one it cannot take, say 0, is asked again each frame).
   if (FrameCaches::on && f == canvas->scaleFactor())

@@ -103,17 +103,6 @@ class CanvasScaler : public Component, public SettingOwner {
   // The canvas on the object, kept while its components are the same.
   Canvas* canvas_ = nullptr;
   uint64_t canvasStamp_ = 0;
-  // The last factor and what it was worked out from: the settings and the
-  // device's screen stamp.
-  struct Worked {
-    uint64_t screen = 0;
-    ScaleMode mode = ScaleMode::ConstantPixelSize;
-    float scaleFactor = 0.0f;
-    Vector2 reference{};
-    float match = 0.0f;
-    float factor = 1.0f;
-  };
-  Worked worked_;
 };
 
 // Fades and gates a whole subtree.
