@@ -248,13 +248,14 @@ void Engine::FreeReleased() {
 // Inline in Step: a call of its own per phase costs more than the loop.
 [[gnu::always_inline]] inline void Engine::RunPhase(FramePhase phase) {
   // Modules are only ever added (at the end): the ones there now take part.
-  // An idle one is passed by.
+  // An idle one is passed by (with the frame caches off, every one is called).
   const auto& modules = phaseModules_[static_cast<unsigned>(phase)];
+  const bool passIdle = FrameCaches::on;
   GuardedLoop(
       "engine module", 0, modules.size(),
       [&](size_t i) {
         EngineModule* m = modules[i];
-        if (!m->idle_) m->OnFrame(phase);
+        if (!(passIdle && m->idle_)) m->OnFrame(phase);
       },
       kGoOn);
 }

@@ -538,6 +538,12 @@ TEST_F(EngineTest, ModulesRunGuardedEachAndAnIdleOneIsPassedBy) {
   e.Step(0.016f);
   EXPECT_EQ(counting.calls, 2);
   EXPECT_EQ(capture.Count(LogType::Error), 4u);
+  // With nothing kept between frames, an idle module is called as any other.
+  counting.Idle(true);
+  FrameCaches::on = false;
+  e.Step(0.016f);
+  FrameCaches::on = true;
+  EXPECT_EQ(counting.calls, 3);
 }
 
 }  // namespace
