@@ -204,7 +204,15 @@ void CameraInputController::Update() {
   if (!cam) return;
   floatSpeed = floatSpeed / 1.5f;
   Vector3 p = cam->transform().position();
+  const float was = p.x;
   p.x -= floatSpeed * worldDelta.x;
+  // The glide has died out where its step, kept inside the bounds, moves the
+  // camera no more: every later step is smaller still.
+  const float l = Limit();
+  if (std::clamp(p.x, -l, l) == was) {
+    fingerMoved = false;
+    return;
+  }
   cam->transform().setPosition(p);
   BoundsCheck();
 }

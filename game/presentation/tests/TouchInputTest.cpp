@@ -293,6 +293,11 @@ TEST_F(TouchInputTest, EachPanAfterIdleFramesGlides) {
     Frames(30);
     EXPECT_NEAR(camera->transform().position().x, start + 2.0f + 0.5f * 2.0f, 0.05f) << "pan " << pan;
   }
+  // A glide ends once its steps move nothing, where the camera came to rest.
+  const float glidedTo = camera->transform().position().x;
+  Frames(400);
+  EXPECT_FALSE(input->cameraInputController->gliding());
+  EXPECT_NEAR(camera->transform().position().x, glidedTo, 1e-4f);
 }
 
 TEST_F(TouchInputTest, DuringTheFirstStepsOnlyTheTutorialCellsTakeADrop) {
