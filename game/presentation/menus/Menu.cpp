@@ -50,16 +50,16 @@ Platform::Event<>& MenuManager::ChainChanged() {
 
 void MenuManager::CountChainChange() {
   ++chainVersion_;
-  if (ChainChanged().hasListeners()) ChainChanged().Invoke();
+  ChainChanged().Invoke();
 }
 
 void MenuManager::Awake() {
   Instance() = ref<MenuManager>();
-  if (ChainChanged().hasListeners()) ChainChanged().Invoke();
+  ChainChanged().Invoke();
 }
 
 Menu::~Menu() {
-  if (MenuManager::ChainChanged().hasListeners()) MenuManager::ChainChanged().Invoke();
+  MenuManager::ChainChanged().Invoke();
 }
 
 std::vector<Menu*> MenuManager::GetAllMenus() const { return gameObject().GetComponentsInChildren<Menu>(true); }

@@ -178,6 +178,7 @@ inline char* Put(char* p, bool v) { return v ? PutChars(p, "true") : PutChars(p,
 template <class Int>
   requires std::is_integral_v<Int>
 inline char* Put(char* p, Int v) {
+  static_assert(TextBound<Int> > 0, "an integer type without a text bound");
   return std::to_chars(p, p + TextBound<Int>, v).ptr;
 }
 // As AppendScalar(float).

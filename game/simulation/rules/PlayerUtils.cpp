@@ -115,6 +115,13 @@ void SanitizeExperience(PlayerData& player, const std::vector<float>& table) {
 // one gain gives from the acknowledged one (the most a run leaves owed: the
 // popup closes before play goes on) was never reached in play; it counts as
 // acknowledged, so no popup pays the bonus of a damaged level.
+// The last level one gain can reach from `start` (at least 1): the levels the
+// threshold table names and one more (past its last entry every level costs the same).
+int LastLevelOfOneGain(int start, int tableTop) {
+  const int top = std::max(start, tableTop);
+  return top == INT_MAX ? INT_MAX : top + 1;
+}
+
 void SanitizeAcknowledged(PlayerData& player, const std::vector<float>* table) {
   const int saved = player.acknowledgedLevel;
   if (saved < -1) {
@@ -129,10 +136,9 @@ void SanitizeAcknowledged(PlayerData& player, const std::vector<float>* table) {
     return;
   }
   if (saved < 0 || !table || table->empty()) return;
-  // As AddXp counts one gain: the table's levels and one more.
+  // As AddXp counts one gain.
   const int tableTop = static_cast<int>(table->size()) - 1;
-  const long long reach = static_cast<long long>(std::max(std::max(saved, 1), tableTop)) + 1;
-  if (player.xpLevel <= reach) return;
+  if (player.xpLevel <= LastLevelOfOneGain(std::max(saved, 1), tableTop)) return;
   player.acknowledgedLevel = player.xpLevel;
   Platform::Console::LogError("[PlayerUtils] Level " + std::to_string(player.xpLevel) +
                               " is more than one gain past the acknowledged level " + std::to_string(saved) +
@@ -295,8 +301,7 @@ void PlayerUtils::AddXp(uint64_t amount) {
   // its last entry every level costs the same): a huge gain must not run
   // millions of level-ups. What is left stays below the next threshold.
   const int tableTop = static_cast<int>(ConfigUtils::config()->orders->xpForNextLevel.size()) - 1;
-  const int start = player->xpLevel;
-  const int last = std::max(start, tableTop) == INT_MAX ? INT_MAX : std::max(start, tableTop) + 1;
+  const int last = LastLevelOfOneGain(player->xpLevel, tableTop);
   while (player->xpLevel < last) {
     const uint64_t t = threshold();
     if (player->xpAfterCurrentLevel < t) break;
