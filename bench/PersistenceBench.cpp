@@ -10,10 +10,11 @@
 //     (aim: at most 100 ns).
 //   BM_WriteVersusPlainWrite: one SetString with its save, of that text and
 //     of one that differs from it in six bytes in turn, through both stores,
-//     against the same bytes written plainly (aim: at most 1.5x). Beside it, for information, its ratios to the bare insert
-//     alone: in the shadow store's mode (which syncs nothing, while the
-//     write syncs the preferences file and its folder) and committed with a
-//     sync (WAL, synchronous=FULL).
+//     against the same bytes written plainly (aim: at most 1.5x). Beside it,
+//     for information, its ratios to the bare insert alone: in the shadow
+//     store's mode (which syncs nothing, while the write syncs the
+//     preferences file and its folder) and committed with a sync (WAL,
+//     synchronous=FULL).
 //   BM_AutosaveVersusPlainWrite: the game's autosave
 //     (SaveManager::SavePlayerAndWorld: the player and a full 30 by 30 board,
 //     every tile bought and holding a crop) through both stores, against the
